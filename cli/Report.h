@@ -1,0 +1,10 @@
+// Texts the command-line tool prints about a pass.
+#pragma once
+
+#include <string>
+
+#include "updater/Paths.h"
+#include "updater/Updater.h"
+
+std::string MergeSummary(const MergeTotals& totals);
+std::string CheckReport(const MergeTotals& totals, const UpdatePaths& paths);

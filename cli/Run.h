@@ -1,0 +1,17 @@
+// The command-line tool's work, apart from the process entry so that tests
+// can run it on any file system.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Stream.h"
+
+enum ExitCode {
+  kExitOk = 0,
+  kExitError = 1,
+  kExitUsage = 2,
+  kExitNoUpdateSet = 3,
+};
+
+int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem);

@@ -1,0 +1,106 @@
+// POSIX backend: pread/pwrite at the stream's own position, and an
+// exclusive non-blocking flock so that no two openers share a file.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+
+const char kPathDelimiter = '/';
+
+TFileStream::TFileStream(const std::string& path, TFileMode mode)
+    : FileName_(path), Handle_(-1) {
+  int flags = (mode == fmOpenReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  int fd = ::open(path.c_str(), flags);
+  if (fd < 0) throw EFOpenError(path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    throw EFOpenError(path);
+  }
+  Handle_ = fd;
+}
+
+TFileStream::~TFileStream() {
+  if (Handle_ >= 0) ::close(static_cast<int>(Handle_));
+}
+
+int64_t TFileStream::Size() {
+  struct stat st;
+  if (::fstat(static_cast<int>(Handle_), &st) != 0) return 0;
+  return st.st_size;
+}
+
+size_t TFileStream::Read(void* buffer, size_t count) {
+  if (Position_ < 0) return 0;
+  for (;;) {
+    ssize_t got = ::pread(static_cast<int>(Handle_), buffer, count, Position_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return 0;
+    Position_ += got;
+    return static_cast<size_t>(got);
+  }
+}
+
+size_t TFileStream::Write(const void* buffer, size_t count) {
+  if (Position_ < 0) return 0;
+  const char* p = static_cast<const char*>(buffer);
+  size_t stored = 0;
+  while (stored < count) {
+    ssize_t put = ::pwrite(static_cast<int>(Handle_), p + stored,
+                           count - stored, Position_);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    stored += static_cast<size_t>(put);
+    Position_ += put;
+  }
+  return stored;
+}
+
+void TFileStream::Flush() {
+  if (::fsync(static_cast<int>(Handle_)) != 0) throw EWriteError();
+}
+
+void TFileStream::Truncate(int64_t size) {
+  if (::ftruncate(static_cast<int>(Handle_), size) != 0) throw EWriteError();
+}
+
+namespace {
+
+class PosixFileSystem : public TFileSystem {
+ public:
+  std::unique_ptr<TStream> OpenFile(const std::string& path,
+                                    TFileMode mode) override {
+    return std::make_unique<TFileStream>(path, mode);
+  }
+  bool FileExists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+  int64_t FileSizeByName(const std::string& path) override {
+    // Shared read: the size query takes no lock.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EFOpenError(path);
+    struct stat st;
+    int rc = ::fstat(fd, &st);
+    ::close(fd);
+    if (rc != 0) throw EFOpenError(path);
+    return st.st_size;
+  }
+  bool DeleteFile(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0;
+  }
+};
+
+}  // namespace
+
+TFileSystem& RealFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}

@@ -1,0 +1,123 @@
+// Win32 backend: W functions (any path, any system locale), share mode 0 so
+// no other opener can use a file while the tool holds it, and reads and
+// writes at the stream's own offset.
+#include <windows.h>
+#undef DeleteFile  // keep TFileSystem::DeleteFile its own name
+
+#include <memory>
+
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+#include "platform/Utf.h"
+
+const char kPathDelimiter = '\\';
+
+namespace {
+HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+// One ReadFile/WriteFile call moves at most this much.
+const DWORD kMaxChunk = 1u << 30;
+}  // namespace
+
+TFileStream::TFileStream(const std::string& path, TFileMode mode)
+    : FileName_(path),
+      Handle_(reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE)) {
+  DWORD access = GENERIC_READ | (mode == fmOpenReadWrite ? GENERIC_WRITE : 0);
+  HANDLE h = ::CreateFileW(Utf8ToWide(path).c_str(), access, 0, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw EFOpenError(path);
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    ::CloseHandle(h);
+    throw EFOpenError(path);
+  }
+  Handle_ = reinterpret_cast<intptr_t>(h);
+}
+
+TFileStream::~TFileStream() {
+  if (AsHandle(Handle_) != INVALID_HANDLE_VALUE)
+    ::CloseHandle(AsHandle(Handle_));
+}
+
+int64_t TFileStream::Size() {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(AsHandle(Handle_), &size)) return 0;
+  return size.QuadPart;
+}
+
+size_t TFileStream::Read(void* buffer, size_t count) {
+  if (Position_ < 0) return 0;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(Position_);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(Position_) >> 32);
+  DWORD got = 0;
+  DWORD ask = count > kMaxChunk ? kMaxChunk : static_cast<DWORD>(count);
+  if (!::ReadFile(AsHandle(Handle_), buffer, ask, &got, &at)) return 0;
+  Position_ += got;
+  return got;
+}
+
+size_t TFileStream::Write(const void* buffer, size_t count) {
+  if (Position_ < 0) return 0;
+  const char* p = static_cast<const char*>(buffer);
+  size_t stored = 0;
+  while (stored < count) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(Position_);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(Position_) >> 32);
+    size_t left = count - stored;
+    DWORD ask = left > kMaxChunk ? kMaxChunk : static_cast<DWORD>(left);
+    DWORD put = 0;
+    if (!::WriteFile(AsHandle(Handle_), p + stored, ask, &put, &at) || put == 0)
+      break;
+    stored += put;
+    Position_ += put;
+  }
+  return stored;
+}
+
+void TFileStream::Flush() {
+  if (!::FlushFileBuffers(AsHandle(Handle_))) throw EWriteError();
+}
+
+void TFileStream::Truncate(int64_t size) {
+  FILE_END_OF_FILE_INFO eof;
+  eof.EndOfFile.QuadPart = size;
+  if (!::SetFileInformationByHandle(AsHandle(Handle_), FileEndOfFileInfo, &eof,
+                                    sizeof eof))
+    throw EWriteError();
+}
+
+namespace {
+
+class Win32FileSystem : public TFileSystem {
+ public:
+  std::unique_ptr<TStream> OpenFile(const std::string& path,
+                                    TFileMode mode) override {
+    return std::make_unique<TFileStream>(path, mode);
+  }
+  bool FileExists(const std::string& path) override {
+    DWORD attr = ::GetFileAttributesW(Utf8ToWide(path).c_str());
+    return attr != INVALID_FILE_ATTRIBUTES &&
+           !(attr & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  int64_t FileSizeByName(const std::string& path) override {
+    HANDLE h = ::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw EFOpenError(path);
+    LARGE_INTEGER size;
+    BOOL ok = ::GetFileSizeEx(h, &size);
+    ::CloseHandle(h);
+    if (!ok) throw EFOpenError(path);
+    return size.QuadPart;
+  }
+  bool DeleteFile(const std::string& path) override {
+    return ::DeleteFileW(Utf8ToWide(path).c_str()) != 0;
+  }
+};
+
+}  // namespace
+
+TFileSystem& RealFileSystem() {
+  static Win32FileSystem fs;
+  return fs;
+}

@@ -1,0 +1,28 @@
+// A file opened by path, unshared, in read or read-write mode. Never creates
+// a file. Not copyable; the destructor closes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Stream.h"
+
+class TFileStream : public TStream {
+ public:
+  // Throws EFOpenError("Cannot open file <path>") when the file is missing,
+  // is a folder, cannot be opened in this mode or is held by another opener.
+  TFileStream(const std::string& path, TFileMode mode);
+  ~TFileStream() override;
+
+  int64_t Size() override;
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void* buffer, size_t count) override;
+  void Flush() override;
+  void Truncate(int64_t size) override;
+
+  const std::string& FileName() const { return FileName_; }
+
+ private:
+  std::string FileName_;
+  intptr_t Handle_;  // file descriptor or HANDLE, by backend
+};

@@ -1,0 +1,66 @@
+// The stream seam: the merge pass talks to files only through TStream and
+// TFileSystem, so tests can swap in memory files and injected faults.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum TFileMode {
+  fmOpenRead = 0,       // existing file, read only
+  fmOpenReadWrite = 2,  // existing file, read and write
+};
+
+class TStream {
+ public:
+  TStream() = default;
+  TStream(const TStream&) = delete;
+  TStream& operator=(const TStream&) = delete;
+  virtual ~TStream() = default;
+
+  // Current length in bytes; leaves the position alone.
+  virtual int64_t Size() = 0;
+  int64_t Position() const { return Position_; }
+  // Setting the position never fails; a later read or write may.
+  void SetPosition(int64_t position) { Position_ = position; }
+
+  // Reads up to count bytes at the position and advances it; returns how
+  // many were read (0 at the end of the file).
+  virtual size_t Read(void* buffer, size_t count) = 0;
+  // Writes count bytes at the position (extending the file at its end) and
+  // advances the position by what was stored; returns that count.
+  virtual size_t Write(const void* buffer, size_t count) = 0;
+  // Pushes written bytes to the storage device; throws EWriteError.
+  virtual void Flush() = 0;
+  // Cuts the file to size bytes; throws EWriteError.
+  virtual void Truncate(int64_t size) = 0;
+
+  // Reads exactly count bytes or throws EReadError.
+  void ReadBuffer(void* buffer, size_t count);
+  // Writes exactly count bytes or throws EWriteError.
+  void WriteBuffer(const void* buffer, size_t count);
+
+ protected:
+  int64_t Position_ = 0;
+};
+
+class TFileSystem {
+ public:
+  virtual ~TFileSystem() = default;
+  // Opens an existing regular file, unshared; throws EFOpenError.
+  virtual std::unique_ptr<TStream> OpenFile(const std::string& path,
+                                            TFileMode mode) = 0;
+  // True when path names an existing entry that is not a folder.
+  virtual bool FileExists(const std::string& path) = 0;
+  // Size of the file at path, read with sharing allowed; throws EFOpenError.
+  virtual int64_t FileSizeByName(const std::string& path) = 0;
+  // Removes a file; false when it could not be removed.
+  virtual bool DeleteFile(const std::string& path) = 0;
+};
+
+// The operating system's file system.
+TFileSystem& RealFileSystem();
+
+// Separator used when the tool joins paths (".\" on Windows, "./" elsewhere).
+extern const char kPathDelimiter;

@@ -1,0 +1,115 @@
+#include "tests/support/MemoryFileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+const char* Name(MemoryFileSystem::TOp op) {
+  switch (op) {
+    case MemoryFileSystem::TOp::Open:
+      return "open";
+    case MemoryFileSystem::TOp::Close:
+      return "close";
+    case MemoryFileSystem::TOp::Exists:
+      return "exists";
+    case MemoryFileSystem::TOp::SizeByName:
+      return "sizebyname";
+    case MemoryFileSystem::TOp::Delete:
+      return "delete";
+    case MemoryFileSystem::TOp::Size:
+      return "size";
+    case MemoryFileSystem::TOp::Read:
+      return "read";
+    case MemoryFileSystem::TOp::Write:
+      return "write";
+    case MemoryFileSystem::TOp::Flush:
+      return "flush";
+    case MemoryFileSystem::TOp::Truncate:
+      return "truncate";
+  }
+  return "?";
+}
+
+class MemoryStream : public TStream {
+ public:
+  MemoryStream(MemoryFileSystem& fs, std::string path, TFileMode mode)
+      : Fs_(fs), Path_(std::move(path)), Mode_(mode) {}
+  ~MemoryStream() override {
+    Fs_.Held.erase(Path_);
+    Fs_.Call(MemoryFileSystem::TOp::Close, Path_);
+  }
+  int64_t Size() override {
+    Fs_.Call(MemoryFileSystem::TOp::Size, Path_);
+    return int64_t(Data().size());
+  }
+  size_t Read(void* buffer, size_t count) override {
+    Fs_.Call(MemoryFileSystem::TOp::Read, Path_, count);
+    Bytes& d = Data();
+    if (Position_ < 0 || Position_ >= int64_t(d.size())) return 0;
+    size_t n = std::min(count, size_t(int64_t(d.size()) - Position_));
+    std::memcpy(buffer, d.data() + Position_, n);
+    Position_ += n;
+    return n;
+  }
+  size_t Write(const void* buffer, size_t count) override {
+    int64_t allowed = Fs_.Call(MemoryFileSystem::TOp::Write, Path_, count);
+    if (Mode_ != fmOpenReadWrite || Position_ < 0) return 0;
+    size_t n = allowed >= 0 ? std::min(count, size_t(allowed)) : count;
+    Bytes& d = Data();
+    if (int64_t(d.size()) < Position_ + int64_t(n)) d.resize(Position_ + n);
+    std::memcpy(d.data() + Position_, buffer, n);
+    Position_ += n;
+    return n;
+  }
+  void Flush() override { Fs_.Call(MemoryFileSystem::TOp::Flush, Path_); }
+  void Truncate(int64_t size) override {
+    Fs_.Call(MemoryFileSystem::TOp::Truncate, Path_);
+    if (Mode_ != fmOpenReadWrite) throw EWriteError();
+    Data().resize(size_t(size));
+  }
+
+ private:
+  Bytes& Data() { return Fs_.Files.at(Path_); }
+  MemoryFileSystem& Fs_;
+  std::string Path_;
+  TFileMode Mode_;
+};
+
+}  // namespace
+
+int64_t MemoryFileSystem::Call(TOp op, const std::string& path, size_t count) {
+  if (LogCalls) Log.push_back(std::string(Name(op)) + " " + path);
+  return Hook ? Hook(TCall{op, path, count}) : -1;
+}
+
+std::unique_ptr<TStream> MemoryFileSystem::OpenFile(const std::string& path,
+                                                    TFileMode mode) {
+  Call(TOp::Open, path);
+  if (!Files.count(path) || Held.count(path) ||
+      (mode == fmOpenReadWrite && ReadOnly.count(path)))
+    throw EFOpenError(path);
+  Held.insert(path);
+  return std::make_unique<MemoryStream>(*this, path, mode);
+}
+
+bool MemoryFileSystem::FileExists(const std::string& path) {
+  Call(TOp::Exists, path);
+  return Files.count(path) != 0;
+}
+
+int64_t MemoryFileSystem::FileSizeByName(const std::string& path) {
+  Call(TOp::SizeByName, path);
+  if (!Files.count(path)) throw EFOpenError(path);
+  return int64_t(Files.at(path).size());
+}
+
+bool MemoryFileSystem::DeleteFile(const std::string& path) {
+  Call(TOp::Delete, path);
+  if (!Files.count(path) || Held.count(path) || Undeletable.count(path))
+    return false;
+  Files.erase(path);
+  return true;
+}

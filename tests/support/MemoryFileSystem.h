@@ -1,0 +1,66 @@
+// An in-memory file system for tests: files are byte vectors, opens are
+// exclusive as on the real backends, every call is logged, and a hook may
+// make any call fail.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Stream.h"
+
+using Bytes = std::vector<uint8_t>;
+
+class MemoryFileSystem : public TFileSystem {
+ public:
+  enum class TOp {
+    Open,
+    Close,
+    Exists,
+    SizeByName,
+    Delete,
+    Size,
+    Read,
+    Write,
+    Flush,
+    Truncate
+  };
+  struct TCall {
+    TOp Op;
+    std::string Path;
+    size_t Count = 0;  // bytes asked, for reads and writes
+  };
+  // Called before each call takes effect. It may throw the error the call
+  // would raise, or, for a write, return fewer bytes than asked to store
+  // (return -1 to let the call go through).
+  using THook = std::function<int64_t(const TCall&)>;
+
+  // Files the test sets up or inspects.
+  void Put(const std::string& path, Bytes bytes) {
+    Files[path] = std::move(bytes);
+  }
+  Bytes& Get(const std::string& path) { return Files.at(path); }
+  bool Has(const std::string& path) const { return Files.count(path) != 0; }
+  void MakeReadOnly(const std::string& path) { ReadOnly.insert(path); }
+
+  std::unique_ptr<TStream> OpenFile(const std::string& path,
+                                    TFileMode mode) override;
+  bool FileExists(const std::string& path) override;
+  int64_t FileSizeByName(const std::string& path) override;
+  bool DeleteFile(const std::string& path) override;
+
+  // Every call made, in order ("open <path>", "close <path>", ...) when
+  // LogCalls is set.
+  std::vector<std::string> Log;
+  bool LogCalls = false;
+  THook Hook;
+  std::map<std::string, Bytes> Files;
+  std::set<std::string> ReadOnly, Held;
+  std::set<std::string> Undeletable;
+
+  int64_t Call(TOp op, const std::string& path, size_t count = 0);
+};

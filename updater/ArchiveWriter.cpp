@@ -1,0 +1,60 @@
+#include "updater/ArchiveWriter.h"
+
+#include "platform/Exceptions.h"
+
+ArchiveWriter::ArchiveWriter(TStream& file, std::string path, uint8_t* buffer,
+                             size_t capacity, ArchiveWriter* lower)
+    : File_(file),
+      Path_(std::move(path)),
+      Buffer_(buffer),
+      Capacity_(capacity),
+      Lower_(lower),
+      StartSize_(file.Size()),
+      Size_(StartSize_),
+      Written_(StartSize_) {}
+
+uint8_t* ArchiveWriter::Reserve(size_t n) {
+  Size_ += n;
+  if (!Buffer_) return Scratch_;
+  if (Filled_ + n > Capacity_) Drain();
+  uint8_t* p = Buffer_ + Filled_;
+  Filled_ += n;
+  return p;
+}
+
+void ArchiveWriter::DrainLower() {
+  if (!Lower_) return;
+  Lower_->Drain();
+  Lower_->Sync();
+}
+
+void ArchiveWriter::Drain() {
+  if (!Buffer_ || Filled_ == 0) return;
+  DrainLower();
+  WriteOut(Buffer_, Filled_);
+  Filled_ = 0;
+}
+
+void ArchiveWriter::WriteOut(const uint8_t* data, size_t n) {
+  File_.SetPosition(Written_);
+  File_.WriteBuffer(data, n);
+  Written_ += n;
+  Dirty_ = true;
+}
+
+void ArchiveWriter::Sync() {
+  if (!Dirty_) return;
+  File_.Flush();
+  Dirty_ = false;
+}
+
+void ArchiveWriter::Rollback() {
+  Filled_ = 0;
+  Size_ = StartSize_;
+  if (Written_ != StartSize_ || File_.Size() != StartSize_) {
+    File_.Truncate(StartSize_);
+    File_.Flush();
+  }
+  Written_ = StartSize_;
+  Dirty_ = false;
+}

@@ -1,0 +1,12 @@
+// Errors the tool raises itself (beyond the platform's open, read and write
+// errors). Their messages are short Simplified Chinese texts with the path.
+#pragma once
+
+#include <string>
+
+#include "platform/Exceptions.h"
+
+class EUpdateError : public Exception {
+ public:
+  explicit EUpdateError(const std::string& message) : Exception(message) {}
+};

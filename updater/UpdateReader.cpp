@@ -1,0 +1,24 @@
+#include "updater/UpdateReader.h"
+
+#include "platform/Exceptions.h"
+
+UpdateReader::UpdateReader(TStream& file, size_t windowSize)
+    : File_(file), FileSize_(file.Size()), Window_(windowSize) {}
+
+const uint8_t* UpdateReader::Fetch(int64_t pos, size_t n) {
+  if (pos < 0 || pos > FileSize_ || int64_t(n) > FileSize_ - pos)
+    throw EReadError();
+  if (pos >= WindowStart_ &&
+      pos + int64_t(n) <= WindowStart_ + int64_t(WindowLength_))
+    return Window_.data() + (pos - WindowStart_);
+  int64_t left = FileSize_ - pos;
+  size_t length =
+      left < int64_t(Window_.size()) ? size_t(left) : Window_.size();
+  WindowLength_ = 0;  // stays empty if the read below fails
+  File_.SetPosition(pos);
+  File_.ReadBuffer(Window_.data(), length);
+  ++Loads_;
+  WindowStart_ = pos;
+  WindowLength_ = length;
+  return Window_.data();
+}

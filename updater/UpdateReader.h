@@ -1,0 +1,28 @@
+// Reads fixed-size records of an update file through a read-ahead window, so
+// that a walk over many small records costs few system calls. Every record
+// must lie wholly inside the file, or the read fails.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Stream.h"
+
+class UpdateReader {
+ public:
+  UpdateReader(TStream& file, size_t windowSize);
+
+  // The n bytes at pos (n <= window size); valid until the next Fetch.
+  // Throws EReadError when they do not lie wholly inside the file.
+  const uint8_t* Fetch(int64_t pos, size_t n);
+  int64_t FileSize() const { return FileSize_; }
+  int64_t Loads() const { return Loads_; }
+
+ private:
+  TStream& File_;
+  int64_t FileSize_;
+  std::vector<uint8_t> Window_;
+  int64_t WindowStart_ = 0;
+  size_t WindowLength_ = 0;
+  int64_t Loads_ = 0;
+};

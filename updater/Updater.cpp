@@ -1,0 +1,256 @@
+#include "updater/Updater.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/Exceptions.h"
+#include "updater/ArchiveWriter.h"
+#include "updater/GraphicWriter.h"
+#include "updater/Records.h"
+#include "updater/UpdateErrors.h"
+#include "updater/UpdateReader.h"
+
+uint8_t Updater::TransferBuffer[Updater::TransferBufferSize];
+
+namespace {
+
+// Read-ahead windows of the update files and append buffers of the client
+// archives. Allocated once per pass, never per record.
+const size_t kAinfoWindow = 64 * 1024;
+const size_t kAWindow = 256 * 1024;
+const size_t kGinfoWindow = 64 * 1024;
+const size_t kAnimeinfoBuffer = 64 * 1024;
+const size_t kAnimeBuffer = 256 * 1024;
+const size_t kGraphicinfoBuffer = 256 * 1024;
+
+// An address written into a client record must fit its 32-bit field.
+uint32_t AddressIn(const ArchiveWriter& archive) {
+  if (archive.Size() > int64_t(UINT32_MAX))
+    throw EUpdateError("客户端数据文件已达 4 GiB，无法再写入地址：" +
+                       archive.Path());
+  return uint32_t(archive.Size());
+}
+
+void RequireWholeRecords(TStream& file, const std::string& path,
+                         int recordSize) {
+  if (file.Size() % recordSize != 0)
+    throw EUpdateError("客户端索引文件的大小不是 " +
+                       std::to_string(recordSize) +
+                       " 字节的整数倍，文件可能已损坏：" + path);
+}
+
+// Cuts every client archive back to its size at the start of the pass, top
+// down, so that no record ever points at data already cut away. When an
+// archive cannot be restored, the user must hear of it along with the error
+// that stopped the pass.
+void RollBack(std::initializer_list<ArchiveWriter*> archives,
+              const Exception& cause) {
+  std::string unrestored;
+  for (ArchiveWriter* archive : archives) {
+    try {
+      archive->Rollback();
+    } catch (const Exception&) {
+      unrestored += (unrestored.empty() ? "" : "、") + archive->Path();
+    }
+  }
+  if (!unrestored.empty())
+    throw EUpdateError(cause.Message + "；且无法恢复客户端文件的原状：" +
+                       unrestored);
+}
+
+}  // namespace
+
+Updater::Updater(TFileSystem& fileSystem, const std::string& root)
+    : FileSystem_(fileSystem), Paths_(root) {}
+
+Updater::~Updater() = default;
+
+bool Updater::Open() {
+  if (State_ != TState::Created)
+    throw EUpdateError("更新档已经打开过：" + Paths_.Ainfo);
+  if (!FileSystem_.FileExists(Paths_.Ainfo)) {
+    State_ = TState::NoUpdateSet;
+    return false;
+  }
+  State_ = TState::OpenFailed;
+  UpdateIndexSize = FileSystem_.FileSizeByName(Paths_.Ainfo);
+  AinfoIn = FileSystem_.OpenFile(Paths_.Ainfo, fmOpenRead);
+  AIn = FileSystem_.OpenFile(Paths_.A, fmOpenRead);
+  GinfoIn = FileSystem_.OpenFile(Paths_.Ginfo, fmOpenRead);
+  GIn = FileSystem_.OpenFile(Paths_.G, fmOpenRead);
+  AnimeinfoOut = FileSystem_.OpenFile(Paths_.Animeinfo, fmOpenReadWrite);
+  AnimeOut = FileSystem_.OpenFile(Paths_.Anime, fmOpenReadWrite);
+  GraphicinfoOut = FileSystem_.OpenFile(Paths_.Graphicinfo, fmOpenReadWrite);
+  GraphicOut = FileSystem_.OpenFile(Paths_.Graphic, fmOpenReadWrite);
+  State_ = TState::Ready;
+  return true;
+}
+
+void Updater::RequireReady(const char* action) {
+  switch (State_) {
+    case TState::Ready:
+      return;
+    case TState::Created:
+    case TState::NoUpdateSet:
+      throw EUpdateError(std::string("没有打开更新档，无法") + action + "：" +
+                         Paths_.Ainfo);
+    case TState::OpenFailed:
+      throw EUpdateError(std::string("文件未能全部打开，无法") + action + "：" +
+                         Paths_.Root);
+    case TState::Merged:
+      throw EUpdateError(std::string("更新已经完成，不能再") + action + "：" +
+                         Paths_.Root);
+    case TState::MergeFailed:
+      throw EUpdateError(std::string("上次更新失败，请重新启动程序后再") +
+                         action + "：" + Paths_.Root);
+    case TState::Finished:
+      throw EUpdateError(std::string("文件已经关闭，无法") + action + "：" +
+                         Paths_.Root);
+  }
+}
+
+void Updater::Merge(const TProgressEvent& OnProgress) {
+  RequireReady("更新");
+  try {
+    Totals_ = Walk(OnProgress, true);
+  } catch (...) {
+    State_ = TState::MergeFailed;
+    throw;
+  }
+  State_ = TState::Merged;
+}
+
+MergeTotals Updater::Check(const TProgressEvent& OnProgress) {
+  RequireReady("检查");
+  return Walk(OnProgress, false);
+}
+
+MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
+  RequireWholeRecords(*AnimeinfoOut, Paths_.Animeinfo, AnimeInfoRecord::Size);
+  RequireWholeRecords(*GraphicinfoOut, Paths_.Graphicinfo,
+                      GraphicInfoRecord::Size);
+
+  UpdateReader ainfo(*AinfoIn, kAinfoWindow);
+  UpdateReader a(*AIn, kAWindow);
+  UpdateReader ginfo(*GinfoIn, kGinfoWindow);
+  const int64_t gSize = GIn->Size();
+
+  std::vector<uint8_t> buffers;
+  if (write)
+    buffers.resize(kAnimeinfoBuffer + kAnimeBuffer + kGraphicinfoBuffer);
+  uint8_t* animeinfoBuffer = write ? buffers.data() : nullptr;
+  uint8_t* animeBuffer = write ? animeinfoBuffer + kAnimeinfoBuffer : nullptr;
+  uint8_t* graphicinfoBuffer = write ? animeBuffer + kAnimeBuffer : nullptr;
+
+  GraphicWriter graphic(*GraphicOut, Paths_.Graphic, *GIn,
+                        write ? TransferBuffer : nullptr, TransferBufferSize);
+  ArchiveWriter graphicinfo(*GraphicinfoOut, Paths_.Graphicinfo,
+                            graphicinfoBuffer, kGraphicinfoBuffer, &graphic);
+  ArchiveWriter anime(*AnimeOut, Paths_.Anime, animeBuffer, kAnimeBuffer,
+                      &graphicinfo);
+  ArchiveWriter animeinfo(*AnimeinfoOut, Paths_.Animeinfo, animeinfoBuffer,
+                          kAnimeinfoBuffer, &anime);
+
+  MergeTotals t;
+  t.AnimeinfoStart = animeinfo.StartSize();
+  t.AnimeStart = anime.StartSize();
+  t.GraphicinfoStart = graphicinfo.StartSize();
+  t.GraphicStart = graphic.StartSize();
+
+  try {
+    const int64_t recordCount =
+        UpdateIndexSize > 0 ? UpdateIndexSize / AnimeInfoRecord::Size : 0;
+    for (int64_t i = 0; i < recordCount; ++i) {
+      const uint8_t* record =
+          ainfo.Fetch(i * AnimeInfoRecord::Size, AnimeInfoRecord::Size);
+      int64_t p = AnimeInfoRecord::DataAddress(record);
+      const unsigned actionCount = AnimeInfoRecord::ActionCount(record);
+      const uint32_t newAnimationAddress = AddressIn(anime);
+      uint8_t* out = animeinfo.Reserve(AnimeInfoRecord::Size);
+      std::memcpy(out, record, AnimeInfoRecord::Size);
+      PutU32(out + AnimeInfoRecord::DataAddressOffset, newAnimationAddress);
+      ++t.Animations;
+
+      for (unsigned action = 0; action < actionCount; ++action) {
+        const uint8_t* header = a.Fetch(p, ActionHeader::Size);
+        const int32_t frameCount = ActionHeader::FrameCount(header);
+        std::memcpy(anime.Reserve(ActionHeader::Size), header,
+                    ActionHeader::Size);
+        p += ActionHeader::Size;
+        ++t.Actions;
+
+        for (int32_t frame = 0; frame < frameCount; ++frame) {
+          const uint8_t* frameRecord = a.Fetch(p, FrameRecord::Size);
+          const int64_t g = FrameRecord::GraphicNumber(frameRecord);
+          const uint32_t newGraphicNumber =
+              uint32_t(graphicinfo.Size() / GraphicInfoRecord::Size);
+          out = anime.Reserve(FrameRecord::Size);
+          std::memcpy(out, frameRecord, FrameRecord::Size);
+          PutU32(out + FrameRecord::GraphicNumberOffset, newGraphicNumber);
+          p += FrameRecord::Size;
+
+          const uint8_t* info =
+              ginfo.Fetch(g * GraphicInfoRecord::Size, GraphicInfoRecord::Size);
+          const int64_t address = GraphicInfoRecord::DataAddress(info);
+          const int32_t length = GraphicInfoRecord::DataLength(info);
+          if (length < 0 || address + length > gSize) throw EReadError();
+          const uint32_t newGraphicAddress = AddressIn(graphic);
+          out = graphicinfo.Reserve(GraphicInfoRecord::Size);
+          std::memcpy(out, info, GraphicInfoRecord::Size);
+          PutU32(out + GraphicInfoRecord::GraphicNumberOffset,
+                 newGraphicNumber);
+          PutU32(out + GraphicInfoRecord::DataAddressOffset, newGraphicAddress);
+          graphic.Copy(address, length);
+          ++t.Frames;
+          ++t.Graphics;
+        }
+      }
+      if (OnProgress) OnProgress(int32_t((i + 1) * 100 / recordCount));
+    }
+
+    if (write) {
+      // Bottom up, each level durable before the level that points at it.
+      graphic.Drain();
+      graphic.Sync();
+      graphicinfo.Drain();
+      graphicinfo.Sync();
+      anime.Drain();
+      anime.Sync();
+      animeinfo.Drain();
+      animeinfo.Sync();
+    }
+  } catch (const Exception& error) {
+    if (write) RollBack({&animeinfo, &anime, &graphicinfo, &graphic}, error);
+    throw;
+  } catch (...) {
+    if (write) {
+      RollBack({&animeinfo, &anime, &graphicinfo, &graphic},
+               Exception("内部错误"));
+    }
+    throw;
+  }
+
+  t.AnimeinfoBytes = animeinfo.Size() - t.AnimeinfoStart;
+  t.AnimeBytes = anime.Size() - t.AnimeStart;
+  t.GraphicinfoBytes = graphicinfo.Size() - t.GraphicinfoStart;
+  t.GraphicBytes = graphic.Size() - t.GraphicStart;
+  return t;
+}
+
+void Updater::Finish() {
+  if (State_ != TState::Merged)
+    throw EUpdateError("更新尚未成功完成，不能删除更新档：" + Paths_.Ainfo);
+  AinfoIn.reset();
+  AIn.reset();
+  GinfoIn.reset();
+  GIn.reset();
+  AnimeinfoOut.reset();
+  AnimeOut.reset();
+  GraphicOut.reset();
+  GraphicinfoOut.reset();
+  State_ = TState::Finished;
+  UndeletedFiles_.clear();
+  for (const std::string* path :
+       {&Paths_.Ainfo, &Paths_.A, &Paths_.Ginfo, &Paths_.G})
+    if (!FileSystem_.DeleteFile(*path)) UndeletedFiles_.push_back(*path);
+}

@@ -1,0 +1,90 @@
+// The logic side of the tool: holds the eight files, merges the update set
+// into the client archives and removes the update set afterwards.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Stream.h"
+#include "updater/Paths.h"
+
+// Receives the percentage (0-100, never falling, last 100) after each
+// animation.
+using TProgressEvent = std::function<void(int32_t percent)>;
+
+// What one pass appends (or, for a check, would append).
+struct MergeTotals {
+  int64_t Animations = 0;
+  int64_t Actions = 0;
+  int64_t Frames = 0;
+  int64_t Graphics = 0;
+  // Bytes appended to each client archive, and their sizes at the start.
+  int64_t AnimeinfoBytes = 0, AnimeBytes = 0, GraphicinfoBytes = 0,
+          GraphicBytes = 0;
+  int64_t AnimeinfoStart = 0, AnimeStart = 0, GraphicinfoStart = 0,
+          GraphicStart = 0;
+};
+
+class Updater {
+ public:
+  enum class TState {
+    Created,
+    NoUpdateSet,
+    OpenFailed,
+    Ready,
+    Merged,
+    MergeFailed,
+    Finished
+  };
+
+  static const size_t TransferBufferSize = 900000;
+
+  explicit Updater(TFileSystem& fileSystem = RealFileSystem(),
+                   const std::string& root = ".");
+  ~Updater();
+  Updater(const Updater&) = delete;
+  Updater& operator=(const Updater&) = delete;
+
+  // False, having opened nothing, when there is no update set; otherwise
+  // opens all eight files (raising EFOpenError at the first that fails).
+  bool Open();
+  // Appends every animation of the update set to the client archives. Any
+  // failure restores the client archives to their sizes at the start and
+  // raises; the update set stays in place.
+  void Merge(const TProgressEvent& OnProgress);
+  // Walks the whole update set as Merge does, writing nothing; raises the
+  // error a merge would meet. Leaves the Updater Ready.
+  MergeTotals Check(const TProgressEvent& OnProgress = nullptr);
+  // Closes the eight files and deletes the update set. Raises nothing
+  // except when called before a completed Merge.
+  void Finish();
+
+  TState State() const { return State_; }
+  const MergeTotals& Totals() const { return Totals_; }
+  const UpdatePaths& Paths() const { return Paths_; }
+  // Update files that Finish could not delete.
+  const std::vector<std::string>& UndeletedFiles() const {
+    return UndeletedFiles_;
+  }
+
+  // The eight files, opened by Open.
+  std::unique_ptr<TStream> AinfoIn, AIn, GinfoIn, GIn;
+  std::unique_ptr<TStream> AnimeinfoOut, AnimeOut, GraphicinfoOut, GraphicOut;
+  // Size of the update animation index, taken by Open.
+  int64_t UpdateIndexSize = 0;
+  // The one buffer that carries graphic bytes.
+  static uint8_t TransferBuffer[TransferBufferSize];
+
+ private:
+  void RequireReady(const char* action);
+  MergeTotals Walk(const TProgressEvent& OnProgress, bool write);
+
+  TFileSystem& FileSystem_;
+  UpdatePaths Paths_;
+  TState State_ = TState::Created;
+  MergeTotals Totals_;
+  std::vector<std::string> UndeletedFiles_;
+};
