@@ -1,5 +1,6 @@
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs the definitions of windows.h first.
+#include <shellapi.h>
 
 #include <cstdio>
 

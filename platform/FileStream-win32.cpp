@@ -21,9 +21,16 @@ const DWORD kMaxChunk = 1u << 30;
 TFileStream::TFileStream(const std::string& path, TFileMode mode)
     : FileName_(path),
       Handle_(reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE)) {
+  const std::wstring wide = Utf8ToWide(path);
   DWORD access = GENERIC_READ | (mode == fmOpenReadWrite ? GENERIC_WRITE : 0);
-  HANDLE h = ::CreateFileW(Utf8ToWide(path).c_str(), access, 0, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Windows refuses to write a read-only file; say so the same way where the
+  // file system would let a privileged user through.
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (mode == fmOpenReadWrite && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY))
+    throw EFOpenError(path);
+  HANDLE h = ::CreateFileW(wide.c_str(), access, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw EFOpenError(path);
   if (::GetFileType(h) != FILE_TYPE_DISK) {
     ::CloseHandle(h);

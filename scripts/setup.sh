@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what building and testing the project needs on Debian 12.
+# Idempotent: installs only what is missing.
+set -euo pipefail
+packages=(cmake ninja-build g++ googletest
+          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+          wine wine64 xvfb xdotool imagemagick fonts-wqy-zenhei
+          clang libclang-rt-14-dev bsdutils coreutils)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo=; [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

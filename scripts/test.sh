@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Every test: the Linux build, then the Windows build under Wine (the 32-bit
+# release is built too, to prove that it builds). Ends with CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh native win64 win32
+source scripts/wine-env.sh
+echo "== tests: native =="
+ctest --preset native
+echo "== tests: Windows build under Wine =="
+ctest --preset win64

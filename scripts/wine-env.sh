@@ -1,0 +1,116 @@
+# Sourced by the scripts that run the Windows program under Wine.
+#
+#   GU_BUILD_DIR=build/win64 . scripts/wine-env.sh
+#
+# Sets WINEPREFIX (inside the build folder, so a clean build starts afresh),
+# quietens Wine, creates the prefix once (宋体/SimSun mapped to the
+# WenQuanYi font, frames drawn by Wine in classic colours), and starts a private Xvfb when no display answers. The
+# caller gets gu_wine_cleanup, which stops what this file started; it is
+# installed as an EXIT trap unless GU_NO_TRAP is set.
+#
+# Needs: wine64 wine xvfb xdotool x11-utils imagemagick fonts-wqy-zenhei.
+
+_gu_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+: "${GU_BUILD_DIR:=$_gu_repo/build/win64}"
+GU_BUILD_DIR=$(mkdir -p "$GU_BUILD_DIR" && cd "$GU_BUILD_DIR" && pwd)
+export GU_BUILD_DIR
+
+export WINEPREFIX="$GU_BUILD_DIR/wineprefix"
+export WINEDEBUG=-all
+export WINEARCH=win64
+# No Mono or Gecko prompts: the program needs neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Debian 12 starts 64-bit programs with "wine"; some packagings name it
+# "wine64".
+if command -v wine64 >/dev/null 2>&1; then
+  GU_WINE=wine64
+else
+  GU_WINE=wine
+fi
+export GU_WINE
+
+_gu_xvfb_pid=
+
+gu_wine_cleanup() {
+  # wineserver -k ends only the server of our own prefix.
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$_gu_xvfb_pid" ]; then
+    kill "$_gu_xvfb_pid" 2>/dev/null || true
+    wait "$_gu_xvfb_pid" 2>/dev/null || true
+    _gu_xvfb_pid=
+  fi
+}
+
+_gu_display_usable() {
+  [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+if ! _gu_display_usable; then
+  # A free display number: the first without a lock file.
+  _gu_n=90
+  while [ -e "/tmp/.X$_gu_n-lock" ] || [ -e "/tmp/.X11-unix/X$_gu_n" ]; do
+    _gu_n=$((_gu_n + 1))
+  done
+  Xvfb ":$_gu_n" -screen 0 1024x768x24 -dpi 96 -nolisten tcp \
+    >/dev/null 2>&1 &
+  _gu_xvfb_pid=$!
+  export DISPLAY=":$_gu_n"
+  for _ in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  export GU_HEADLESS=1
+fi
+
+if [ -z "${GU_NO_TRAP:-}" ]; then
+  trap gu_wine_cleanup EXIT
+fi
+
+# Registry settings of the prefix: Chinese face names resolve to an
+# installed font; Wine draws the window frames itself (there may be no window
+# manager) in the classic colours, as the program looked in its day.
+_gu_prefix_reg() {
+  local face='WenQuanYi Zen Hei Sharp'
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+  printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+  local name
+  for name in 宋体 新宋体 SimSun NSimSun 黑体 SimHei; do
+    printf '"%s"="%s"\r\n' "$name" "$face"
+  done
+  printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n'
+  printf '"Decorated"="N"\r\n'
+  printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n'
+  printf '"ButtonFace"="212 208 200"\r\n"ButtonShadow"="128 128 128"\r\n'
+  printf '"ButtonHilight"="255 255 255"\r\n"ButtonLight"="212 208 200"\r\n'
+  printf '"ButtonDkShadow"="64 64 64"\r\n"ButtonText"="0 0 0"\r\n'
+  printf '"WindowText"="0 0 0"\r\n"Window"="255 255 255"\r\n'
+  printf '"ActiveTitle"="10 36 106"\r\n"GradientActiveTitle"="166 202 240"\r\n'
+  printf '"InactiveTitle"="128 128 128"\r\n"GradientInactiveTitle"="192 192 192"\r\n'
+  printf '"TitleText"="255 255 255"\r\n"InactiveTitleText"="212 208 200"\r\n'
+  printf '"Hilight"="10 36 106"\r\n"HilightText"="255 255 255"\r\n'
+  printf '"GrayText"="128 128 128"\r\n"Background"="58 110 165"\r\n'
+}
+
+# Created once (again when the settings above change: bump the stamp); a
+# lock keeps parallel tests from racing on a fresh prefix.
+_gu_prefix_stamp=3
+(
+  flock 9
+  if [ "$(cat "$WINEPREFIX/.gu-ready" 2>/dev/null)" != "$_gu_prefix_stamp" ]; then
+    rm -rf "$WINEPREFIX"
+    "$GU_WINE" wineboot -i >/dev/null 2>&1
+    _gu_reg="$GU_BUILD_DIR/gu-prefix.reg"
+    { printf '\xff\xfe'; _gu_prefix_reg | iconv -f UTF-8 -t UTF-16LE; } \
+      >"$_gu_reg"
+    "$GU_WINE" regedit /S "$(winepath -w "$_gu_reg" 2>/dev/null)" \
+      >/dev/null 2>&1
+    # Caption buttons are drawn with Marlett; some packagings leave it where
+    # this Wine does not look.
+    for _gu_f in /usr/share/wine/fonts/marlett.ttf; do
+      [ -f "$_gu_f" ] && cp "$_gu_f" "$WINEPREFIX/drive_c/windows/Fonts/"
+    done
+    wineserver -w
+    echo "$_gu_prefix_stamp" >"$WINEPREFIX/.gu-ready"
+  fi
+) 9>"$GU_BUILD_DIR/.wineprefix.lock"

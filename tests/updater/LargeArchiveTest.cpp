@@ -1,0 +1,74 @@
+// Client data files that have reached 4 GiB can take no more addresses: the
+// pass stops with an error naming the file and leaves everything as it was.
+// Sparse files on the real file system stand in for the large archives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/Fixture.h"
+#include "tests/support/TempDir.h"
+#include "updater/UpdateErrors.h"
+#include "updater/Updater.h"
+
+namespace {
+
+const int64_t k4GiB = int64_t(1) << 32;
+
+TEST(LargeArchive, DataFileAtFourGiBStopsThePass) {
+  struct Case {
+    const char* Name;
+    std::string UpdatePaths::*File;
+    int64_t Size;
+    bool Fails;
+  } cases[] = {
+      {"graphic data just below", &UpdatePaths::Graphic, k4GiB - 1, false},
+      {"graphic data at 4 GiB", &UpdatePaths::Graphic, k4GiB + 1, true},
+      {"animation data at 4 GiB", &UpdatePaths::Anime, k4GiB + 3, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const UpdatePaths p(dir.Path().u8string());
+    FileSet s = ClientOf(12, 3, 1, 0);
+    s.Ainfo = Anim(0, 1, 1);
+    s.A = Cat({Header(1, 2), Frame(0, 3)});
+    s.Ginfo = GraphicInfo(0, 0, 4, 4);
+    s.G = Pattern(4, 5);
+    for (auto [path, bytes] : {std::pair{&p.Ainfo, &s.Ainfo},
+                               {&p.A, &s.A},
+                               {&p.Ginfo, &s.Ginfo},
+                               {&p.G, &s.G},
+                               {&p.Animeinfo, &s.Animeinfo},
+                               {&p.Anime, &s.Anime},
+                               {&p.Graphicinfo, &s.Graphicinfo},
+                               {&p.Graphic, &s.Graphic}})
+      WriteBytes(*path, *bytes);
+    std::error_code error;
+    std::filesystem::resize_file(std::filesystem::u8path(p.*c.File), c.Size,
+                                 error);
+    if (error) GTEST_SKIP() << "no sparse files here";
+
+    {
+      Updater updater(RealFileSystem(), p.Root);
+      ASSERT_TRUE(updater.Open());
+      if (c.Fails) {
+        try {
+          updater.Merge(nullptr);
+          ADD_FAILURE() << c.Name << ": no error";
+        } catch (const EUpdateError& e) {
+          EXPECT_NE(e.Message.find(p.*c.File), std::string::npos) << e.Message;
+        }
+      } else {
+        updater.Merge(nullptr);
+      }
+    }
+    const int64_t grown = c.Fails ? 0 : 4;
+    EXPECT_EQ(
+        int64_t(std::filesystem::file_size(std::filesystem::u8path(p.*c.File))),
+        c.Size + (c.File == &UpdatePaths::Graphic ? grown : 0))
+        << c.Name;
+    EXPECT_EQ(ReadBytes(p.Animeinfo).size(), c.Fails ? 12u : 24u) << c.Name;
+    EXPECT_EQ(ReadBytes(p.Graphicinfo).size(), c.Fails ? 40u : 80u) << c.Name;
+  }
+}
+
+}  // namespace

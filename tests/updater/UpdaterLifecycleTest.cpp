@@ -1,0 +1,197 @@
+// Open, Finish and the states around Merge: which files are touched, in
+// which order, and what is refused.
+#include <gtest/gtest.h>
+
+#include "platform/Exceptions.h"
+#include "tests/support/Fixture.h"
+#include "updater/UpdateErrors.h"
+#include "updater/Updater.h"
+
+namespace {
+
+FileSet SmallSet() {
+  FileSet s = ClientOf(24, 500, 10, 700);
+  s.Ainfo = Anim(0, 1, 1);
+  s.A = Cat({Header(1, 2), Frame(0, 3)});
+  s.Ginfo = GraphicInfo(0, 0, 5, 4);
+  s.G = Pattern(5, 5);
+  return s;
+}
+
+std::vector<std::string> Opened(const std::vector<std::string>& log,
+                                const char* verb) {
+  std::vector<std::string> out;
+  const std::string prefix = std::string(verb) + " ";
+  for (const std::string& line : log)
+    if (line.compare(0, prefix.size(), prefix) == 0)
+      out.push_back(line.substr(prefix.size()));
+  return out;
+}
+
+class UpdaterLifecycle : public testing::Test {
+ protected:
+  void SetUp() override {
+    SmallSet().PutInto(fs, p);
+    fs.LogCalls = true;
+  }
+  MemoryFileSystem fs;
+  UpdatePaths p;
+};
+
+TEST_F(UpdaterLifecycle, OpensTheEightFilesInOrderAndClosesInOrder) {
+  Updater updater(fs);
+  ASSERT_TRUE(updater.Open());
+  EXPECT_EQ(fs.Log[0], "exists " + p.Ainfo);
+  EXPECT_EQ(fs.Log[1], "sizebyname " + p.Ainfo);
+  EXPECT_EQ(Opened(fs.Log, "open"),
+            (std::vector<std::string>{p.Ainfo, p.A, p.Ginfo, p.G, p.Animeinfo,
+                                      p.Anime, p.Graphicinfo, p.Graphic}));
+  updater.Merge(nullptr);
+  updater.Finish();
+  EXPECT_EQ(Opened(fs.Log, "close"),
+            (std::vector<std::string>{p.Ainfo, p.A, p.Ginfo, p.G, p.Animeinfo,
+                                      p.Anime, p.Graphic, p.Graphicinfo}));
+  EXPECT_EQ(Opened(fs.Log, "delete"),
+            (std::vector<std::string>{p.Ainfo, p.A, p.Ginfo, p.G}));
+  EXPECT_FALSE(fs.Has(p.Ainfo) || fs.Has(p.A) || fs.Has(p.Ginfo) ||
+               fs.Has(p.G));
+  EXPECT_TRUE(fs.Has(p.Animeinfo) && fs.Has(p.Graphic));
+}
+
+TEST_F(UpdaterLifecycle, WithoutAnUpdateIndexOpensNothing) {
+  fs.Files.erase(p.Ainfo);
+  Updater updater(fs);
+  EXPECT_FALSE(updater.Open());
+  EXPECT_EQ(fs.Log, (std::vector<std::string>{"exists " + p.Ainfo}));
+  EXPECT_THROW(updater.Merge(nullptr), EUpdateError);
+  EXPECT_EQ(fs.Log.size(), 1u);
+}
+
+TEST_F(UpdaterLifecycle, OpenStopsAtTheFirstFileThatFails) {
+  struct Case {
+    std::string* Missing;
+    size_t OpenedBefore;
+  } cases[] = {{&p.G, 3}, {&p.Animeinfo, 4}, {&p.Graphic, 7}};
+  for (const Case& c : cases) {
+    MemoryFileSystem one;
+    SmallSet().PutInto(one, p);
+    one.Files.erase(*c.Missing);
+    Updater updater(one);
+    try {
+      updater.Open();
+      ADD_FAILURE() << "no error for " << *c.Missing;
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Message, "Cannot open file " + *c.Missing);
+    }
+    // Those opened before stay open; nothing was created.
+    EXPECT_EQ(one.Held.size(), c.OpenedBefore) << *c.Missing;
+    EXPECT_FALSE(one.Has(*c.Missing));
+    // The start button may still be pressed: refused, nothing written.
+    one.LogCalls = true;
+    EXPECT_THROW(updater.Merge(nullptr), EUpdateError);
+    EXPECT_TRUE(Opened(one.Log, "write").empty());
+    EXPECT_EQ(updater.State(), Updater::TState::OpenFailed);
+  }
+}
+
+TEST_F(UpdaterLifecycle, ReadOnlyOrHeldArchiveIsAnOpenError) {
+  fs.MakeReadOnly(p.Anime);
+  Updater updater(fs);
+  EXPECT_THROW(updater.Open(), EFOpenError);
+
+  MemoryFileSystem held;
+  SmallSet().PutInto(held, p);
+  auto other = held.OpenFile(p.Graphicinfo, fmOpenRead);
+  Updater second(held);
+  EXPECT_THROW(second.Open(), EFOpenError);
+}
+
+TEST_F(UpdaterLifecycle, MergeOnlyOnceAndFinishOnlyAfterMerge) {
+  Updater updater(fs);
+  ASSERT_TRUE(updater.Open());
+  EXPECT_THROW(updater.Finish(), EUpdateError);
+  EXPECT_TRUE(fs.Has(p.Ainfo));
+  updater.Merge(nullptr);
+  const Bytes after = fs.Get(p.Graphicinfo);
+  EXPECT_THROW(updater.Merge(nullptr), EUpdateError);
+  EXPECT_EQ(fs.Get(p.Graphicinfo), after);
+  updater.Finish();
+  EXPECT_THROW(updater.Finish(), EUpdateError);
+}
+
+TEST_F(UpdaterLifecycle, FinishGoesOnPastAFileItCannotDelete) {
+  fs.Undeletable.insert(p.A);
+  Updater updater(fs);
+  ASSERT_TRUE(updater.Open());
+  updater.Merge(nullptr);
+  updater.Finish();
+  EXPECT_TRUE(fs.Has(p.A));
+  EXPECT_FALSE(fs.Has(p.Ainfo) || fs.Has(p.Ginfo) || fs.Has(p.G));
+  EXPECT_EQ(updater.UndeletedFiles(), std::vector<std::string>{p.A});
+}
+
+TEST_F(UpdaterLifecycle, CheckWritesNothingAndReportsWhatMergeAppends) {
+  Updater updater(fs);
+  ASSERT_TRUE(updater.Open());
+  MergeTotals check = updater.Check();
+  EXPECT_TRUE(Opened(fs.Log, "write").empty());
+  EXPECT_TRUE(Opened(fs.Log, "truncate").empty());
+  updater.Merge(nullptr);
+  const MergeTotals& merged = updater.Totals();
+  EXPECT_EQ(check.Frames, 1);
+  EXPECT_EQ(check.Frames, merged.Frames);
+  EXPECT_EQ(check.AnimeinfoBytes, 12);
+  EXPECT_EQ(check.AnimeBytes, 30);
+  EXPECT_EQ(check.GraphicinfoBytes, 40);
+  EXPECT_EQ(check.GraphicBytes, 5);
+  EXPECT_EQ(check.GraphicBytes, merged.GraphicBytes);
+  EXPECT_EQ(check.GraphicinfoStart, 400);
+}
+
+// A write that stores fewer bytes than asked, or none, at any of the
+// pass's writes: the pass fails with the write error and leaves the client
+// archives as they were.
+TEST(UpdaterWrites, ShortOrFailedWriteIsAnErrorAndUndoesThePass) {
+  const UpdatePaths p;
+  // Enough data that every archive is written more than once.
+  FileSet s = ClientOf(12, 3, 1, 2);
+  s.Ainfo = Cat({Anim(0, 1, 1), Anim(0, 1, 2)});
+  s.A = Cat({Header(3, 2), Frame(0, 3), Frame(0, 4), Frame(0, 5)});
+  s.Ginfo = GraphicInfo(0, 0, 1200000, 5);
+  s.G = Pattern(1200000, 6);
+
+  size_t writes = 0;
+  {
+    MemoryFileSystem fs;
+    s.PutInto(fs, p);
+    fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
+      if (c.Op == MemoryFileSystem::TOp::Write) ++writes;
+      return -1;
+    };
+    Updater updater(fs);
+    updater.Open();
+    updater.Merge(nullptr);
+  }
+  ASSERT_GT(writes, 4u);
+  for (int64_t stored : {int64_t(0), int64_t(1)}) {
+    for (size_t n = 1; n <= writes; ++n) {
+      MemoryFileSystem fs;
+      s.PutInto(fs, p);
+      size_t seen = 0;
+      fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
+        return c.Op == MemoryFileSystem::TOp::Write && ++seen == n ? stored
+                                                                   : -1;
+      };
+      Updater updater(fs);
+      updater.Open();
+      EXPECT_THROW(updater.Merge(nullptr), EWriteError) << "write " << n;
+      EXPECT_EQ(fs.Get(p.Animeinfo), s.Animeinfo) << "write " << n;
+      EXPECT_EQ(fs.Get(p.Anime), s.Anime) << "write " << n;
+      EXPECT_EQ(fs.Get(p.Graphicinfo), s.Graphicinfo) << "write " << n;
+      EXPECT_EQ(fs.Get(p.Graphic), s.Graphic) << "write " << n;
+      EXPECT_TRUE(fs.Has(p.Ainfo));
+    }
+  }
+}
+
+}  // namespace
