@@ -1,0 +1,169 @@
+#include "platform/ui/Application.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Utf.h"
+#include "platform/ui/Dpi.h"
+#include "platform/ui/ErrorText.h"
+
+namespace {
+
+const wchar_t kApplicationClass[] = L"GUApplication";
+
+TApplication gApplication;
+
+// Show commands that mean "start minimised" in the start-up information.
+bool StartedMinimized() {
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  GetStartupInfoW(&si);
+  if (!(si.dwFlags & STARTF_USESHOWWINDOW)) return false;
+  switch (si.wShowWindow) {
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TApplication* Application = &gApplication;
+
+TApplication::~TApplication() {
+  Forms_.clear();
+  if (Handle_) DestroyWindow(Handle_);
+}
+
+HWND TApplication::Handle() {
+  if (Handle_) return Handle_;
+  EnableDpiAwareness();
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WndProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hIcon = LoadIconW(wc.hInstance, L"MAINICON");
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kApplicationClass;
+  RegisterClassExW(&wc);
+  // Zero-sized but visible once Run starts: it is the taskbar entry, while
+  // the forms it owns have none of their own.
+  int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+  int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+  Handle_ = CreateWindowExW(
+      0, kApplicationClass, Title_.c_str(),
+      WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x,
+      y, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+  return Handle_;
+}
+
+void TApplication::SetTitle(const std::wstring& title) {
+  Title_ = title;
+  if (Handle_) SetWindowTextW(Handle_, Title_.c_str());
+}
+
+void TApplication::Run() {
+  HWND app = Handle();
+  if (StartedMinimized()) {
+    // The first show, with its OnShow, waits for the first restore.
+    ShowWindow(app, SW_SHOWMINNOACTIVE);
+  } else {
+    ShowWindow(app, SW_SHOWNORMAL);
+    if (MainForm_) MainForm_->Show();
+  }
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  Terminated_ = true;
+  Forms_.clear();
+  MainForm_ = nullptr;
+  DestroyWindow(Handle_);
+  Handle_ = nullptr;
+}
+
+void TApplication::Terminate() {
+  Terminated_ = true;
+  PostQuitMessage(0);
+}
+
+int TApplication::MessageBox(const std::wstring& text,
+                             const std::wstring& caption, UINT flags) {
+  HWND owner = Handle();
+  HWND active = GetActiveWindow();
+  // Disable the application's other windows, so that the box is modal to
+  // all of them, not only to its owner.
+  struct Disabled {
+    HWND Owner;
+    std::vector<HWND> Windows;
+  } disabled{owner, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* d = reinterpret_cast<Disabled*>(lp);
+        if (w != d->Owner && IsWindowVisible(w) && IsWindowEnabled(w)) {
+          EnableWindow(w, FALSE);
+          d->Windows.push_back(w);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&disabled));
+  int result = ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+  for (HWND w : disabled.Windows) EnableWindow(w, TRUE);
+  if (active && IsWindow(active)) SetActiveWindow(active);
+  return result;
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  auto* own = dynamic_cast<const Exception*>(&error);
+  std::wstring message = Utf8ToWide(own ? own->Message : error.what());
+  MessageBox(ErrorDisplayText(message), Title_, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::Guard(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+LRESULT CALLBACK TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wp,
+                                       LPARAM lp) {
+  if (Application->Handle_ == hwnd)
+    return Application->HandleMessage(msg, wp, lp);
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT TApplication::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  HWND form = MainForm_ ? MainForm_->Handle() : nullptr;
+  switch (msg) {
+    case WM_SYSCOMMAND:
+      // The taskbar entry minimises and restores the forms with it.
+      switch (wp & 0xFFF0) {
+        case SC_MINIMIZE:
+          if (form) ShowWindow(form, SW_HIDE);
+          DefWindowProcW(Handle_, msg, wp, lp);
+          return 0;
+        case SC_RESTORE:
+          DefWindowProcW(Handle_, msg, wp, lp);
+          if (MainForm_) MainForm_->Show();
+          return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      // Focus belongs to the visible main form, never to this window.
+      if (form && IsWindowVisible(form) && IsWindowEnabled(form)) {
+        SetFocus(form);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // "Close window" on the taskbar entry closes the main form.
+      if (form) PostMessageW(form, WM_CLOSE, 0, 0);
+      return 0;
+  }
+  return DefWindowProcW(Handle_, msg, wp, lp);
+}

@@ -1,0 +1,76 @@
+// The application object: a hidden top-level window that carries the
+// application's title and taskbar entry and owns every form, the message
+// loop, message boxes modal to the whole application, and the default
+// display of errors that escape event handlers.
+#pragma once
+
+#include <windows.h>
+// The member below is called MessageBox, not the A/W macro.
+#undef MessageBox
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Form.h"
+
+class TApplication {
+ public:
+  TApplication() = default;
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  // Nothing to prepare: no start-up hook is installed.
+  void Initialize() {}
+
+  const std::wstring& Title() const { return Title_; }
+  // The text of the taskbar entry and the caption of the error display.
+  void SetTitle(const std::wstring& title);
+
+  // Creates a form from its layout; the first one becomes the main form.
+  template <typename T>
+  void CreateForm(T*& reference) {
+    auto form = std::make_unique<T>();
+    reference = form.get();
+    Forms_.push_back(std::move(form));
+    if (!MainForm_) MainForm_ = reference;
+    reference->Create();
+  }
+  TForm* MainForm() const { return MainForm_; }
+
+  // Shows the main form (raising its OnShow) and runs the message loop
+  // until a quit request arrives; then destroys the windows.
+  void Run();
+  // Queues a quit request and returns at once.
+  void Terminate();
+  bool Terminated() const { return Terminated_; }
+
+  // A message box owned by the application; every window of the
+  // application is disabled while it is up.
+  int MessageBox(const std::wstring& text, const std::wstring& caption,
+                 UINT flags);
+  // Runs work; an error that escapes it is shown by ShowException and the
+  // program goes on.
+  void Guard(const std::function<void()>& work);
+  // The default error display: caption the title, error icon, OK.
+  void ShowException(const std::exception& error);
+
+  // The application's own window, created on first use.
+  HWND Handle();
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+  HWND Handle_ = nullptr;
+  std::wstring Title_;
+  TForm* MainForm_ = nullptr;
+  std::vector<std::unique_ptr<TForm>> Forms_;
+  bool Terminated_ = false;
+};
+
+// The one application object of the program.
+extern TApplication* Application;

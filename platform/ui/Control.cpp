@@ -1,0 +1,36 @@
+#include "platform/ui/Control.h"
+
+#include "platform/ui/Dpi.h"
+#include "platform/ui/Form.h"
+
+RECT DesignRect(const LayoutNode& node) {
+  int left = node.Int("Bounds", 0), top = node.Int("Bounds", 1);
+  return RECT{left, top, left + node.Int("Bounds", 2),
+              top + node.Int("Bounds", 3)};
+}
+
+void TControl::Load(const LayoutNode& node, const TFont& parentFont) {
+  Font_ = TFont::FromLayout(node, parentFont);
+  if (node.Has("Enabled")) Enabled_ = node.Text("Enabled") != "false";
+  if (node.Has("Bounds")) DesignBounds = DesignRect(node);
+}
+
+void TControl::Place(int dpi) {
+  FontHandle_.Reset(Font_.Create(dpi));
+  Bounds =
+      RECT{Scale(DesignBounds.left, dpi), Scale(DesignBounds.top, dpi),
+           Scale(DesignBounds.right, dpi), Scale(DesignBounds.bottom, dpi)};
+}
+
+void TControl::SetEnabled(bool enabled) {
+  if (Enabled_ == enabled) return;
+  Enabled_ = enabled;
+  Repaint();
+}
+
+void TControl::Repaint() {
+  HWND form = Owner ? Owner->Handle() : nullptr;
+  if (!form) return;
+  InvalidateRect(form, &Bounds, TRUE);
+  UpdateWindow(form);
+}

@@ -1,0 +1,9 @@
+// The message rule of the default error display. Portable for testing.
+#pragma once
+
+#include <string>
+
+// The message as the error display shows it: "." is appended when the last
+// character sorts after "." (so "error" and "错误！" gain one, while "done.",
+// "done!" and "" stay as they are).
+std::wstring ErrorDisplayText(const std::wstring& message);

@@ -1,0 +1,82 @@
+#include "platform/ui/Panel.h"
+
+#include "platform/ui/Dpi.h"
+
+namespace {
+const wchar_t kPanelClass[] = L"GUPanel";
+}
+
+void TPanel::Load(const LayoutNode& node, const TFont& parentFont) {
+  TControl::Load(node, parentFont);
+  DesignBounds = DesignRect(node);
+  if (node.Has("Bevel")) Lowered_ = node.Text("Bevel") == "lowered";
+}
+
+void TPanel::CreateHandle(HWND parent) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kPanelClass;
+    RegisterClassExW(&wc);
+    registered = true;
+  }
+  Handle_ =
+      CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                      parent, nullptr, GetModuleHandleW(nullptr), this);
+}
+
+void TPanel::Place(int dpi) {
+  TControl::Place(dpi);
+  BevelWidth_ = Scale(1, dpi) > 1 ? Scale(1, dpi) : 1;
+  if (Handle_)
+    MoveWindow(Handle_, Bounds.left, Bounds.top, Bounds.right - Bounds.left,
+               Bounds.bottom - Bounds.top, TRUE);
+}
+
+void TPanel::PaintBevel(HDC dc) {
+  RECT r;
+  GetClientRect(Handle_, &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  HBRUSH topLeft =
+      GetSysColorBrush(Lowered_ ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+  HBRUSH bottomRight =
+      GetSysColorBrush(Lowered_ ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
+  for (int i = 0; i < BevelWidth_; ++i) {
+    // Top and left first; bottom and right drawn over their ends.
+    RECT top = {r.left, r.top, r.right, r.top + 1};
+    RECT left = {r.left, r.top, r.left + 1, r.bottom};
+    RECT bottom = {r.left, r.bottom - 1, r.right, r.bottom};
+    RECT right = {r.right - 1, r.top, r.right, r.bottom};
+    FillRect(dc, &top, topLeft);
+    FillRect(dc, &left, topLeft);
+    FillRect(dc, &bottom, bottomRight);
+    FillRect(dc, &right, bottomRight);
+    InflateRect(&r, -1, -1);
+    if (r.right <= r.left || r.bottom <= r.top) break;
+  }
+}
+
+LRESULT CALLBACK TPanel::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* self =
+      reinterpret_cast<TPanel*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (msg == WM_PAINT && self) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    self->Handle_ = hwnd;
+    self->PaintBevel(dc);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  if (msg == WM_NCHITTEST) return HTTRANSPARENT;  // clicks go to the form
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
