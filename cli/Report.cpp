@@ -1,5 +1,6 @@
 #include "cli/Report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -15,11 +16,12 @@ std::string Contents(const MergeTotals& t) {
          Count(t.Graphics, "graphic", "graphics");
 }
 
-std::string Line(const std::string& path, int64_t start, int64_t bytes) {
-  char text[64];
+std::string Line(const std::string& path, size_t width, int64_t start,
+                 int64_t bytes) {
+  char text[80];
   std::snprintf(text, sizeof text, " %14lld bytes  (%lld -> %lld)\n",
                 (long long)bytes, (long long)start, (long long)(start + bytes));
-  return "  " + path + text;
+  return "  " + path + std::string(width - path.size(), ' ') + text;
 }
 
 }  // namespace
@@ -32,10 +34,14 @@ std::string MergeSummary(const MergeTotals& t) {
 }
 
 std::string CheckReport(const MergeTotals& t, const UpdatePaths& p) {
+  size_t width = 0;
+  for (const std::string* path :
+       {&p.Animeinfo, &p.Anime, &p.Graphicinfo, &p.Graphic})
+    width = std::max(width, path->size());
   return "update set is sound: " + Contents(t) + "\n" +
          "a merge would append:\n" +
-         Line(p.Animeinfo, t.AnimeinfoStart, t.AnimeinfoBytes) +
-         Line(p.Anime, t.AnimeStart, t.AnimeBytes) +
-         Line(p.Graphicinfo, t.GraphicinfoStart, t.GraphicinfoBytes) +
-         Line(p.Graphic, t.GraphicStart, t.GraphicBytes);
+         Line(p.Animeinfo, width, t.AnimeinfoStart, t.AnimeinfoBytes) +
+         Line(p.Anime, width, t.AnimeStart, t.AnimeBytes) +
+         Line(p.Graphicinfo, width, t.GraphicinfoStart, t.GraphicinfoBytes) +
+         Line(p.Graphic, width, t.GraphicStart, t.GraphicBytes);
 }
