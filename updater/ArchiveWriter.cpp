@@ -37,6 +37,7 @@ void ArchiveWriter::Drain() {
 
 void ArchiveWriter::WriteOut(const uint8_t* data, size_t n) {
   File_.SetPosition(Written_);
+  Touched_ = true;
   File_.WriteBuffer(data, n);
   Written_ += n;
   Dirty_ = true;
@@ -51,10 +52,10 @@ void ArchiveWriter::Sync() {
 void ArchiveWriter::Rollback() {
   Filled_ = 0;
   Size_ = StartSize_;
-  if (Written_ != StartSize_ || File_.Size() != StartSize_) {
-    File_.Truncate(StartSize_);
-    File_.Flush();
-  }
-  Written_ = StartSize_;
   Dirty_ = false;
+  if (!Touched_) return;
+  File_.Truncate(StartSize_);
+  File_.Flush();
+  Written_ = StartSize_;
+  Touched_ = false;
 }

@@ -34,8 +34,11 @@ class ArchiveWriter {
   virtual void Drain();
   // Makes what was written durable, if anything was since the last time.
   void Sync();
-  // Drops the buffer and cuts the file back to its size at the start.
+  // Drops the buffer and cuts the file back to its size at the start,
+  // durably; touches no file that nothing was written to.
   void Rollback();
+  // True while the file may hold bytes beyond its start size.
+  bool Touched() const { return Touched_; }
 
  protected:
   void DrainLower();
@@ -51,5 +54,6 @@ class ArchiveWriter {
   int64_t Size_;
   int64_t Written_;  // bytes on disk (start size + drained)
   bool Dirty_ = false;
-  uint8_t Scratch_[64];  // where a dry walk's records go
+  bool Touched_ = false;  // a write was attempted since the start or a cut
+  uint8_t Scratch_[64];   // where a dry walk's records go
 };

@@ -40,18 +40,24 @@ void RequireWholeRecords(TStream& file, const std::string& path,
 }
 
 // Cuts every client archive back to its size at the start of the pass, top
-// down, so that no record ever points at data already cut away. When an
-// archive cannot be restored, the user must hear of it along with the error
-// that stopped the pass.
+// down, each cut durable before the next, so that no record ever points at
+// data already cut away. An archive that cannot be cut stops the rollback:
+// cutting the ones below it would leave its records pointing at nothing, so
+// they keep their appended bytes too (which only it points at). The user
+// must hear of it along with the error that stopped the pass.
 void RollBack(std::initializer_list<ArchiveWriter*> archives,
               const Exception& cause) {
   std::string unrestored;
   for (ArchiveWriter* archive : archives) {
-    try {
-      archive->Rollback();
-    } catch (const Exception&) {
-      unrestored += (unrestored.empty() ? "" : "、") + archive->Path();
+    if (unrestored.empty()) {
+      try {
+        archive->Rollback();
+        continue;
+      } catch (const Exception&) {
+      }
     }
+    if (archive->Touched())
+      unrestored += (unrestored.empty() ? "" : "、") + archive->Path();
   }
   if (!unrestored.empty())
     throw EUpdateError(cause.Message + "；且无法恢复客户端文件的原状：" +

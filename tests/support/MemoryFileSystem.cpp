@@ -46,10 +46,11 @@ class MemoryStream : public TStream {
     return int64_t(Data().size());
   }
   size_t Read(void* buffer, size_t count) override {
-    Fs_.Call(MemoryFileSystem::TOp::Read, Path_, count);
+    int64_t allowed = Fs_.Call(MemoryFileSystem::TOp::Read, Path_, count);
     Bytes& d = Data();
     if (Position_ < 0 || Position_ >= int64_t(d.size())) return 0;
     size_t n = std::min(count, size_t(int64_t(d.size()) - Position_));
+    if (allowed >= 0) n = std::min(n, size_t(allowed));
     std::memcpy(buffer, d.data() + Position_, n);
     Position_ += n;
     return n;

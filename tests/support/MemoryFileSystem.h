@@ -35,8 +35,8 @@ class MemoryFileSystem : public TFileSystem {
     size_t Count = 0;  // bytes asked, for reads and writes
   };
   // Called before each call takes effect. It may throw the error the call
-  // would raise, or, for a write, return fewer bytes than asked to store
-  // (return -1 to let the call go through).
+  // would raise, or, for a read or a write, return fewer bytes than asked
+  // to move (return -1 to let the call go through).
   using THook = std::function<int64_t(const TCall&)>;
 
   // Files the test sets up or inspects.

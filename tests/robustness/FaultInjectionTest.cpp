@@ -1,0 +1,205 @@
+// Every I/O call of a whole run (Open, Merge, Finish) fails in turn, in
+// every way it can fail: the client archives end byte-identical, the update
+// set stays, an error is raised and no merge is reported. A failure during
+// the rollback itself must leave the archives consistent and say so.
+//
+// Seeking is not among the calls: a stream's position lives in the stream
+// and is passed along with each read or write, so setting it cannot fail.
+// Truncation happens only in a rollback, so it is failed together with an
+// earlier fault that starts one.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <optional>
+
+#include "platform/Exceptions.h"
+#include "tests/robustness/Samples.h"
+#include "updater/Updater.h"
+
+namespace {
+
+using TOp = MemoryFileSystem::TOp;
+
+enum class Mode { ThrowOnce, ThrowOnward, ShortHalf, ShortZero };
+const char* Name(Mode m) {
+  switch (m) {
+    case Mode::ThrowOnce:
+      return "throws once";
+    case Mode::ThrowOnward:
+      return "throws from then on";
+    case Mode::ShortHalf:
+      return "moves half (a partial read is not an error)";
+    case Mode::ShortZero:
+      return "moves nothing (full disk)";
+  }
+  return "?";
+}
+
+bool Faultable(TOp op) {
+  return op == TOp::Open || op == TOp::SizeByName || op == TOp::Size ||
+         op == TOp::Read || op == TOp::Write || op == TOp::Flush ||
+         op == TOp::Truncate;
+}
+
+[[noreturn]] void Raise(const MemoryFileSystem::TCall& c) {
+  if (c.Op == TOp::Open || c.Op == TOp::SizeByName) throw EFOpenError(c.Path);
+  if (c.Op == TOp::Read || c.Op == TOp::Size) throw EReadError();
+  throw EWriteError();
+}
+
+struct Fault {
+  size_t At;  // index among the faultable calls of the run
+  Mode How;
+  // Also fail the first truncate or flush after the injected fault, or
+  // every one from then on.
+  std::optional<TOp> RollbackFails;
+  bool RollbackFailsOnce = false;
+};
+
+// Installs the fault; returns a flag set when a rollback call was failed.
+std::shared_ptr<bool> Inject(MemoryFileSystem& fs, const Fault& f) {
+  auto rollbackFailed = std::make_shared<bool>(false);
+  auto seen = std::make_shared<size_t>(0);
+  auto faultOp = std::make_shared<std::optional<TOp>>();
+  auto rollbackCalls = std::make_shared<size_t>(0);
+  fs.Hook = [=](const MemoryFileSystem::TCall& c) -> int64_t {
+    if (!Faultable(c.Op)) return -1;
+    const size_t n = (*seen)++;
+    if (n == f.At) *faultOp = c.Op;
+    if (n > f.At && f.RollbackFails == c.Op &&
+        (!f.RollbackFailsOnce || (*rollbackCalls)++ == 0)) {
+      *rollbackFailed = true;
+      Raise(c);
+    }
+    if (n < f.At || !*faultOp) return -1;
+    if (n > f.At && (f.How != Mode::ThrowOnward || c.Op != **faultOp))
+      return -1;
+    if (f.How == Mode::ShortHalf) return int64_t(c.Count / 2);
+    if (f.How == Mode::ShortZero) return 0;
+    if (c.Op == TOp::Flush || c.Op == TOp::Truncate) *rollbackFailed = n > f.At;
+    Raise(c);
+  };
+  return rollbackFailed;
+}
+
+// The run as the tools make it; the error message, or none on success.
+std::optional<std::string> RunTool(MemoryFileSystem& fs, bool* merged) {
+  Updater updater(fs);
+  try {
+    if (!updater.Open()) return std::string("no update set");
+    updater.Merge([](int32_t) {});
+    *merged = true;
+    updater.Finish();
+  } catch (const Exception& e) {
+    return e.Message;
+  }
+  return std::nullopt;
+}
+
+FileSet LargeGraphicSet() {
+  FileSet s = ClientOf(0, 3, 1, 2);
+  s.Ainfo = Cat({Anim(0, 1, 1), Anim(0, 1, 2)});
+  s.A = Cat({Header(3, 2), Frame(0, 3), Frame(0, 4), Frame(0, 5)});
+  s.Ginfo = GraphicInfo(0, 0, 1200000, 5);
+  s.G = Pattern(1200000, 6);
+  return s;
+}
+
+FileSet ManySmallGraphicsSet() {
+  SampleOptions o;
+  o.Seed = 11;
+  o.Frames = 1500;
+  o.ClientGraphics = 300;
+  return GeneratedSet(o);
+}
+
+std::vector<TOp> CallsOfACleanRun(const FileSet& set, FileSet* result) {
+  MemoryFileSystem fs;
+  set.PutInto(fs, UpdatePaths());
+  std::vector<TOp> ops;
+  fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
+    if (Faultable(c.Op)) ops.push_back(c.Op);
+    return -1;
+  };
+  bool merged = false;
+  EXPECT_FALSE(RunTool(fs, &merged));
+  *result = Snapshot(fs, UpdatePaths());
+  return ops;
+}
+
+std::vector<Mode> ModesOf(TOp op) {
+  if (op == TOp::Read || op == TOp::Write)
+    return {Mode::ThrowOnce, Mode::ThrowOnward, Mode::ShortHalf,
+            Mode::ShortZero};
+  return {Mode::ThrowOnce, Mode::ThrowOnward};
+}
+
+class FaultInjection : public testing::TestWithParam<FileSet (*)()> {};
+
+TEST_P(FaultInjection, EveryCallFailingInEveryWayLeavesTheClientAsItWas) {
+  const UpdatePaths p;
+  const FileSet set = GetParam()();
+  {
+    MemoryFileSystem fs;
+    set.PutInto(fs, p);
+    ASSERT_TRUE(VerifyArchives(fs, p).Clean());
+  }
+  FileSet cleanResult;
+  const std::vector<TOp> calls = CallsOfACleanRun(set, &cleanResult);
+  ASSERT_GT(calls.size(), 20u);
+
+  std::vector<Fault> faults;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    for (Mode m : ModesOf(calls[i])) faults.push_back({i, m, std::nullopt});
+    for (bool once : {false, true}) {
+      faults.push_back({i, Mode::ThrowOnce, TOp::Truncate, once});
+      faults.push_back({i, Mode::ThrowOnce, TOp::Flush, once});
+    }
+  }
+
+  size_t unrestored = 0;
+  for (const Fault& f : faults) {
+    const std::string what = std::string("call ") + std::to_string(f.At) + " " +
+                             Name(f.How) +
+                             (f.RollbackFails == TOp::Truncate ? " +cut fails"
+                              : f.RollbackFails                ? " +flush fails"
+                                                               : "") +
+                             (f.RollbackFailsOnce ? " once" : "");
+    MemoryFileSystem fs;
+    set.PutInto(fs, p);
+    auto rollbackFailed = Inject(fs, f);
+    bool merged = false;
+    const std::optional<std::string> error = RunTool(fs, &merged);
+    fs.Hook = nullptr;
+    const FileSet now = Snapshot(fs, p);
+
+    if (f.How == Mode::ShortHalf && calls[f.At] == TOp::Read) {
+      // A read may deliver fewer bytes than asked; the rest is read next.
+      EXPECT_FALSE(error) << what << ": " << error.value_or("");
+      EXPECT_TRUE(SameClient(now, cleanResult)) << what;
+      continue;
+    }
+    ASSERT_TRUE(error) << what << ": no error raised";
+    EXPECT_FALSE(merged) << what;
+    EXPECT_TRUE(SameUpdateSet(now, set)) << what;
+    if (SameClient(now, set)) continue;
+    // Not restored: only when the rollback itself was failed, and then the
+    // message says so and the archives are still consistent.
+    ++unrestored;
+    EXPECT_TRUE(*rollbackFailed) << what << ": " << *error;
+    EXPECT_NE(error->find("无法恢复客户端文件的原状"), std::string::npos)
+        << what << ": " << *error;
+    EXPECT_TRUE(OnlyAppended(set, now)) << what;
+    const VerifyReport report = VerifyArchives(fs, p);
+    EXPECT_TRUE(report.Clean()) << what << "\n" << Describe(report);
+  }
+  std::cout << "fault cases run: " << faults.size() << " over " << calls.size()
+            << " I/O calls (" << unrestored
+            << " with a failed rollback, left consistent)\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(, FaultInjection,
+                         testing::Values(&ManySmallGraphicsSet,
+                                         &LargeGraphicSet));
+
+}  // namespace

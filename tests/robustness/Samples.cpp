@@ -1,0 +1,53 @@
+#include "tests/robustness/Samples.h"
+
+#include <algorithm>
+
+namespace {
+
+bool StartsWith(const Bytes& whole, const Bytes& start) {
+  return whole.size() >= start.size() &&
+         std::equal(start.begin(), start.end(), whole.begin());
+}
+
+}  // namespace
+
+FileSet GeneratedSet(const SampleOptions& options) {
+  MemorySampleSink sink;
+  GenerateSample(options, sink);
+  auto b = [&](SampleFile f) { return sink.Bytes(f); };
+  return FileSet{b(SampleFile::Ainfo),       b(SampleFile::A),
+                 b(SampleFile::Ginfo),       b(SampleFile::G),
+                 b(SampleFile::Animeinfo),   b(SampleFile::Anime),
+                 b(SampleFile::Graphicinfo), b(SampleFile::Graphic)};
+}
+
+FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& p) {
+  auto get = [&](const std::string& path) {
+    return fs.Has(path) ? fs.Get(path) : Bytes();
+  };
+  return FileSet{get(p.Ainfo),       get(p.A),         get(p.Ginfo),
+                 get(p.G),           get(p.Animeinfo), get(p.Anime),
+                 get(p.Graphicinfo), get(p.Graphic)};
+}
+
+std::string Describe(const VerifyReport& report) {
+  std::string out;
+  for (const VerifyFinding& f : report.Findings) out += f.Message + "\n";
+  return out;
+}
+
+bool OnlyAppended(const FileSet& before, const FileSet& now) {
+  return StartsWith(now.Animeinfo, before.Animeinfo) &&
+         StartsWith(now.Anime, before.Anime) &&
+         StartsWith(now.Graphicinfo, before.Graphicinfo) &&
+         StartsWith(now.Graphic, before.Graphic);
+}
+
+bool SameUpdateSet(const FileSet& a, const FileSet& b) {
+  return a.Ainfo == b.Ainfo && a.A == b.A && a.Ginfo == b.Ginfo && a.G == b.G;
+}
+
+bool SameClient(const FileSet& a, const FileSet& b) {
+  return a.Animeinfo == b.Animeinfo && a.Anime == b.Anime &&
+         a.Graphicinfo == b.Graphicinfo && a.Graphic == b.Graphic;
+}

@@ -1,0 +1,35 @@
+// A consistency check of the four client archives: what a cut or failed
+// pass must never leave behind. Reads only; used by the tests and by
+// `graphic-updater --verify`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Stream.h"
+#include "updater/Paths.h"
+
+struct VerifyFinding {
+  enum class TKind {
+    TornTail,        // index size not a whole number of records
+    OutsideData,     // a record points (partly) past the end of its target
+    NumberMismatch,  // a graphic record's number is not its position
+  };
+  TKind Kind;
+  std::string Path;     // the index file holding the record
+  int64_t Record = 0;   // record position (for a torn tail: the record count)
+  std::string Message;  // Simplified Chinese, with the path
+};
+
+struct VerifyReport {
+  int64_t Animations = 0, Graphics = 0;  // whole records checked
+  int64_t Problems = 0;                  // all findings, also those not kept
+  std::vector<VerifyFinding> Findings;   // the first ones
+  bool Clean() const { return Problems == 0; }
+};
+
+// Opens the four client archives for reading (raising EFOpenError) and
+// checks every record. Keeps at most maxFindings findings.
+VerifyReport VerifyArchives(TFileSystem& fileSystem, const UpdatePaths& paths,
+                            size_t maxFindings = 50);
