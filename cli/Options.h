@@ -5,7 +5,7 @@
 #include <vector>
 
 struct CliOptions {
-  enum class TMode { Merge, Check, Help, Version } Mode = TMode::Merge;
+  enum class TMode { Merge, Check, Verify, Help, Version } Mode = TMode::Merge;
   std::string Folder = ".";
 };
 

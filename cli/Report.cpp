@@ -45,3 +45,18 @@ std::string CheckReport(const MergeTotals& t, const UpdatePaths& p) {
          Line(p.Graphicinfo, width, t.GraphicinfoStart, t.GraphicinfoBytes) +
          Line(p.Graphic, width, t.GraphicStart, t.GraphicBytes);
 }
+
+std::string VerifyText(const VerifyReport& report) {
+  std::string out;
+  for (const VerifyFinding& f : report.Findings) out += f.Message + "\n";
+  if (report.Problems > int64_t(report.Findings.size()))
+    out += "... " +
+           std::to_string(report.Problems - int64_t(report.Findings.size())) +
+           " more\n";
+  out += std::to_string(report.Animations) + " animations, " +
+         std::to_string(report.Graphics) + " graphics: " +
+         (report.Clean() ? std::string("sound")
+                         : std::to_string(report.Problems) + " problems") +
+         "\n";
+  return out;
+}

@@ -35,6 +35,18 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem) {
     return kExitOk;
   }
 
+  if (options.Mode == CliOptions::TMode::Verify) {
+    try {
+      const VerifyReport report =
+          VerifyArchives(fileSystem, UpdatePaths(options.Folder));
+      ConsoleWrite(ConsoleStream::Out, VerifyText(report));
+      return report.Clean() ? kExitOk : kExitError;
+    } catch (const Exception& error) {
+      Err(error.Message);
+      return kExitError;
+    }
+  }
+
   Updater updater(fileSystem, options.Folder);
   ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
   try {

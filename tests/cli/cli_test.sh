@@ -81,6 +81,31 @@ fail_case short-g "truncate -s -1 G.bin" "Stream read error"
 fail_case torn-client-index "printf x >> BIN/puk3/Graphicinfo_puk3_1.bin" \
   "Graphicinfo_puk3_1.bin"
 
+# Verify: sound archives exit 0, before and after a merge; a torn index or
+# a record past its data exits 1 naming the file; nothing is written.
+v=$work/verify
+$emu "$sample" --seed 5 --frames 120 "$v" >/dev/null
+out=$(run --verify "$v"); rc=$?
+check "verify of a sound client exits 0" [ $rc -eq 0 ]
+check "verify says sound" grep -q "sound" <<<"$out"
+run "$v" >/dev/null 2>&1
+run --verify "$v" >/dev/null; check "verify after a merge exits 0" [ $? -eq 0 ]
+printf 'xx' >> "$(archive "$v" Animeinfo_puk3_2.bin)"
+before=$(sums "$v")
+out=$(run --verify "$v"); rc=$?
+check "verify of a torn index exits 1" [ $rc -eq 1 ]
+check "verify names the torn index" grep -qF "Animeinfo_puk3_2.bin" <<<"$out"
+check "verify writes nothing" [ "$(sums "$v")" = "$before" ]
+truncate -s -2 "$(archive "$v" Animeinfo_puk3_2.bin)"
+truncate -s -1 "$(archive "$v" Graphic_puk3_1.bin)"
+out=$(run --verify "$v"); rc=$?
+check "verify of a record past its data exits 1" [ $rc -eq 1 ]
+check "verify names the graphic index" \
+  grep -qF "Graphicinfo_puk3_1.bin" <<<"$out"
+err=$(run --verify "$work/empty" 2>&1); rc=$?
+check "verify without archives exits 1" [ $rc -eq 1 ]
+check "verify without archives names one" grep -qF "Cannot open file" <<<"$err"
+
 # A progress bar on a terminal (the POSIX build; a pty under Wine is no
 # console).
 if [ -z "$emu" ] && command -v script >/dev/null; then
