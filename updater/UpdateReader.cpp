@@ -11,6 +11,11 @@ const uint8_t* UpdateReader::Fetch(int64_t pos, size_t n) {
   if (pos >= WindowStart_ &&
       pos + int64_t(n) <= WindowStart_ + int64_t(WindowLength_))
     return Window_.data() + (pos - WindowStart_);
+  if (pos < WindowStart_ && n <= sizeof Side_) {
+    File_.SetPosition(pos);
+    File_.ReadBuffer(Side_, n);
+    return Side_;
+  }
   int64_t left = FileSize_ - pos;
   size_t length =
       left < int64_t(Window_.size()) ? size_t(left) : Window_.size();

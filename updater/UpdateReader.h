@@ -1,6 +1,8 @@
 // Reads fixed-size records of an update file through a read-ahead window, so
 // that a walk over many small records costs few system calls. Every record
-// must lie wholly inside the file, or the read fails.
+// must lie wholly inside the file, or the read fails. A record behind the
+// window (a graphic used again) is read on its own, leaving the window where
+// the walk goes on.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,8 @@ class UpdateReader {
  public:
   UpdateReader(TStream& file, size_t windowSize);
 
-  // The n bytes at pos (n <= window size); valid until the next Fetch.
+  // The n bytes at pos (n <= window size, and n <= 64 for a record behind
+  // the window); valid until the next Fetch.
   // Throws EReadError when they do not lie wholly inside the file.
   const uint8_t* Fetch(int64_t pos, size_t n);
   int64_t FileSize() const { return FileSize_; }
@@ -25,4 +28,5 @@ class UpdateReader {
   int64_t WindowStart_ = 0;
   size_t WindowLength_ = 0;
   int64_t Loads_ = 0;
+  uint8_t Side_[64];
 };

@@ -1,5 +1,6 @@
 #include "updater/Updater.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -13,15 +14,6 @@
 uint8_t Updater::TransferBuffer[Updater::TransferBufferSize];
 
 namespace {
-
-// Read-ahead windows of the update files and append buffers of the client
-// archives. Allocated once per pass, never per record.
-const size_t kAinfoWindow = 64 * 1024;
-const size_t kAWindow = 256 * 1024;
-const size_t kGinfoWindow = 64 * 1024;
-const size_t kAnimeinfoBuffer = 64 * 1024;
-const size_t kAnimeBuffer = 256 * 1024;
-const size_t kGraphicinfoBuffer = 256 * 1024;
 
 // An address written into a client record must fit its 32-bit field.
 uint32_t AddressIn(const ArchiveWriter& archive) {
@@ -136,26 +128,32 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
   RequireWholeRecords(*GraphicinfoOut, Paths_.Graphicinfo,
                       GraphicInfoRecord::Size);
 
-  UpdateReader ainfo(*AinfoIn, kAinfoWindow);
-  UpdateReader a(*AIn, kAWindow);
-  UpdateReader ginfo(*GinfoIn, kGinfoWindow);
+  // Windows and buffers are taken once per pass, never per record.
+  const MergeBufferSizes& sizes = BufferSizes;
+  UpdateReader ainfo(*AinfoIn, std::max<size_t>(sizes.AinfoWindow, 64));
+  UpdateReader a(*AIn, std::max<size_t>(sizes.AWindow, 64));
+  UpdateReader ginfo(*GinfoIn, std::max<size_t>(sizes.GinfoWindow, 64));
   const int64_t gSize = GIn->Size();
 
+  const size_t animeinfoSize = std::max<size_t>(sizes.AnimeinfoBuffer, 64);
+  const size_t animeSize = std::max<size_t>(sizes.AnimeBuffer, 64);
+  const size_t graphicinfoSize = std::max<size_t>(sizes.GraphicinfoBuffer, 64);
+  const size_t graphicSize =
+      std::min(std::max<size_t>(sizes.GraphicBuffer, 64), TransferBufferSize);
   std::vector<uint8_t> buffers;
-  if (write)
-    buffers.resize(kAnimeinfoBuffer + kAnimeBuffer + kGraphicinfoBuffer);
+  if (write) buffers.resize(animeinfoSize + animeSize + graphicinfoSize);
   uint8_t* animeinfoBuffer = write ? buffers.data() : nullptr;
-  uint8_t* animeBuffer = write ? animeinfoBuffer + kAnimeinfoBuffer : nullptr;
-  uint8_t* graphicinfoBuffer = write ? animeBuffer + kAnimeBuffer : nullptr;
+  uint8_t* animeBuffer = write ? animeinfoBuffer + animeinfoSize : nullptr;
+  uint8_t* graphicinfoBuffer = write ? animeBuffer + animeSize : nullptr;
 
   GraphicWriter graphic(*GraphicOut, Paths_.Graphic, *GIn,
-                        write ? TransferBuffer : nullptr, TransferBufferSize);
+                        write ? TransferBuffer : nullptr, graphicSize);
   ArchiveWriter graphicinfo(*GraphicinfoOut, Paths_.Graphicinfo,
-                            graphicinfoBuffer, kGraphicinfoBuffer, &graphic);
-  ArchiveWriter anime(*AnimeOut, Paths_.Anime, animeBuffer, kAnimeBuffer,
+                            graphicinfoBuffer, graphicinfoSize, &graphic);
+  ArchiveWriter anime(*AnimeOut, Paths_.Anime, animeBuffer, animeSize,
                       &graphicinfo);
   ArchiveWriter animeinfo(*AnimeinfoOut, Paths_.Animeinfo, animeinfoBuffer,
-                          kAnimeinfoBuffer, &anime);
+                          animeinfoSize, &anime);
 
   MergeTotals t;
   t.AnimeinfoStart = animeinfo.StartSize();

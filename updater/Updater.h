@@ -28,6 +28,21 @@ struct MergeTotals {
           GraphicStart = 0;
 };
 
+// Sizes in bytes of the pass's read-ahead windows and append buffers, each
+// at least 64. Larger index buffers mean fewer drains, and each drain
+// flushes the archives below it to the device. Tests shrink them so that
+// small sets refill and drain every one of them many times.
+struct MergeBufferSizes {
+  size_t AinfoWindow = 64 * 1024;
+  size_t AWindow = 256 * 1024;
+  size_t GinfoWindow = 64 * 1024;
+  size_t AnimeinfoBuffer = 64 * 1024;
+  size_t AnimeBuffer = 512 * 1024;
+  size_t GraphicinfoBuffer = 1536 * 1024;
+  // How much of the TransferBuffer the graphic bytes may fill.
+  size_t GraphicBuffer = 900000;
+};
+
 class Updater {
  public:
   enum class TState {
@@ -77,6 +92,7 @@ class Updater {
   int64_t UpdateIndexSize = 0;
   // The one buffer that carries graphic bytes.
   static uint8_t TransferBuffer[TransferBufferSize];
+  MergeBufferSizes BufferSizes;
 
  private:
   void RequireReady(const char* action);

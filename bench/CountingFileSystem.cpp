@@ -1,0 +1,65 @@
+#include "bench/CountingFileSystem.h"
+
+namespace {
+
+// Positions live in each stream object, not in the system, so moving the
+// position is no call; the inner stream is put where this one stands.
+class CountingStream : public TStream {
+ public:
+  CountingStream(std::unique_ptr<TStream> inner, CountingFileSystem& fs)
+      : Inner_(std::move(inner)), Fs_(fs) {}
+  int64_t Size() override {
+    ++Fs_.Calls;
+    return Inner_->Size();
+  }
+  size_t Read(void* buffer, size_t count) override {
+    ++Fs_.Calls;
+    Inner_->SetPosition(Position_);
+    const size_t n = Inner_->Read(buffer, count);
+    Position_ += int64_t(n);
+    return n;
+  }
+  size_t Write(const void* buffer, size_t count) override {
+    ++Fs_.Calls;
+    Inner_->SetPosition(Position_);
+    const size_t n = Inner_->Write(buffer, count);
+    Position_ += int64_t(n);
+    return n;
+  }
+  void Flush() override {
+    ++Fs_.Calls;
+    ++Fs_.Flushes;
+    if (!Fs_.SkipFlushes) Inner_->Flush();
+  }
+  void Truncate(int64_t size) override {
+    ++Fs_.Calls;
+    Inner_->Truncate(size);
+  }
+
+ private:
+  std::unique_ptr<TStream> Inner_;
+  CountingFileSystem& Fs_;
+};
+
+}  // namespace
+
+std::unique_ptr<TStream> CountingFileSystem::OpenFile(const std::string& path,
+                                                      TFileMode mode) {
+  ++Calls;
+  return std::make_unique<CountingStream>(Inner_.OpenFile(path, mode), *this);
+}
+
+bool CountingFileSystem::FileExists(const std::string& path) {
+  ++Calls;
+  return Inner_.FileExists(path);
+}
+
+int64_t CountingFileSystem::FileSizeByName(const std::string& path) {
+  ++Calls;
+  return Inner_.FileSizeByName(path);
+}
+
+bool CountingFileSystem::DeleteFile(const std::string& path) {
+  ++Calls;
+  return Inner_.DeleteFile(path);
+}

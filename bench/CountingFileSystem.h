@@ -1,0 +1,29 @@
+// Wraps a file system and counts the calls that reach the operating system:
+// opens, size queries, reads, writes, flushes and truncations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Stream.h"
+
+class CountingFileSystem : public TFileSystem {
+ public:
+  explicit CountingFileSystem(TFileSystem& inner) : Inner_(inner) {}
+
+  std::unique_ptr<TStream> OpenFile(const std::string& path,
+                                    TFileMode mode) override;
+  bool FileExists(const std::string& path) override;
+  int64_t FileSizeByName(const std::string& path) override;
+  bool DeleteFile(const std::string& path) override;
+
+  int64_t Calls = 0;
+  int64_t Flushes = 0;  // also counted in Calls
+  // Counts flushes without making them: shows what the merge costs apart
+  // from putting its bytes on the device.
+  bool SkipFlushes = false;
+
+ private:
+  TFileSystem& Inner_;
+};
