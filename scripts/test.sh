@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh native win64 win32
+scripts/build-fuzz.sh
 source scripts/wine-env.sh
 echo "== tests: native =="
 ctest --preset native

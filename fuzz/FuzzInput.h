@@ -1,0 +1,39 @@
+// One fuzz input as the eight files of a working folder: seven
+// little-endian 16-bit lengths, then the files back to back in the order
+// Ainfo, A, Ginfo, G, Animeinfo, Anime, Graphicinfo, Graphic (the last takes
+// the rest). Lengths past the end of the input are cut short.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using FuzzFiles = std::array<std::vector<uint8_t>, 8>;
+
+inline FuzzFiles SplitFuzzInput(const uint8_t* data, size_t size) {
+  FuzzFiles files;
+  const size_t header = 14;
+  size_t at = header < size ? header : size;
+  for (int k = 0; k < 8; ++k) {
+    size_t n = size - at;
+    if (k < 7) {
+      const size_t want =
+          size >= 2 * size_t(k) + 2 ? data[2 * k] | data[2 * k + 1] << 8 : 0;
+      if (want < n) n = want;
+    }
+    files[k].assign(data + at, data + at + n);
+    at += n;
+  }
+  return files;
+}
+
+inline std::vector<uint8_t> JoinFuzzInput(const FuzzFiles& files) {
+  std::vector<uint8_t> out;
+  for (int k = 0; k < 7; ++k) {
+    out.push_back(uint8_t(files[k].size()));
+    out.push_back(uint8_t(files[k].size() >> 8));
+  }
+  for (const auto& f : files) out.insert(out.end(), f.begin(), f.end());
+  return out;
+}

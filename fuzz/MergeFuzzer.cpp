@@ -1,0 +1,71 @@
+// libFuzzer target: one input becomes an update set and small client
+// archives in memory; the pass must not crash, must agree with the plain
+// reference pass, and must leave the client archives unchanged whenever it
+// fails.
+#include <cstdlib>
+#include <cstdio>
+
+#include "fuzz/FuzzInput.h"
+#include "platform/Exceptions.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/ReferencePass.h"
+#include "updater/Updater.h"
+
+namespace {
+
+void Require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+std::vector<std::string> PathsOf(const UpdatePaths& p) {
+  return {p.Ainfo,     p.A,     p.Ginfo,       p.G,
+          p.Animeinfo, p.Anime, p.Graphicinfo, p.Graphic};
+}
+
+// Runs a pass on a fresh memory file system; true when it merged.
+template <typename Pass>
+bool RunPass(const FuzzFiles& files, MemoryFileSystem& fs, Pass pass) {
+  const std::vector<std::string> paths = PathsOf(UpdatePaths());
+  for (int k = 0; k < 8; ++k) fs.Put(paths[k], files[k]);
+  try {
+    pass(fs);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const FuzzFiles files = SplitFuzzInput(data, size);
+  const UpdatePaths p;
+  const std::vector<std::string> paths = PathsOf(p);
+
+  MemoryFileSystem tool;
+  const bool merged = RunPass(files, tool, [](MemoryFileSystem& fs) {
+    Updater updater(fs);
+    if (!updater.Open()) return;
+    updater.Merge(nullptr);
+    updater.Finish();
+  });
+  MemoryFileSystem reference;
+  const bool referenceMerged =
+      RunPass(files, reference, [&p](MemoryFileSystem& fs) {
+        ReferenceMerge(fs, p, nullptr);
+      });
+
+  Require(merged == referenceMerged, "the tool and the reference pass differ");
+  for (int k = 4; k < 8; ++k) {
+    if (!merged)
+      Require(tool.Get(paths[k]) == files[k], "a failed pass changed a file");
+    else
+      Require(tool.Get(paths[k]) == reference.Get(paths[k]),
+              "merged bytes differ from the reference pass");
+  }
+  for (int k = 0; k < 4; ++k)
+    Require(tool.Has(paths[k]) != merged, "update set kept or lost wrongly");
+  return 0;
+}
