@@ -1,0 +1,107 @@
+#include "tests/robustness/CutFileSystem.h"
+
+#include <random>
+
+namespace {
+
+class CutStream : public TStream {
+ public:
+  CutStream(CutFileSystem& fs, std::string path, std::unique_ptr<TStream> in)
+      : Fs_(fs), Path_(std::move(path)), In_(std::move(in)) {}
+  int64_t Size() override {
+    Fs_.Before(false);
+    return In_->Size();
+  }
+  size_t Read(void* buffer, size_t count) override {
+    Fs_.Before(false);
+    In_->SetPosition(Position_);
+    const size_t n = In_->Read(buffer, count);
+    Position_ = In_->Position();
+    return n;
+  }
+  size_t Write(const void* buffer, size_t count) override {
+    Fs_.Before(true);
+    In_->SetPosition(Position_);
+    const size_t n = In_->Write(buffer, count);
+    Fs_.Changed(Path_, {false, Position_, n});
+    Position_ = In_->Position();
+    return n;
+  }
+  void Flush() override {
+    Fs_.Before(true);
+    In_->Flush();
+    Fs_.Flushed(Path_);
+  }
+  void Truncate(int64_t size) override {
+    Fs_.Before(true);
+    In_->Truncate(size);
+    Fs_.Changed(Path_, {true, size, 0});
+  }
+
+ private:
+  CutFileSystem& Fs_;
+  std::string Path_;
+  std::unique_ptr<TStream> In_;
+};
+
+}  // namespace
+
+void CutFileSystem::Before(bool change) {
+  if (!Cut && change && Changes++ == CutAt) Cut = true;
+  if (Cut) throw PowerCut();
+}
+
+void CutFileSystem::Opened(const std::string& path) {
+  if (!Durable_.count(path)) Durable_[path] = Inner.Get(path);
+}
+
+std::unique_ptr<TStream> CutFileSystem::OpenFile(const std::string& path,
+                                                 TFileMode mode) {
+  Before(false);
+  auto in = Inner.OpenFile(path, mode);
+  Opened(path);
+  return std::make_unique<CutStream>(*this, path, std::move(in));
+}
+
+bool CutFileSystem::FileExists(const std::string& path) {
+  Before(false);
+  return Inner.FileExists(path);
+}
+
+int64_t CutFileSystem::FileSizeByName(const std::string& path) {
+  Before(false);
+  return Inner.FileSizeByName(path);
+}
+
+bool CutFileSystem::DeleteFile(const std::string& path) {
+  Before(true);
+  return Inner.DeleteFile(path);
+}
+
+void CutFileSystem::Restore(TAfter how, uint64_t seed,
+                            bool (*garble)(const std::string& path)) {
+  std::mt19937_64 random(seed);
+  for (auto& [path, durable] : Durable_) {
+    if (how == TAfter::Keep) continue;  // the memory files are the disk
+    Bytes disk = durable;
+    for (const TPending& p : Pending_[path]) {
+      TAfter fate = how;
+      if (how == TAfter::Mixed) fate = TAfter(random() % 3);
+      if (fate == TAfter::Garble && !garble(path)) fate = TAfter::Keep;
+      if (fate == TAfter::Drop) continue;
+      if (p.Truncate) {
+        disk.resize(size_t(p.At));
+        continue;
+      }
+      if (disk.size() < size_t(p.At) + p.Length)
+        disk.resize(size_t(p.At) + p.Length);
+      const Bytes& now = Inner.Get(path);
+      for (size_t k = 0; k < p.Length; ++k)
+        disk[size_t(p.At) + k] =
+            fate == TAfter::Garble || p.At + k >= now.size()
+                ? uint8_t(random())
+                : now[size_t(p.At) + k];
+    }
+    Inner.Put(path, disk);
+  }
+}

@@ -1,0 +1,62 @@
+// A file layer that loses power: it passes every call to a memory file
+// system, remembers what each file held at its last flush and the writes
+// and cuts made since, and at a chosen write, flush or truncation stops
+// everything. Restore then puts on the "disk" what a power cut may leave:
+// every unflushed change dropped, kept or garbled.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/MemoryFileSystem.h"
+
+// Thrown at the cut and at every call after it; no error the tool knows.
+struct PowerCut {};
+
+class CutFileSystem : public TFileSystem {
+ public:
+  enum class TAfter { Drop, Keep, Garble, Mixed };
+
+  explicit CutFileSystem(MemoryFileSystem& inner) : Inner(inner) {}
+
+  std::unique_ptr<TStream> OpenFile(const std::string& path,
+                                    TFileMode mode) override;
+  bool FileExists(const std::string& path) override;
+  int64_t FileSizeByName(const std::string& path) override;
+  bool DeleteFile(const std::string& path) override;
+
+  // What the disk holds after the cut. Garble writes random bytes where an
+  // unflushed write went, for the files that `garble` selects; Mixed drops,
+  // keeps or garbles each unflushed change at random.
+  void Restore(TAfter how, uint64_t seed,
+               bool (*garble)(const std::string& path));
+
+  // The change (write, flush, truncation) at which the power goes; counted
+  // from 0. Changes seen so far.
+  size_t CutAt = SIZE_MAX;
+  size_t Changes = 0;
+  bool Cut = false;
+  MemoryFileSystem& Inner;
+
+  // Called before every call; throws PowerCut after the cut.
+  void Before(bool change);
+  struct TPending {
+    bool Truncate;
+    int64_t At;  // write position, or the new size
+    size_t Length;
+  };
+  void Opened(const std::string& path);
+  void Flushed(const std::string& path) {
+    Durable_[path] = Inner.Get(path);
+    Pending_[path].clear();
+  }
+  void Changed(const std::string& path, TPending p) {
+    Pending_[path].push_back(p);
+  }
+
+ private:
+  std::map<std::string, Bytes> Durable_;
+  std::map<std::string, std::vector<TPending>> Pending_;
+};
