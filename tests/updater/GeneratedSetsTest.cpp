@@ -1,0 +1,256 @@
+// The buffered pass against the plain per-field pass, on generated update
+// sets and on generated sets corrupted in the ways real downloads break:
+// the same client archives and the same progress reports, or, on failure,
+// the same kind of error with the client archives as they were. Small
+// buffers make every window reload and every buffer drain many times, so
+// that failures fall between drains.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <utility>
+
+#include "platform/Exceptions.h"
+#include "tests/support/Fixture.h"
+#include "tests/support/ReferencePass.h"
+#include "tools/SampleSet.h"
+#include "updater/Updater.h"
+
+namespace {
+
+FileSet Generate(const SampleOptions& options) {
+  MemorySampleSink sink;
+  GenerateSample(options, sink);
+  FileSet s;
+  s.Ainfo = sink.Bytes(SampleFile::Ainfo);
+  s.A = sink.Bytes(SampleFile::A);
+  s.Ginfo = sink.Bytes(SampleFile::Ginfo);
+  s.G = sink.Bytes(SampleFile::G);
+  s.Animeinfo = sink.Bytes(SampleFile::Animeinfo);
+  s.Anime = sink.Bytes(SampleFile::Anime);
+  s.Graphicinfo = sink.Bytes(SampleFile::Graphicinfo);
+  s.Graphic = sink.Bytes(SampleFile::Graphic);
+  return s;
+}
+
+uint32_t Get32(const Bytes& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 |
+         uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// Byte offset in A.bin of the first FrameRecord at or after `share` of the
+// frames, walking the set as the merge does.
+size_t FrameAt(const FileSet& s, double share) {
+  size_t frames = 0;
+  for (size_t r = 0; r + 12 <= s.Ainfo.size(); r += 12)
+    for (size_t p = Get32(s.Ainfo, r + 4), k = Get32(s.Ainfo, r + 8) & 0xFFFF;
+         k > 0; --k) {
+      const int32_t count = int32_t(Get32(s.A, p + 8));
+      frames += count > 0 ? size_t(count) : 0;
+      p += 20 + 10 * size_t(count > 0 ? count : 0);
+    }
+  const size_t wanted = size_t(double(frames) * share);
+  for (size_t r = 0, seen = 0; r + 12 <= s.Ainfo.size(); r += 12)
+    for (size_t p = Get32(s.Ainfo, r + 4), k = Get32(s.Ainfo, r + 8) & 0xFFFF;
+         k > 0; --k) {
+      const int32_t count = int32_t(Get32(s.A, p + 8));
+      for (int32_t f = 0; f < count; ++f, ++seen)
+        if (seen == wanted) return p + 20 + 10 * size_t(f);
+      p += 20 + 10 * size_t(count > 0 ? count : 0);
+    }
+  ADD_FAILURE() << "no frame at " << share;
+  return 0;
+}
+
+SampleOptions Options(uint64_t seed, int64_t frames,
+                      const std::function<void(SampleOptions&)>& tweak = {}) {
+  SampleOptions o;
+  o.Seed = seed;
+  o.Frames = frames;
+  o.ClientGraphics = 300;
+  o.MinGraphicBytes = 0;
+  o.MaxGraphicBytes = 600;
+  if (tweak) tweak(o);
+  return o;
+}
+
+MergeBufferSizes Small() {
+  MergeBufferSizes b;
+  b.AinfoWindow = 100;
+  b.AWindow = 130;
+  b.GinfoWindow = 200;
+  b.AnimeinfoBuffer = 96;
+  b.AnimeBuffer = 200;
+  b.GraphicinfoBuffer = 400;
+  b.GraphicBuffer = 3000;
+  return b;
+}
+
+struct GeneratedCase {
+  const char* Name;
+  SampleOptions Options;
+  // Damage done to the generated set; none: the merge must succeed.
+  std::function<void(FileSet&)> Corrupt;
+  MergeBufferSizes Buffers = Small();
+};
+
+const GeneratedCase kCases[] = {
+    {"Plain", Options(1, 3000)},
+    {"OtherSeedStrayIndexBytes",
+     Options(2, 2500, [](SampleOptions& o) { o.AinfoRemainder = 7; })},
+    {"ManyEdgeCases", Options(3, 2000,
+                              [](SampleOptions& o) {
+                                o.RepeatFraction = 0.6;
+                                o.EmptyActionFraction = 0.3;
+                                o.EmptyAnimationFraction = 0.3;
+                                o.ZeroLengthFraction = 0.3;
+                              })},
+    {"EmptyClient",
+     Options(4, 500, [](SampleOptions& o) { o.ClientGraphics = 0; })},
+    {"GraphicsLargerThanTheBuffer", Options(5, 40,
+                                            [](SampleOptions& o) {
+                                              o.MinGraphicBytes = 2000;
+                                              o.MaxGraphicBytes = 9000;
+                                            })},
+    {"GraphicsLargerThanTheTransferBuffer",
+     Options(6, 6,
+             [](SampleOptions& o) {
+               o.MinGraphicBytes = 800000;
+               o.MaxGraphicBytes = 2000000;
+               o.ClientGraphics = 3;
+             }),
+     nullptr, MergeBufferSizes()},
+    // Default buffers: the index buffers drain several times too.
+    {"LargeSetDefaultBuffers",
+     Options(7, 140000,
+             [](SampleOptions& o) {
+               o.MaxGraphicBytes = 40;
+               o.ClientGraphics = 1000;
+             }),
+     nullptr, MergeBufferSizes()},
+    {"GraphicDataCutShort", Options(8, 3000),
+     [](FileSet& s) { s.G.resize(s.G.size() * 2 / 3); }},
+    {"GraphicNumberPastTheIndex", Options(9, 3000),
+     [](FileSet& s) {
+       Put32(s.A, FrameAt(s, 0.7), uint32_t(s.Ginfo.size() / 40));
+     }},
+    {"GraphicNumberFarPastTheIndex", Options(10, 3000),
+     [](FileSet& s) { Put32(s.A, FrameAt(s, 0.5), 0xFFFFFFFF); }},
+    {"DataLengthBit31", Options(11, 3000),
+     [](FileSet& s) {
+       const uint32_t g = Get32(s.A, FrameAt(s, 0.8));
+       Put32(s.Ginfo, 40 * g + 8, Get32(s.Ginfo, 40 * g + 8) | 0x80000000u);
+     }},
+    {"DataAddressPastTheData", Options(12, 3000),
+     [](FileSet& s) {
+       const uint32_t g = Get32(s.A, FrameAt(s, 0.6));
+       Put32(s.Ginfo, 40 * g + 4, uint32_t(s.G.size()));
+     }},
+    {"ActionBlockCut", Options(13, 3000),
+     [](FileSet& s) { s.A.resize(FrameAt(s, 0.75) + 4); }},
+    {"AnimationAddressPastTheData", Options(14, 3000),
+     [](FileSet& s) {
+       Put32(s.Ainfo, s.Ainfo.size() / 12 / 2 * 12 + 4, uint32_t(s.A.size()));
+     }},
+    {"LargeSetFailsLate",
+     Options(15, 140000,
+             [](SampleOptions& o) {
+               o.MaxGraphicBytes = 40;
+               o.ClientGraphics = 1000;
+             }),
+     [](FileSet& s) { s.G.resize(s.G.size() - 1); }, MergeBufferSizes()},
+};
+
+void PrintTo(const GeneratedCase& c, std::ostream* os) { *os << c.Name; }
+
+struct PassResult {
+  std::vector<int32_t> Progress;
+  std::string Error;  // the error's type, empty when the pass succeeded
+  FileSet Files;
+};
+
+FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& p) {
+  FileSet s;
+  s.Ainfo = fs.Get(p.Ainfo);
+  s.A = fs.Get(p.A);
+  s.Ginfo = fs.Get(p.Ginfo);
+  s.G = fs.Get(p.G);
+  s.Animeinfo = fs.Get(p.Animeinfo);
+  s.Anime = fs.Get(p.Anime);
+  s.Graphicinfo = fs.Get(p.Graphicinfo);
+  s.Graphic = fs.Get(p.Graphic);
+  return s;
+}
+
+template <typename Pass>
+PassResult RunPass(const FileSet& in, Pass pass) {
+  const UpdatePaths paths;
+  MemoryFileSystem fs;
+  in.PutInto(fs, paths);
+  PassResult r;
+  try {
+    pass(fs, paths, r.Progress);
+  } catch (const Exception& e) {
+    r.Error = typeid(e).name();
+  }
+  r.Files = Snapshot(fs, paths);
+  return r;
+}
+
+// Reports the size and the first differing byte rather than dumping
+// megabytes.
+void ExpectSameFiles(const FileSet& got, const FileSet& want) {
+  const std::pair<const char*, const Bytes FileSet::*> files[] = {
+      {"Ainfo", &FileSet::Ainfo},
+      {"A", &FileSet::A},
+      {"Ginfo", &FileSet::Ginfo},
+      {"G", &FileSet::G},
+      {"Animeinfo", &FileSet::Animeinfo},
+      {"Anime", &FileSet::Anime},
+      {"Graphicinfo", &FileSet::Graphicinfo},
+      {"Graphic", &FileSet::Graphic}};
+  for (const auto& [name, file] : files) {
+    const Bytes &a = got.*file, &b = want.*file;
+    EXPECT_EQ(a.size(), b.size()) << name;
+    const auto diff = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    EXPECT_TRUE(diff.first == a.end() && diff.second == b.end())
+        << name << " differs at byte " << (diff.first - a.begin());
+  }
+}
+
+class GeneratedSets : public testing::TestWithParam<GeneratedCase> {};
+
+TEST_P(GeneratedSets, BufferedPassMatchesThePlainPass) {
+  const GeneratedCase& c = GetParam();
+  FileSet in = Generate(c.Options);
+  if (c.Corrupt) c.Corrupt(in);
+
+  const PassResult reference =
+      RunPass(in, [](MemoryFileSystem& fs, const UpdatePaths& paths,
+                     std::vector<int32_t>& progress) {
+        ReferenceMerge(fs, paths, &progress);
+      });
+  const PassResult tool =
+      RunPass(in, [&](MemoryFileSystem& fs, const UpdatePaths&,
+                      std::vector<int32_t>& progress) {
+        Updater updater(fs);
+        updater.BufferSizes = c.Buffers;
+        ASSERT_TRUE(updater.Open());
+        updater.Merge([&](int32_t percent) { progress.push_back(percent); });
+      });
+
+  EXPECT_EQ(tool.Error, reference.Error);
+  EXPECT_EQ(tool.Error.empty(), !c.Corrupt) << "the case's outcome";
+  EXPECT_EQ(tool.Progress, reference.Progress);
+  ExpectSameFiles(tool.Files, reference.Files);
+  if (c.Corrupt) ExpectSameFiles(tool.Files, in);
+}
+
+INSTANTIATE_TEST_SUITE_P(, GeneratedSets, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<GeneratedCase>& i) {
+                           return std::string(i.param.Name);
+                         });
+
+}  // namespace
