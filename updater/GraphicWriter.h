@@ -1,8 +1,9 @@
 // Appends graphic bytes to the client graphic data file. The bytes travel
 // from the update graphic file through the transfer buffer only: graphics
 // that lie back to back in the update file are read with one call, and the
-// buffer is written out when it is full. A graphic larger than the buffer is
-// copied in pieces.
+// buffer is written out when it is full. A graphic used again whose bytes
+// the buffer already holds is copied within it, without a read. A graphic
+// larger than the buffer is copied in pieces.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,21 @@ class GraphicWriter : public ArchiveWriter {
 
  private:
   void ReadRun();
+  // Where the buffer holds the source bytes [address, address + length), or
+  // null.
+  const uint8_t* Held(int64_t address, int64_t length) const;
 
   TStream& Source_;
   int64_t RunStart_ = 0;   // source bytes not yet read into the buffer
   int64_t RunLength_ = 0;  // they belong at Buffer_ + Filled_
+  // Runs read into the buffer since it was last written out (the first
+  // ones, if there are more).
+  struct Span {
+    int64_t Source;
+    size_t Offset;
+    int64_t Length;
+  };
+  static const size_t kSpans = 64;
+  Span Spans_[kSpans];
+  size_t SpanCount_ = 0;
 };
