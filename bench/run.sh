@@ -25,8 +25,11 @@ for preset in native $builds; do
 done
 
 work=build/bench
-trap 'rm -rf "$work"' EXIT
-case " $builds " in *" win64 "*) source scripts/wine-env.sh ;; esac
+wine=
+case " $builds " in *" win64 "*) wine=1 ;; esac
+# One trap for both: the sets go, and what Wine's setup started stops.
+trap 'rm -rf "$work"; [ -z "$wine" ] || gu_wine_cleanup' EXIT
+if [ -n "$wine" ]; then GU_NO_TRAP=1 source scripts/wine-env.sh; fi
 
 bench() {  # preset, args...
   local preset=$1
