@@ -89,27 +89,36 @@ void TApplication::Terminate() {
   PostQuitMessage(0);
 }
 
+namespace {
+
+// The windows a modal box disabled, to enable again when it closes.
+struct ModalDisabled {
+  HWND Owner;
+  std::vector<HWND> Windows;
+};
+
+// A named callback: window enumeration calls it with the system's (stdcall)
+// convention, which a lambda cannot carry on 32-bit Windows.
+BOOL CALLBACK DisableForModal(HWND w, LPARAM lp) {
+  auto* d = reinterpret_cast<ModalDisabled*>(lp);
+  if (w != d->Owner && IsWindowVisible(w) && IsWindowEnabled(w)) {
+    EnableWindow(w, FALSE);
+    d->Windows.push_back(w);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
 int TApplication::MessageBox(const std::wstring& text,
                              const std::wstring& caption, UINT flags) {
   HWND owner = Handle();
   HWND active = GetActiveWindow();
   // Disable the application's other windows, so that the box is modal to
   // all of them, not only to its owner.
-  struct Disabled {
-    HWND Owner;
-    std::vector<HWND> Windows;
-  } disabled{owner, {}};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* d = reinterpret_cast<Disabled*>(lp);
-        if (w != d->Owner && IsWindowVisible(w) && IsWindowEnabled(w)) {
-          EnableWindow(w, FALSE);
-          d->Windows.push_back(w);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&disabled));
+  ModalDisabled disabled{owner, {}};
+  EnumThreadWindows(GetCurrentThreadId(), DisableForModal,
+                    reinterpret_cast<LPARAM>(&disabled));
   int result = ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
   for (HWND w : disabled.Windows) EnableWindow(w, TRUE);
   if (active && IsWindow(active)) SetActiveWindow(active);
