@@ -23,7 +23,7 @@ using TAfter = CutFileSystem::TAfter;
 FileSet Set() {
   SampleOptions o;
   o.Seed = 21;
-  o.Frames = 1500;
+  o.Frames = 4000;  // graphic data several times the transfer buffer
   o.ClientGraphics = 300;
   return GeneratedSet(o);
 }
