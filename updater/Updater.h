@@ -55,7 +55,7 @@ class Updater {
     Finished
   };
 
-  static const size_t TransferBufferSize = 900000;
+  static constexpr size_t TransferBufferSize = 900000;
 
   explicit Updater(TFileSystem& fileSystem = RealFileSystem(),
                    const std::string& root = ".");
