@@ -35,6 +35,7 @@ _gu_xvfb_pid=
 gu_wine_cleanup() {
   # wineserver -k ends only the server of our own prefix.
   wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
   if [ -n "$_gu_xvfb_pid" ]; then
     kill "$_gu_xvfb_pid" 2>/dev/null || true
     wait "$_gu_xvfb_pid" 2>/dev/null || true

@@ -21,6 +21,14 @@ void TProgressBar::CreateHandle(HWND parent) {
   Handle_ =
       CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0,
                       0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Drawn without visual styles: a themed bar fills smoothly, the classic
+  // one in segments.
+  using SetTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  if (HMODULE uxtheme = LoadLibraryW(L"uxtheme.dll")) {
+    auto set = reinterpret_cast<SetTheme>(
+        reinterpret_cast<void*>(GetProcAddress(uxtheme, "SetWindowTheme")));
+    if (set) set(Handle_, L"", L"");
+  }
   SendMessageW(Handle_, PBM_SETRANGE32, WPARAM(Min_), LPARAM(Max_));
   SendMessageW(Handle_, PBM_SETPOS, WPARAM(Position_), 0);
 }

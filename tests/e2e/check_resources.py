@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Checks the resources and the make-up of the program file without running
+it: the icon MAINICON (two 32x32 images, 16 and 256 colours, each with a
+mask), the layout TFORM1, the version block (language 0x0804, code page
+936), the manifest, a GUI program that needs no MinGW runtime DLLs.
+
+    check_resources.py GraphicUpdater.exe"""
+import struct
+import sys
+
+RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 10, 14, 16, 24
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+class PE:
+    def __init__(self, data):
+        self.data = data
+        pe = struct.unpack_from('<I', data, 0x3C)[0]
+        check(data[pe:pe + 4] == b'PE\0\0', 'not a PE file')
+        self.machine, nsect = struct.unpack_from('<HH', data, pe + 4)
+        opt_size = struct.unpack_from('<H', data, pe + 20)[0]
+        opt = pe + 24
+        magic = struct.unpack_from('<H', data, opt)[0]
+        self.subsystem = struct.unpack_from('<H', data, opt + 68)[0]
+        dirs = opt + (96 if magic == 0x10B else 112)
+        self.sections = []
+        for i in range(nsect):
+            s = opt + opt_size + 40 * i
+            vsize, va, rawsize, raw = struct.unpack_from('<IIII', data, s + 8)
+            self.sections.append((va, max(vsize, rawsize), raw))
+        self.import_rva = struct.unpack_from('<I', data, dirs + 8)[0]
+        self.rsrc_rva = struct.unpack_from('<I', data, dirs + 16)[0]
+
+    def off(self, rva):
+        for va, size, raw in self.sections:
+            if va <= rva < va + size:
+                return raw + rva - va
+        raise ValueError('address outside the file')
+
+    def cstr(self, rva):
+        o = self.off(rva)
+        return self.data[o:self.data.index(b'\0', o)].decode('ascii')
+
+    def imports(self):
+        names, o = [], self.off(self.import_rva)
+        while True:
+            name_rva = struct.unpack_from('<I', self.data, o + 12)[0]
+            if not name_rva:
+                return names
+            names.append(self.cstr(name_rva).lower())
+            o += 20
+
+    def resources(self):
+        """{(type, name): [(language, bytes)]}; names are ids or strings."""
+        base = self.off(self.rsrc_rva)
+
+        def entries(o):
+            named, ids = struct.unpack_from('<HH', self.data, o + 12)
+            for i in range(named + ids):
+                key, target = struct.unpack_from('<II', self.data,
+                                                 o + 16 + 8 * i)
+                if key & 0x80000000:
+                    p = base + (key & 0x7FFFFFFF)
+                    n = struct.unpack_from('<H', self.data, p)[0]
+                    key = self.data[p + 2:p + 2 + 2 * n].decode('utf-16-le')
+                yield key, target
+
+        out = {}
+        for rtype, t in entries(base):
+            for name, n in entries(base + (t & 0x7FFFFFFF)):
+                for lang, leaf in entries(base + (n & 0x7FFFFFFF)):
+                    rva, size = struct.unpack_from('<II', self.data,
+                                                   base + leaf)
+                    o = self.off(rva)
+                    out.setdefault((rtype, name), []).append(
+                        (lang, self.data[o:o + size]))
+        return out
+
+
+def version_strings(block):
+    """The string table key and its entries, the translation, the fixed
+    part."""
+    def node(o):
+        length, vlen, vtype = struct.unpack_from('<HHH', block, o)
+        end = block.index(b'\0\0', o + 6)
+        while (end - o - 6) % 2:
+            end = block.index(b'\0\0', end + 1)
+        key = block[o + 6:end].decode('utf-16-le')
+        p = (end + 2 + 3) & ~3
+        return key, length, vlen, vtype, p
+
+    def children(o, end):
+        while o < end:
+            key, length, vlen, vtype, p = node(o)
+            yield o, key, length, vlen, vtype, p
+            o = (o + length + 3) & ~3
+
+    key, length, vlen, _, p = node(0)
+    check(key == 'VS_VERSION_INFO', 'version block key %r' % key)
+    fixed = struct.unpack_from('<13I', block, p)
+    result = {'fixed': fixed, 'strings': {}, 'table': None, 'translation': None}
+    for o, k, ln, vl, vt, q in children((p + vlen + 3) & ~3, length):
+        for o2, k2, ln2, vl2, vt2, q2 in children(q, o + ln):
+            if k == 'StringFileInfo':
+                result['table'] = k2
+                for o3, k3, ln3, vl3, vt3, q3 in children(q2, o2 + ln2):
+                    text = block[q3:q3 + 2 * vl3].decode('utf-16-le')
+                    result['strings'][k3] = text.rstrip('\0')
+            elif k == 'VarFileInfo' and k2 == 'Translation':
+                result['translation'] = struct.unpack_from('<HH', block, q2)
+    return result
+
+
+def main(path):
+    with open(path, 'rb') as f:
+        pe = PE(f.read())
+    check(pe.subsystem == 2, 'not a GUI program (subsystem %d)' % pe.subsystem)
+    runtime = [n for n in pe.imports()
+               if n.startswith(('libstdc++', 'libgcc', 'libwinpthread'))]
+    check(not runtime, 'needs runtime DLLs: %r' % runtime)
+    res = pe.resources()
+
+    groups = res.get((RT_GROUP_ICON, 'MAINICON'))
+    check(groups, 'no icon MAINICON')
+    if groups:
+        data = groups[0][1]
+        count = struct.unpack_from('<H', data, 4)[0]
+        found = set()
+        for i in range(count):
+            w, h, colours, _, planes, bpp, size, ident = struct.unpack_from(
+                '<BBBBHHIH', data, 6 + 14 * i)
+            image = res[(RT_ICON, ident)][0][1]
+            hdr = struct.unpack_from('<IiiHH', image, 0)
+            check((w, h) == (32, 32) and hdr[1:3] == (32, 64),
+                  'icon image %d is not 32x32 with a mask' % ident)
+            # Colour rows, then a 1-bit mask of 32 rows of 4 bytes.
+            pal = 4 * (1 << hdr[4])
+            check(len(image) == 40 + pal + 32 * 32 * hdr[4] // 8 + 128,
+                  'icon image %d has no mask' % ident)
+            found.add((hdr[4], colours))
+        check(found == {(4, 16), (8, 0)},
+              'icon images (bits, colours) %r' % sorted(found))
+
+    layout = res.get((RT_RCDATA, 'TFORM1'))
+    check(layout, 'no layout TFORM1')
+    if layout:
+        text = layout[0][1].decode('utf-8')
+        for word in ('Form1: TForm1', '图档更新器', 'SpeedButton5', '开始更新',
+                     'ProgressBar1', 'Panel1', 'Label1', 'Label2', 'Label6',
+                     'Label7', 'FormShow', 'SpeedButton5Click'):
+            check(word in text, 'layout lacks %r' % word)
+
+    check((RT_MANIFEST, 1) in res, 'no manifest')
+    if (RT_MANIFEST, 1) in res:
+        manifest = res[(RT_MANIFEST, 1)][0][1].decode('utf-8')
+        check('asInvoker' in manifest and 'PerMonitorV2' in manifest,
+              'manifest lacks asInvoker or DPI awareness')
+
+    versions = res.get((RT_VERSION, 1))
+    check(versions, 'no version resource')
+    if versions:
+        lang, block = versions[0]
+        check(lang == 0x0804, 'version resource language %#x' % lang)
+        v = version_strings(block)
+        fixed = v['fixed']
+        check(fixed[0] == 0xFEEF04BD, 'fixed version signature')
+        check(fixed[2:6] == (0x10000, 0, 0x10000, 0),
+              'file and product version %r' % (fixed[2:6],))
+        check(fixed[7] == 0 and fixed[8] == 0x4 and fixed[9] == 1,
+              'flags, OS, type %r' % (fixed[7:10],))
+        check(v['table'] == '080403A8', 'string table %r' % v['table'])
+        check(v['translation'] == (0x0804, 0x03A8),
+              'translation %r' % (v['translation'],))
+        s = v['strings']
+        check(s.get('FileDescription') == '将提取的动画添加到客户端',
+              'FileDescription %r' % s.get('FileDescription'))
+        check(s.get('FileVersion') == '1.0.0.0' and
+              s.get('ProductVersion') == '1.0.0.0', 'version strings')
+        check(s.get('CompanyName') and s.get('LegalCopyright'),
+              'no company name or legal notice')
+        others = {k: t for k, t in s.items() if k not in (
+            'FileDescription', 'FileVersion', 'ProductVersion', 'CompanyName',
+            'LegalCopyright')}
+        check(not any(others.values()), 'entries not empty: %r' % others)
+
+    for f in failures:
+        print('FAIL', f)
+    if not failures:
+        print('ok resources (machine %#x)' % pe.machine)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1]))

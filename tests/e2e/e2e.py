@@ -1,0 +1,465 @@
+#!/usr/bin/env python3
+"""End-to-end scenarios of the Windows program under Wine, driven the way a
+person would: the program is started in a prepared folder, the start button,
+the OK buttons and the close box are clicked with the mouse, and what the
+screen and the folder show is checked.
+
+    e2e.py SCENARIO PROGRAM PROBE --work DIR --shots DIR
+
+Needs the environment of scripts/wine-env.sh (WINEPREFIX, DISPLAY)."""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import fixtures
+
+TITLE = '请在魔力宝贝文件夹内运行'
+CAPTION = '图档更新器'
+CLIENT_SIZE = (490, 182)
+# Controls in client pixels: left, top, right, bottom.
+BUTTON = (336, 112, 433, 134)
+PROGRESS = (24, 72, 465, 89)
+RULE = (24, 140, 169, 142)
+# Labels: left, top of their text; disabled ones draw etched.
+LABELS = {'Label1': (24, 16), 'Label2': (24, 40), 'Label6': (35, 124),
+          'Label7': (42, 146)}
+WS_TABSTOP, WS_MINIMIZEBOX, WS_MAXIMIZEBOX = 0x10000, 0x20000, 0x10000
+WS_THICKFRAME, WS_CAPTION, WS_SYSMENU = 0x40000, 0xC00000, 0x80000
+WS_EX_DLGMODALFRAME, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW = 0x1, 0x80, 0x40000
+SS_ICON = 0x3
+WAIT = 60  # seconds before a wait gives up: Wine can be slow to start
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Shot:
+    """A screenshot of the whole X screen."""
+
+    def __init__(self, path):
+        ppm = subprocess.run(['import', '-window', 'root', '-depth', '8',
+                              'ppm:-'],
+                             check=True, capture_output=True).stdout
+        subprocess.run(['convert', 'ppm:-', path], input=ppm, check=True)
+        parts = ppm.split(maxsplit=4)
+        self.width, self.height = int(parts[1]), int(parts[2])
+        self.data = parts[4][-self.width * self.height * 3:]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def pixels(self, rect):
+        left, top, right, bottom = rect
+        for y in range(top, bottom):
+            for x in range(left, right):
+                yield x, y, self.pixel(x, y)
+
+
+class Program:
+    """The program under test, started in a fresh folder."""
+
+    def __init__(self, args, folder_files):
+        self.args = args
+        self.folder = os.path.join(args.work, args.scenario)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+        for names, files in folder_files:
+            fixtures.write(self.folder, files, names)
+        self.before = fixtures.read_all(self.folder)
+        env = dict(os.environ)
+        env['WINEDEBUG'] = os.environ.get('GU_PROGRAM_WINEDEBUG', '-all')
+        self.process = subprocess.Popen(
+            [os.environ.get('GU_WINE', 'wine'), args.program],
+            cwd=self.folder, env=env, stdout=subprocess.DEVNULL,
+            stderr=open(self.folder + '.log', 'wb'))
+        self.pid = None  # the program's process id as Windows sees it
+        self.snapshot = None
+
+    def probe(self):
+        # Output to a file, not a pipe: a Wine server started by the probe
+        # would hold a pipe open long after the probe has ended.
+        out_path = self.folder + '.probe.json'
+        with open(out_path, 'wb') as out:
+            subprocess.run([os.environ.get('GU_WINE', 'wine'), self.args.probe],
+                           stdout=out, stderr=subprocess.DEVNULL, check=True)
+        with open(out_path, 'rb') as f:
+            out = f.read()
+        snap = json.loads(out.decode('utf-8'))
+        if self.pid is None:
+            for w in snap['windows']:
+                if w['class'] != 'IME' and w['text'] in (TITLE, CAPTION):
+                    self.pid = w['pid']
+        snap['windows'] = [w for w in snap['windows'] if w['pid'] == self.pid]
+        self.snapshot = snap
+        return snap
+
+    def wait(self, what, found):
+        """Probes until found(snapshot) gives something; returns it."""
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            check(self.process.poll() is None,
+                  'the program ended (code %r) while waiting for %s' %
+                  (self.process.poll(), what))
+            result = found(self.probe())
+            if result:
+                return result
+            time.sleep(0.3)
+        raise Failure('no %s; windows: %s' % (
+            what, json.dumps(self.snapshot, ensure_ascii=False)))
+
+    def box(self, snap):
+        """The message box that is up, as caption, text, OK and icon."""
+        for w in snap['windows']:
+            if w['class'] == '#32770' and w['visible']:
+                kids = w['children']
+                text = [c['text'] for c in kids if c['id'] == 0xFFFF]
+                ok = [c for c in kids if c['class'].lower() == 'button']
+                icon = [c for c in kids if c['class'].lower() == 'static' and
+                        c['style'] & 0x1F == SS_ICON and c['visible']]
+                return {'rect': w['rect'], 'caption': w['text'], 'text': text[0] if text else '',
+                        'buttons': [c['text'] for c in ok],
+                        'ok': ok[0]['rect'] if ok else None,
+                        'icon': icon[0]['rect'] if icon else None}
+        return None
+
+    def form(self, snap):
+        for w in snap['windows']:
+            if w['text'] == CAPTION and w['class'] != '#32770':
+                return w
+        return None
+
+    def visible_form(self, snap):
+        f = self.form(snap)
+        return f if f and f['visible'] and not self.box(snap) else None
+
+    def click(self, x, y):
+        subprocess.run(['xdotool', 'mousemove', '--sync', str(x), str(y),
+                        'click', '1'], check=True)
+
+    def click_rect(self, rect):
+        self.click((rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2)
+
+    def client_rect(self, form, rect):
+        cx, cy = form['client'][0], form['client'][1]
+        return (cx + rect[0], cy + rect[1], cx + rect[2], cy + rect[3])
+
+    def click_start(self, form):
+        self.click_rect(self.client_rect(form, BUTTON))
+
+    def click_close_box(self, form):
+        """The close box at the right end of the caption bar."""
+        left, top, right, _ = form['rect']
+        frame = form['client'][0] - left
+        caption = form['client'][1] - top - frame
+        self.click(right - frame - caption // 2 - 2,
+                   top + frame + caption // 2)
+
+    def settled_box(self, shot_name):
+        """Waits for a message box, lets it settle, then returns it as it
+        now stands together with a screenshot."""
+        box = self.wait('a message box', self.box)
+        shot = self.shot(shot_name, box['rect'])
+        return self.box(self.probe()), shot
+
+    def answer_box(self, box):
+        self.click_rect(box['ok'])
+        self.wait('the box to close', lambda s: not self.box(s))
+
+    def wait_exit(self):
+        try:
+            return self.process.wait(timeout=WAIT)
+        except subprocess.TimeoutExpired:
+            raise Failure('the program did not exit')
+
+    def shot(self, name, window):
+        """A screenshot once window (a rectangle) is drawn and drawing has
+        settled: two in a row alike, window's frame not the bare screen."""
+        os.makedirs(self.args.shots, exist_ok=True)
+        path = os.path.join(self.args.shots, name)
+        last = None
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            shot = Shot(path)
+            corner = shot.pixel(window[0] + 1, window[3] - 2)
+            if last and shot.data == last.data and corner != (0, 0, 0):
+                return shot
+            last = shot
+            time.sleep(0.2)
+        raise Failure('the screen does not settle')
+
+    def files(self):
+        return fixtures.read_all(self.folder)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+
+
+def icon_kind(shot, rect):
+    """'error' for a red icon, 'information' for a blue one, None when the
+    box shows none."""
+    if not rect or rect[2] <= rect[0] or rect[3] <= rect[1]:
+        return None
+    red = blue = 0
+    for _, _, (r, g, b) in shot.pixels(rect):
+        red += r > 180 and g < 100 and b < 100
+        blue += b > 150 and r < 110
+    return 'error' if red > 20 else 'information' if blue > 20 else None
+
+
+def button_look(shot, program, form):
+    """'enabled' when the caption is drawn black, 'greyed' when etched."""
+    left, top, right, bottom = program.client_rect(form, BUTTON)
+    inner = (left + 3, top + 3, right - 3, bottom - 3)
+    black = grey = 0
+    for _, _, p in shot.pixels(inner):
+        black += max(p) < 60
+        grey += p == (128, 128, 128)
+    return 'enabled' if black > 10 else 'greyed' if grey > 10 else 'blank'
+
+
+def check_box(box, caption, text, icon, shot):
+    check(box['caption'] == caption,
+          'box caption %r, expected %r' % (box['caption'], caption))
+    check(box['text'] == text, 'box text %r, expected %r' % (box['text'], text))
+    check(len(box['buttons']) == 1, 'buttons %r' % box['buttons'])
+    got = icon_kind(shot, box['icon'])
+    check(got == icon, 'box icon %r, expected %r' % (got, icon))
+
+
+def centred(snap, form):
+    left, top, right, bottom = form['rect']
+    sw, sh = snap['screen']
+    return (abs(left - (sw - (right - left)) // 2) <= 1 and
+            abs(top - (sh - (bottom - top)) // 2) <= 1)
+
+
+def full_folder(bad_graphic=False):
+    return [(fixtures.UPDATE_SET, fixtures.update_set(bad_graphic)),
+            (fixtures.CLIENT, fixtures.client_archives())]
+
+
+# Scenarios ---------------------------------------------------------------
+
+def no_update_set(args):
+    p = Program(args, [(fixtures.UPDATE_SET[1:], fixtures.update_set()[1:]),
+                       (fixtures.CLIENT, fixtures.client_archives())])
+    box, shot = p.settled_box('no-update-set.png')
+    check_box(box, '提示', '没有找到更新档，程序退出！', None, shot)
+    check(not p.form(p.snapshot)['visible'], 'the main window is shown')
+    p.answer_box(box)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    check(p.files() == p.before, 'files changed')
+
+
+def open_failure(args):
+    p = Program(args, [(fixtures.UPDATE_SET[:3], fixtures.update_set()[:3]),
+                       (fixtures.CLIENT, fixtures.client_archives())])
+    box, shot = p.settled_box('open-failure-error.png')
+    check_box(box, TITLE, 'Cannot open file .\\G.bin.', 'error', shot)
+    check(not p.form(p.snapshot)['visible'],
+          'the main window is shown before the error is dismissed')
+    p.answer_box(box)
+    form = p.wait('the main window', p.visible_form)
+    check(centred(p.snapshot, form), 'window not centred: %r' % form['rect'])
+    check(button_look(p.shot('open-failure.png', form['rect']), p, form) == 'enabled',
+          'the start button is not enabled')
+    # Pressing start now explains itself and writes nothing.
+    p.click_start(form)
+    box, shot = p.settled_box('open-failure-start.png')
+    check(box['caption'] == TITLE and box['text'].endswith('.') and
+          len(box['text']) > 1 and icon_kind(shot, box['icon']) == 'error',
+          'start after a failed open: %r' % box)
+    check(p.files() == p.before, 'files changed')
+    p.answer_box(box)
+    p.click_close_box(p.wait('the main window', p.visible_form))
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    check(p.files() == p.before, 'files changed')
+
+
+def happy_path(args):
+    p = Program(args, full_folder())
+    update, client = fixtures.update_set(), fixtures.client_archives()
+    expected = fixtures.merged(update, client)
+    form = p.wait('the main window', p.visible_form)
+    p.click_start(form)
+    box, shot = p.settled_box('happy-path-complete.png')
+    check_box(box, '恭喜', '更新完成！', 'information', shot)
+    bar = [c for c in p.form(p.snapshot)['children']
+           if c['class'] == 'msctls_progress32'][0]
+    check(bar['pos'] == 100, 'progress bar at %r' % bar['pos'])
+    check(button_look(shot, p, form) == 'greyed', 'start button not greyed')
+    files = p.files()
+    for name, data in zip(fixtures.UPDATE_SET, update):
+        check(files.get(name) == data, name + ' gone before OK')
+    for name, data in zip(fixtures.CLIENT, expected):
+        check(files[name] == data, name + ' does not hold the merged bytes')
+    p.answer_box(box)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    after = p.files()
+    check(sorted(after) == sorted(fixtures.CLIENT),
+          'files left: %r' % sorted(after))
+    for name, data in zip(fixtures.CLIENT, expected):
+        check(after[name] == data, name + ' does not hold the merged bytes')
+
+
+def read_failure(args):
+    p = Program(args, full_folder(bad_graphic=True))
+    form = p.wait('the main window', p.visible_form)
+    p.click_start(form)
+    box, shot = p.settled_box('read-failure-error.png')
+    check_box(box, TITLE, 'Stream read error.', 'error', shot)
+    check(p.files() == p.before, 'files changed')
+    p.answer_box(box)
+    form = p.wait('the main window', p.visible_form)
+    check(button_look(p.shot('read-failure.png', form['rect']), p, form) == 'greyed',
+          'start button not greyed after the failure')
+    p.click_close_box(form)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    check(p.files() == p.before, 'files changed')
+
+
+def close_before_start(args):
+    p = Program(args, full_folder())
+    form = p.wait('the main window', p.visible_form)
+    p.click_close_box(form)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    check(p.files() == p.before, 'files changed')
+
+
+def ink_box(shot, rect, background):
+    """Bounding box of the pixels in rect that differ from background."""
+    xs, ys = [], []
+    for x, y, p in shot.pixels(rect):
+        if p != background:
+            xs.append(x)
+            ys.append(y)
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
+
+
+def layout(args):
+    p = Program(args, full_folder())
+    form = p.wait('the main window', p.visible_form)
+    snap = p.snapshot
+    cl = form['client']
+    check((cl[2] - cl[0], cl[3] - cl[1]) == CLIENT_SIZE,
+          'client area %r' % (cl,))
+    check(centred(snap, form), 'window not centred: %r' % form['rect'])
+    style, ex = form['style'], form['exstyle']
+    check(style & WS_CAPTION == WS_CAPTION and style & WS_SYSMENU,
+          'no caption bar with a close box')
+    check(not style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
+          'minimise, maximise or sizing frame present')
+    check(ex & WS_EX_DLGMODALFRAME, 'not a dialog frame')
+    # The taskbar entry is the application's own window, not the form.
+    owner = [w for w in snap['windows'] if w['hwnd'] == form['owner']]
+    check(owner and not ex & WS_EX_APPWINDOW, 'the form has its own entry')
+    entry = owner[0]
+    check(entry['owner'] == 0 and entry['visible'] and
+          not entry['exstyle'] & WS_EX_TOOLWINDOW and entry['text'] == TITLE,
+          'taskbar entry: %r' % {k: entry[k] for k in ('text', 'visible')})
+    # Child windows at their places, neither a tab stop.
+    kids = {c['class']: c for c in form['children']}
+    check(set(kids) == {'msctls_progress32', 'GUPanel'} or len(kids) == 2,
+          'child windows: %r' % sorted(kids))
+    bar = kids['msctls_progress32']
+    check(tuple(bar['rect']) == p.client_rect(form, PROGRESS),
+          'progress bar at %r' % bar['rect'])
+    check(bar['pos'] == 0, 'progress bar not at 0')
+    rule = [c for c in form['children'] if c is not bar][0]
+    check(tuple(rule['rect']) == p.client_rect(form, RULE),
+          'rule at %r' % rule['rect'])
+    for c in form['children']:
+        check(not c['style'] & WS_TABSTOP, c['class'] + ' is a tab stop')
+
+    shot = p.shot('main-window.png', form['rect'])
+    face = shot.pixel(cl[0] + 480, cl[1] + 5)
+    # The button's raised frame fills exactly its rectangle.
+    b = p.client_rect(form, BUTTON)
+    around = (b[0] - 4, b[1] - 4, b[2] + 4, b[3] + 4)
+    check(ink_box(shot, around, face) == b,
+          'button drawn at %r, expected %r' % (ink_box(shot, around, face), b))
+    check(button_look(shot, p, form) == 'enabled', 'start button not enabled')
+    # The rule: a dark line over a light one.
+    r = p.client_rect(form, RULE)
+    check(shot.pixel(r[0] + 50, r[1]) == (128, 128, 128) and
+          shot.pixel(r[0] + 50, r[1] + 1) == (255, 255, 255),
+          'rule colours %r %r' % (shot.pixel(r[0] + 50, r[1]),
+                                  shot.pixel(r[0] + 50, r[1] + 1)))
+    # Labels: ink starts at their corner, stays on one line, in its colour.
+    for name, (x, y) in LABELS.items():
+        right = BUTTON[0] if y + 14 > BUTTON[1] else CLIENT_SIZE[0]
+        area = p.client_rect(form, (x, y, right, y + 14))
+        ink = ink_box(shot, area, face)
+        check(ink and ink[0] - area[0] <= 2 and ink[1] - area[1] <= 3,
+              '%s drawn at %r' % (name, ink))
+        colours = {c for _, _, c in shot.pixels(ink)} - {face}
+        if name == 'Label1':
+            check(any(c[0] > 200 and c[1] < 80 for c in colours),
+                  'Label1 not red')
+        elif name == 'Label2':
+            check((0, 0, 0) in colours, 'Label2 not black')
+        else:
+            check(colours <= {(128, 128, 128), (255, 255, 255)} and
+                  len(colours) == 2, '%s not etched: %r' % (name, colours))
+    # Nothing is drawn outside the controls.
+    regions = [b, bar['rect'], r] + [
+        p.client_rect(form, (x, y, BUTTON[0] if y + 14 > BUTTON[1] else 490,
+                             y + 14)) for x, y in LABELS.values()]
+    for x, y, c in shot.pixels(tuple(cl)):
+        if c != face and not any(g[0] <= x < g[2] and g[1] <= y < g[3]
+                                 for g in regions):
+            raise Failure('stray drawing at client %d,%d' %
+                          (x - cl[0], y - cl[1]))
+    # Tab, Enter and Space start nothing: no focus on the start button.
+    subprocess.run(['xdotool', 'key', '--delay', '100', 'Tab', 'Return',
+                    'space', 'Tab', 'Return', 'space'], check=True)
+    time.sleep(1)  # let the keys arrive; nothing may happen
+    check(p.box(p.probe()) is None, 'a key press opened a message box')
+    check(p.files() == p.before, 'a key press changed files')
+    p.click_close_box(form)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+
+
+SCENARIOS = {f.__name__: f for f in (no_update_set, open_failure, happy_path,
+                                     read_failure, close_before_start,
+                                     layout)}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('scenario', choices=sorted(SCENARIOS))
+    ap.add_argument('program')
+    ap.add_argument('probe')
+    ap.add_argument('--work', required=True)
+    ap.add_argument('--shots', required=True)
+    args = ap.parse_args()
+    args.program = os.path.abspath(args.program)
+    args.probe = os.path.abspath(args.probe)
+    program = None
+    try:
+        SCENARIOS[args.scenario](args)
+    except Failure as failure:
+        print('FAIL %s: %s' % (args.scenario, failure))
+        return 1
+    finally:
+        # A server left running would serve the next scenario half-dead.
+        subprocess.run(['wineserver', '-k'], capture_output=True)
+        subprocess.run(['wineserver', '-w'], capture_output=True)
+    print('ok %s' % args.scenario)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

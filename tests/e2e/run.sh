@@ -1,0 +1,15 @@
+#!/bin/bash
+# One end-to-end scenario under Wine: run.sh SCENARIO PROGRAM PROBE
+# Screenshots go to $GU_BUILD_DIR/screenshots.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+: "${GU_BUILD_DIR:=$here/../../build/win64}"
+mkdir -p "$GU_BUILD_DIR"
+# One session per prefix at a time, also across separate test runs: Wine's
+# desktop follows the display of whoever started the server first, and the
+# cleanup of one run would end the program of another.
+exec 8>"$GU_BUILD_DIR/.wine-session.lock"
+flock 8
+. "$here/../../scripts/wine-env.sh"
+python3 "$here/e2e.py" "$@" --shots "$GU_BUILD_DIR/screenshots" \
+  --work "$GU_BUILD_DIR/e2e-work"
