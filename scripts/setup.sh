@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ googletest
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
           wine wine64 xvfb xdotool imagemagick fonts-wqy-zenhei
-          clang libclang-rt-14-dev bsdutils coreutils)
+          x11-utils python3 clang libclang-rt-14-dev bsdutils coreutils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
