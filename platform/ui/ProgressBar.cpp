@@ -2,6 +2,61 @@
 
 #include <commctrl.h>
 
+namespace {
+
+const wchar_t kOriginalProc[] = L"GUProgressOriginalProc";
+
+// The classic segmented bar: a sunken edge, then blocks in the selection
+// colour, two thirds as wide as the bar is high, two pixels apart.
+void PaintSegments(HWND w, HDC dc, WNDPROC original) {
+  RECT r;
+  GetClientRect(w, &r);
+  DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  InflateRect(&r, -1, -1);
+  PBRANGE range;
+  CallWindowProcW(original, w, PBM_GETRANGE, FALSE, LPARAM(&range));
+  const int position = int(CallWindowProcW(original, w, PBM_GETPOS, 0, 0));
+  const int span = range.iHigh - range.iLow;
+  if (span <= 0 || r.right <= r.left) return;
+  const int done = position <= range.iLow ? 0
+                   : position >= range.iHigh
+                       ? int(r.right - r.left)
+                       : MulDiv(position - range.iLow, r.right - r.left, span);
+  const int block =
+      (r.bottom - r.top) * 2 / 3 > 1 ? (r.bottom - r.top) * 2 / 3 : 1;
+  HBRUSH fill = GetSysColorBrush(COLOR_HIGHLIGHT);
+  for (int x = r.left; x < r.left + done; x += block + 2) {
+    RECT b = {x, r.top, x + block < r.right ? x + block : r.right, r.bottom};
+    FillRect(dc, &b, fill);
+  }
+}
+
+LRESULT CALLBACK PaintProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  auto original = reinterpret_cast<WNDPROC>(GetPropW(w, kOriginalProc));
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      PaintSegments(w, dc, original);
+      EndPaint(w, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintSegments(w, reinterpret_cast<HDC>(wp), original);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+      RemovePropW(w, kOriginalProc);
+      break;
+  }
+  return CallWindowProcW(original, w, msg, wp, lp);
+}
+
+}  // namespace
+
 void TProgressBar::Load(const LayoutNode& node, const TFont& parentFont) {
   TControl::Load(node, parentFont);
   DesignBounds = DesignRect(node);
@@ -21,14 +76,11 @@ void TProgressBar::CreateHandle(HWND parent) {
   Handle_ =
       CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0,
                       0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-  // Drawn without visual styles: a themed bar fills smoothly, the classic
-  // one in segments.
-  using SetTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-  if (HMODULE uxtheme = LoadLibraryW(L"uxtheme.dll")) {
-    auto set = reinterpret_cast<SetTheme>(
-        reinterpret_cast<void*>(GetProcAddress(uxtheme, "SetWindowTheme")));
-    if (set) set(Handle_, L"", L"");
-  }
+  // Painted here in segments, whatever visual style the system would give
+  // the control; everything else (range, position) stays the control's own.
+  SetPropW(Handle_, kOriginalProc,
+           reinterpret_cast<HANDLE>(SetWindowLongPtrW(
+               Handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintProc))));
   SendMessageW(Handle_, PBM_SETRANGE32, WPARAM(Min_), LPARAM(Max_));
   SendMessageW(Handle_, PBM_SETPOS, WPARAM(Position_), 0);
 }
