@@ -38,14 +38,31 @@ fi
 cd "$sample"
 "$GU_WINE" "$program" &
 pid=$!
-# Wait for the window (at most a minute), then photograph the screen.
-for _ in $(seq 1 120); do
-  if xdotool search --name '^图档更新器$' >/dev/null 2>&1; then break; fi
-  sleep 0.5
-done
-sleep 1
+# Wait for a window by its exact title (at most a minute).
+wait_for() {
+  local id
+  for _ in $(seq 1 120); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
 mkdir -p "$GU_BUILD_DIR/screenshots"
-shot="$GU_BUILD_DIR/screenshots/demo.png"
-import -window root "$shot"
-kill "$pid" 2>/dev/null || true
-echo "No display: the window ran headless; screenshot saved to $shot"
+form=$(wait_for '图档更新器') || { echo "the window did not appear"; exit 1; }
+sleep 1
+import -window root "$GU_BUILD_DIR/screenshots/demo.png"
+# Press the start button as a person would: it sits at (336, 112) in the
+# client area, 97 x 22; the frame and caption lie above and left of it.
+eval "$(xdotool getwindowgeometry --shell "$form")"
+xdotool mousemove --sync $((X + 3 + 384)) $((Y + 3 + 19 + 123)) click 1
+wait_for '恭喜' >/dev/null || { echo "no completion message"; exit 1; }
+sleep 1
+import -window root "$GU_BUILD_DIR/screenshots/demo-complete.png"
+xdotool key Return
+wait "$pid"
+echo "No display: the window ran headless. Screenshots:"
+echo "  $GU_BUILD_DIR/screenshots/demo.png (the window)"
+echo "  $GU_BUILD_DIR/screenshots/demo-complete.png (the completion message)"
+echo "The sample folder after the update ($sample):"
+ls -l "$sample" "$sample/BIN/puk3"
