@@ -2,8 +2,8 @@
 // archives in memory; the pass must not crash, must agree with the plain
 // reference pass, and must leave the client archives unchanged whenever it
 // fails.
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "fuzz/FuzzInput.h"
 #include "platform/Exceptions.h"
@@ -53,9 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   MemoryFileSystem reference;
   const bool referenceMerged =
-      RunPass(files, reference, [&p](MemoryFileSystem& fs) {
-        ReferenceMerge(fs, p, nullptr);
-      });
+      RunPass(files, reference,
+              [&p](MemoryFileSystem& fs) { ReferenceMerge(fs, p, nullptr); });
 
   Require(merged == referenceMerged, "the tool and the reference pass differ");
   for (int k = 4; k < 8; ++k) {
