@@ -36,7 +36,10 @@ struct MergeBufferSizes {
   size_t AinfoWindow = 64 * 1024;
   size_t AWindow = 256 * 1024;
   size_t GinfoWindow = 64 * 1024;
-  size_t AnimeinfoBuffer = 64 * 1024;
+  // Large enough for the animation index of any realistic update set
+  // (87,381 records), so that its records reach the disk in one write at the
+  // very end: a pass killed before then leaves no new animation behind.
+  size_t AnimeinfoBuffer = 1024 * 1024;
   size_t AnimeBuffer = 512 * 1024;
   size_t GraphicinfoBuffer = 1536 * 1024;
   // How much of the TransferBuffer the graphic bytes may fill.

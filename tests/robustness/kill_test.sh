@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The command-line tool killed with SIGKILL at random moments of a large
 # pass on the real file system. After every kill the client archives still
-# begin with their old bytes and pass --verify; every tenth time the merge
-# is run again and must append exactly what --check announced.
+# begin with their old bytes, hold all of the set's animations or none, and
+# pass --verify; every tenth time the merge is run again and must append
+# exactly what --check announced.
 #   kill_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [KILLS]
 set -u
 tool=$(realpath "$1") sample=$(realpath "$2") kills=${3:-200}
@@ -20,6 +21,8 @@ cp -r "$pristine" "$d"
 start=$(date +%s%N)
 "$tool" "$d" >/dev/null || fail "a whole pass"
 micros=$(( ($(date +%s%N) - start) / 1000 ))
+index=BIN/puk3/Animeinfo_puk3_2.bin
+index_before=$(stat -c %s "$pristine/$index") index_after=$(stat -c %s "$d/$index")
 restore() {  # the client as it was, the update set back in place
   for f in "${names[@]}"; do
     truncate -s "$(stat -c %s "$pristine/BIN/puk3/$f")" "$d/BIN/puk3/$f"
@@ -43,6 +46,12 @@ for ((k = 1; k <= kills; k++)); do
       "$pristine/BIN/puk3/$f" "$d/BIN/puk3/$f" ||
       fail "kill $k at ${delay}us changed old bytes of $f"
   done
+  # The animation index reaches the disk in one write at the end: a killed
+  # pass has merged every animation or none.
+  case $(stat -c %s "$d/$index") in
+    "$index_before" | "$index_after") ;;
+    *) fail "kill $k at ${delay}us left part of the animation index" ;;
+  esac
   grown=0
   for f in "${names[@]}"; do
     [ "$(stat -c %s "$d/BIN/puk3/$f")" -gt \
