@@ -140,9 +140,12 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
   const size_t graphicinfoSize = std::max<size_t>(sizes.GraphicinfoBuffer, 64);
   const size_t graphicSize =
       std::min(std::max<size_t>(sizes.GraphicBuffer, 64), TransferBufferSize);
-  std::vector<uint8_t> buffers;
-  if (write) buffers.resize(animeinfoSize + animeSize + graphicinfoSize);
-  uint8_t* animeinfoBuffer = write ? buffers.data() : nullptr;
+  // Left uninitialised: a page of a buffer costs memory only once the pass
+  // fills it, so a small update set stays small.
+  std::unique_ptr<uint8_t[]> buffers;
+  if (write)
+    buffers.reset(new uint8_t[animeinfoSize + animeSize + graphicinfoSize]);
+  uint8_t* animeinfoBuffer = write ? buffers.get() : nullptr;
   uint8_t* animeBuffer = write ? animeinfoBuffer + animeinfoSize : nullptr;
   uint8_t* graphicinfoBuffer = write ? animeBuffer + animeSize : nullptr;
 
