@@ -8,6 +8,9 @@
 # caller gets gu_wine_cleanup, which stops what this file started; it is
 # installed as an EXIT trap unless GU_NO_TRAP is set.
 #
+# With GU_DPI set (e.g. 144), the session uses a copy of the prefix whose
+# screen has that many pixels per inch.
+#
 # Needs: wine64 wine xvfb xdotool x11-utils imagemagick fonts-wqy-zenhei.
 
 _gu_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -115,3 +118,26 @@ _gu_prefix_stamp=3
     echo "$_gu_prefix_stamp" >"$WINEPREFIX/.gu-ready"
   fi
 ) 9>"$GU_BUILD_DIR/.wineprefix.lock"
+
+# The copy for another DPI shares the base prefix's program files by hard
+# links; the registry and the settings files, which Wine may rewrite, are
+# its own. Only the DPI setting differs.
+if [ -n "${GU_DPI:-}" ]; then
+  _gu_base=$WINEPREFIX
+  export WINEPREFIX="$GU_BUILD_DIR/wineprefix-dpi$GU_DPI"
+  (
+    flock 9
+    _gu_stamp="$_gu_prefix_stamp-$GU_DPI"
+    if [ "$(cat "$WINEPREFIX/.gu-ready" 2>/dev/null)" != "$_gu_stamp" ]; then
+      rm -rf "$WINEPREFIX"
+      cp -al "$_gu_base" "$WINEPREFIX"
+      rm -f "$WINEPREFIX/.gu-ready" "$WINEPREFIX"/*.reg
+      cp "$_gu_base"/*.reg "$WINEPREFIX/"
+      find "$WINEPREFIX/drive_c" -type f -name '*.ini' \
+        -exec sh -c 'cp "$1" "$1.tmp" && mv "$1.tmp" "$1"' _ {} \;
+      sed -i "s/^\"LogPixels\"=dword:.*/\"LogPixels\"=dword:$(printf %08x "$GU_DPI")/" \
+        "$WINEPREFIX"/*.reg
+      echo "$_gu_stamp" >"$WINEPREFIX/.gu-ready"
+    fi
+  ) 9>"$GU_BUILD_DIR/.wineprefix.lock"
+fi

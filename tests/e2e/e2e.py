@@ -8,6 +8,7 @@ screen and the folder show is checked.
 
 Needs the environment of scripts/wine-env.sh (WINEPREFIX, DISPLAY)."""
 import argparse
+import glob
 import json
 import os
 import shutil
@@ -27,6 +28,7 @@ RULE = (24, 140, 169, 142)
 # Labels: left, top of their text; disabled ones draw etched.
 LABELS = {'Label1': (24, 16), 'Label2': (24, 40), 'Label6': (35, 124),
           'Label7': (42, 146)}
+WS_MINIMIZE = 0x20000000
 WS_TABSTOP, WS_MINIMIZEBOX, WS_MAXIMIZEBOX = 0x10000, 0x20000, 0x10000
 WS_THICKFRAME, WS_CAPTION, WS_SYSMENU = 0x40000, 0xC00000, 0x80000
 WS_EX_DLGMODALFRAME, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW = 0x1, 0x80, 0x40000
@@ -69,7 +71,7 @@ class Shot:
 class Program:
     """The program under test, started in a fresh folder."""
 
-    def __init__(self, args, folder_files):
+    def __init__(self, args, folder_files, minimised=False):
         self.args = args
         self.folder = os.path.join(args.work, args.scenario)
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -79,12 +81,47 @@ class Program:
         self.before = fixtures.read_all(self.folder)
         env = dict(os.environ)
         env['WINEDEBUG'] = os.environ.get('GU_PROGRAM_WINEDEBUG', '-all')
+        # Started minimised the way a shortcut does it, through the shell.
+        command = (['start-minimised'] if minimised else []) + [args.program]
         self.process = subprocess.Popen(
-            [os.environ.get('GU_WINE', 'wine'), args.program],
+            [os.environ.get('GU_WINE', 'wine')] +
+            ([self.taskbar_tool()] if minimised else []) + command,
             cwd=self.folder, env=env, stdout=subprocess.DEVNULL,
             stderr=open(self.folder + '.log', 'wb'))
         self.pid = None  # the program's process id as Windows sees it
         self.snapshot = None
+
+    def taskbar_tool(self):
+        return os.path.join(os.path.dirname(self.args.probe),
+                            'e2e_taskbar.exe')
+
+    def taskbar(self, action, entry):
+        """A click on the taskbar entry: 'restore' or 'minimise'."""
+        subprocess.run([os.environ.get('GU_WINE', 'wine'), self.taskbar_tool(),
+                        action, str(entry['hwnd'])], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def minimised_entry(self, snap):
+        """The application's taskbar entry, when it stands minimised."""
+        for w in snap['windows']:
+            if (w['owner'] == 0 and w['text'] == TITLE and
+                    w['style'] & WS_MINIMIZE):
+                return w
+        return None
+
+    def held(self):
+        """Names of the folder's files that some process holds open: the
+        program, or the Wine server on its behalf."""
+        folder = os.path.realpath(self.folder) + '/'
+        names = set()
+        for fd in glob.glob('/proc/[0-9]*/fd/*'):
+            try:
+                target = os.readlink(fd)
+            except OSError:
+                continue
+            if target.startswith(folder):
+                names.add(target[len(folder):].replace(' (deleted)', ''))
+        return names
 
     def probe(self):
         # Output to a file, not a pipe: a Wine server started by the probe
@@ -432,9 +469,111 @@ def layout(args):
     check(p.wait_exit() == 0, 'exit code is not 0')
 
 
+def minimised_start(args):
+    # Removed while the program waits minimised, the update set is found
+    # missing at the first restore: nothing was checked or opened before.
+    p = Program(args, full_folder(), minimised=True)
+    entry = p.wait('minimised taskbar entry', p.minimised_entry)
+    check(not p.form(p.snapshot)['visible'] and not p.box(p.snapshot),
+          'a window is shown while minimised')
+    check(not p.held(), 'files open while minimised: %r' % sorted(p.held()))
+    os.remove(os.path.join(p.folder, 'Ainfo.bin'))
+    p.taskbar('restore', entry)
+    box, shot = p.settled_box('minimised-start-no-update-set.png')
+    check_box(box, '提示', '没有找到更新档，程序退出！', None, shot)
+    p.answer_box(box)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+
+    # With the update set in place, the first restore opens the eight files
+    # and shows the window centred; a later restore repeats nothing, as the
+    # update set removed in between would tell.
+    p = Program(args, full_folder(), minimised=True)
+    entry = p.wait('minimised taskbar entry', p.minimised_entry)
+    check(not p.held(), 'files open while minimised: %r' % sorted(p.held()))
+    p.taskbar('restore', entry)
+    form = p.wait('the main window', p.visible_form)
+    check(centred(p.snapshot, form), 'window not centred: %r' % form['rect'])
+    all_files = set(fixtures.UPDATE_SET + fixtures.CLIENT)
+    check(p.held() == all_files, 'files open: %r' % sorted(p.held()))
+    p.taskbar('minimise', entry)
+    p.wait('the window hidden with the entry minimised',
+           lambda s: p.minimised_entry(s) and not p.form(s)['visible'])
+    os.remove(os.path.join(p.folder, 'Ainfo.bin'))
+    p.taskbar('restore', entry)
+    form = p.wait('the main window', p.visible_form)
+    check(centred(p.snapshot, form), 'window not centred: %r' % form['rect'])
+    check(p.held() == all_files, 'files open: %r' % sorted(p.held()))
+    check(button_look(p.shot('minimised-start-restored.png', form['rect']), p,
+                      form) == 'enabled', 'the start button is not enabled')
+    p.click_close_box(form)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    before = dict(p.before)
+    del before['Ainfo.bin']
+    check(p.files() == before, 'files changed')
+
+
+def high_dpi(args):
+    # At 150 % the layout is scaled, not stretched: sizes and places scale,
+    # the font is drawn larger, and lines keep their exact colours.
+    dpi = int(os.environ['GU_DPI'])
+    p = Program(args, full_folder())
+    form = p.wait('the main window', p.visible_form)
+
+    def scaled(rect):
+        return tuple((v * dpi * 2 + 96) // 192 for v in rect)
+
+    def near(got, want):
+        return all(abs(a - b) <= 1 for a, b in zip(got, want))
+
+    check(dpi != 96, 'the screen is not at a high DPI')
+    cl = form['client']
+    size = (cl[2] - cl[0], cl[3] - cl[1])
+    check(near(size, scaled(CLIENT_SIZE)),
+          'client area %r, expected %r' % (size, scaled(CLIENT_SIZE)))
+    check(centred(p.snapshot, form), 'window not centred: %r' % form['rect'])
+    kids = {c['class']: c for c in form['children']}
+    bar = kids['msctls_progress32']
+    rule = [c for c in form['children'] if c is not bar][0]
+    for name, got, design in (('progress bar', bar['rect'], PROGRESS),
+                              ('rule', rule['rect'], RULE)):
+        want = p.client_rect(form, scaled(design))
+        check(near(got, want), '%s at %r, expected %r' % (name, got, want))
+
+    shot = p.shot('high-dpi.png', form['rect'])
+    face = shot.pixel(cl[0] + size[0] - 10, cl[1] + 5)
+    b = p.client_rect(form, scaled(BUTTON))
+    around = (b[0] - 6, b[1] - 6, b[2] + 6, b[3] + 6)
+    ink = ink_box(shot, around, face)
+    check(ink and near(ink, b), 'button drawn at %r, expected %r' % (ink, b))
+    # The rule keeps a dark line over a light one, no blend between.
+    r = rule['rect']
+    column = {shot.pixel(r[0] + 50, y) for y in range(r[1], r[3])}
+    check(column == {(128, 128, 128), (255, 255, 255)},
+          'rule colours %r' % column)
+    # Labels start at their scaled places, in text of the scaled height.
+    for name, (x, y) in LABELS.items():
+        top = scaled((x, y))
+        right = scaled(BUTTON)[0] if y + 14 > BUTTON[1] else size[0]
+        area = p.client_rect(form, (top[0], top[1], right,
+                                    top[1] + scaled((14,))[0]))
+        ink = ink_box(shot, area, face)
+        check(ink and ink[0] - area[0] <= 3 and ink[1] - area[1] <= 4,
+              '%s drawn at %r in %r' % (name, ink, area))
+        height = ink[3] - ink[1]
+        check(height >= scaled((10,))[0], '%s text %d pixels high, expected '
+              'a larger font' % (name, height))
+        # Drawn at this size, stems come out in full ink; a stretched
+        # bitmap would blur every one of them.
+        if name == 'Label2':
+            check((0, 0, 0) in {c for _, _, c in shot.pixels(ink)},
+                  'Label2 has no solid black stroke')
+    p.click_close_box(form)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+
+
 SCENARIOS = {f.__name__: f for f in (no_update_set, open_failure, happy_path,
                                      read_failure, close_before_start,
-                                     layout)}
+                                     layout, minimised_start, high_dpi)}
 
 
 def main():

@@ -10,6 +10,8 @@ mkdir -p "$GU_BUILD_DIR"
 # cleanup of one run would end the program of another.
 exec 8>"$GU_BUILD_DIR/.wine-session.lock"
 flock 8
+# The high-DPI scenario runs on a screen of 144 pixels per inch (150 %).
+if [ "$1" = high_dpi ]; then export GU_DPI=144; fi
 . "$here/../../scripts/wine-env.sh"
 python3 "$here/e2e.py" "$@" --shots "$GU_BUILD_DIR/screenshots" \
   --work "$GU_BUILD_DIR/e2e-work"
