@@ -34,3 +34,30 @@ void TControl::Repaint() {
   InvalidateRect(form, &Bounds, TRUE);
   UpdateWindow(form);
 }
+
+void RegisterOwnClass(const wchar_t* name, WNDPROC proc) {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
+void DrawCaption(HDC dc, const std::wstring& text, RECT r, UINT flags,
+                 bool enabled, COLORREF color) {
+  if (enabled) {
+    SetTextColor(dc, color);
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, flags);
+    return;
+  }
+  OffsetRect(&r, 1, 1);
+  SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+  DrawTextW(dc, text.c_str(), int(text.size()), &r, flags);
+  OffsetRect(&r, -1, -1);
+  SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+  DrawTextW(dc, text.c_str(), int(text.size()), &r, flags);
+}

@@ -57,3 +57,13 @@ class TControl {
 
 // Reads "Bounds = left top width height" into a design rectangle.
 RECT DesignRect(const LayoutNode& node);
+
+// Registers a window class of this program once, on the button-face
+// background with the arrow cursor.
+void RegisterOwnClass(const wchar_t* name, WNDPROC proc);
+
+// Draws a caption in color, or, disabled, greyed in the system's way: once
+// offset by a pixel in the highlight colour, then in place in the shadow
+// colour.
+void DrawCaption(HDC dc, const std::wstring& text, RECT r, UINT flags,
+                 bool enabled, COLORREF color);

@@ -79,18 +79,7 @@ void TForm::Build(const LayoutNode& root) {
     Controls_.push_back(std::move(control));
   }
 
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kFormClass;
-    RegisterClassExW(&wc);
-    registered = true;
-  }
+  RegisterOwnClass(kFormClass, WndProc);
   // Owned by the application's window, so the form has no taskbar entry.
   Handle_ =
       CreateWindowExW(ExStyle(), kFormClass, Caption_.c_str(), Style(),

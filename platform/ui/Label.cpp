@@ -32,16 +32,6 @@ void TLabel::Paint(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   RECT r = Bounds;
   const UINT flags = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
-  if (Enabled_) {
-    SetTextColor(dc, Font_.Color);
-    DrawTextW(dc, Caption.c_str(), int(Caption.size()), &r, flags);
-  } else {
-    OffsetRect(&r, 1, 1);
-    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-    DrawTextW(dc, Caption.c_str(), int(Caption.size()), &r, flags);
-    OffsetRect(&r, -1, -1);
-    SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
-    DrawTextW(dc, Caption.c_str(), int(Caption.size()), &r, flags);
-  }
+  DrawCaption(dc, Caption, r, flags, Enabled_, Font_.Color);
   SelectObject(dc, old);
 }

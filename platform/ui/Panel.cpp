@@ -13,18 +13,7 @@ void TPanel::Load(const LayoutNode& node, const TFont& parentFont) {
 }
 
 void TPanel::CreateHandle(HWND parent) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kPanelClass;
-    RegisterClassExW(&wc);
-    registered = true;
-  }
+  RegisterOwnClass(kPanelClass, WndProc);
   Handle_ =
       CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                       parent, nullptr, GetModuleHandleW(nullptr), this);

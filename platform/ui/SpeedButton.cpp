@@ -19,17 +19,7 @@ void TSpeedButton::Paint(HDC dc) {
   HGDIOBJ old = SelectObject(dc, FontHandle_.Get());
   SetBkMode(dc, TRANSPARENT);
   const UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-  if (Enabled_) {
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    DrawTextW(dc, Caption.c_str(), int(Caption.size()), &r, flags);
-  } else {
-    OffsetRect(&r, 1, 1);
-    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-    DrawTextW(dc, Caption.c_str(), int(Caption.size()), &r, flags);
-    OffsetRect(&r, -1, -1);
-    SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
-    DrawTextW(dc, Caption.c_str(), int(Caption.size()), &r, flags);
-  }
+  DrawCaption(dc, Caption, r, flags, Enabled_, GetSysColor(COLOR_BTNTEXT));
   SelectObject(dc, old);
 }
 

@@ -34,6 +34,7 @@ WS_THICKFRAME, WS_CAPTION, WS_SYSMENU = 0x40000, 0xC00000, 0x80000
 WS_EX_DLGMODALFRAME, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW = 0x1, 0x80, 0x40000
 SS_ICON = 0x3
 WAIT = 60  # seconds before a wait gives up: Wine can be slow to start
+STEP = 30  # seconds one helper program (probe, xdotool, import) may take
 
 
 class Failure(Exception):
@@ -45,14 +46,23 @@ def check(condition, message):
         raise Failure(message)
 
 
+def run(command, **options):
+    """A helper program, bounded in time: a hung Wine or X call fails the
+    scenario with its name instead of stalling it until CTest gives up."""
+    try:
+        return subprocess.run(command, timeout=STEP, **options)
+    except subprocess.TimeoutExpired:
+        raise Failure('%s did not finish in %d s' % (command[0], STEP))
+
+
 class Shot:
     """A screenshot of the whole X screen."""
 
     def __init__(self, path):
-        ppm = subprocess.run(['import', '-window', 'root', '-depth', '8',
+        ppm = run(['import', '-window', 'root', '-depth', '8',
                               'ppm:-'],
                              check=True, capture_output=True).stdout
-        subprocess.run(['convert', 'ppm:-', path], input=ppm, check=True)
+        run(['convert', 'ppm:-', path], input=ppm, check=True)
         parts = ppm.split(maxsplit=4)
         self.width, self.height = int(parts[1]), int(parts[2])
         self.data = parts[4][-self.width * self.height * 3:]
@@ -97,7 +107,7 @@ class Program:
 
     def taskbar(self, action, entry):
         """A click on the taskbar entry: 'restore' or 'minimise'."""
-        subprocess.run([os.environ.get('GU_WINE', 'wine'), self.taskbar_tool(),
+        run([os.environ.get('GU_WINE', 'wine'), self.taskbar_tool(),
                         action, str(entry['hwnd'])], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -128,7 +138,7 @@ class Program:
         # would hold a pipe open long after the probe has ended.
         out_path = self.folder + '.probe.json'
         with open(out_path, 'wb') as out:
-            subprocess.run([os.environ.get('GU_WINE', 'wine'), self.args.probe],
+            run([os.environ.get('GU_WINE', 'wine'), self.args.probe],
                            stdout=out, stderr=subprocess.DEVNULL, check=True)
         with open(out_path, 'rb') as f:
             out = f.read()
@@ -181,8 +191,11 @@ class Program:
         return f if f and f['visible'] and not self.box(snap) else None
 
     def click(self, x, y):
-        subprocess.run(['xdotool', 'mousemove', '--sync', str(x), str(y),
-                        'click', '1'], check=True)
+        # No --sync: it waits for the pointer to move, forever when it
+        # already stands there.
+        run(['xdotool', 'mousemove', str(x), str(y)], check=True)
+        time.sleep(0.1)
+        run(['xdotool', 'click', '1'], check=True)
 
     def click_rect(self, rect):
         self.click((rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2)
@@ -460,7 +473,7 @@ def layout(args):
             raise Failure('stray drawing at client %d,%d' %
                           (x - cl[0], y - cl[1]))
     # Tab, Enter and Space start nothing: no focus on the start button.
-    subprocess.run(['xdotool', 'key', '--delay', '100', 'Tab', 'Return',
+    run(['xdotool', 'key', '--delay', '100', 'Tab', 'Return',
                     'space', 'Tab', 'Return', 'space'], check=True)
     time.sleep(1)  # let the keys arrive; nothing may happen
     check(p.box(p.probe()) is None, 'a key press opened a message box')
@@ -594,8 +607,8 @@ def main():
         return 1
     finally:
         # A server left running would serve the next scenario half-dead.
-        subprocess.run(['wineserver', '-k'], capture_output=True)
-        subprocess.run(['wineserver', '-w'], capture_output=True)
+        run(['wineserver', '-k'], capture_output=True)
+        run(['wineserver', '-w'], capture_output=True)
     print('ok %s' % args.scenario)
     return 0
 

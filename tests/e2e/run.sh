@@ -13,5 +13,9 @@ flock 8
 # The high-DPI scenario runs on a screen of 144 pixels per inch (150 %).
 if [ "$1" = high_dpi ]; then export GU_DPI=144; fi
 . "$here/../../scripts/wine-env.sh"
+# A program left over from a run that was cut short would answer for this
+# one: end whatever still runs in the prefix before starting.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
 python3 "$here/e2e.py" "$@" --shots "$GU_BUILD_DIR/screenshots" \
   --work "$GU_BUILD_DIR/e2e-work"
