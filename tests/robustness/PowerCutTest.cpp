@@ -34,10 +34,8 @@ bool DataFile(const std::string& path) {
 }
 bool AnyFile(const std::string&) { return true; }
 
-// Runs the whole tool, cut at change `at`; true when it ran to the end.
-bool RunCut(MemoryFileSystem& disk, size_t at, size_t* changes) {
-  CutFileSystem fs(disk);
-  fs.CutAt = at;
+// Runs the whole tool on fs until it ends or the power goes.
+void RunTool(CutFileSystem& fs) {
   try {
     Updater updater(fs);
     updater.Open();
@@ -45,6 +43,13 @@ bool RunCut(MemoryFileSystem& disk, size_t at, size_t* changes) {
     updater.Finish();
   } catch (const PowerCut&) {
   }
+}
+
+// Runs the whole tool, cut at change `at`; true when it ran to the end.
+bool RunCut(MemoryFileSystem& disk, size_t at, size_t* changes) {
+  CutFileSystem fs(disk);
+  fs.CutAt = at;
+  RunTool(fs);
   if (changes) *changes = fs.Changes;
   return !fs.Cut;
 }
@@ -68,13 +73,7 @@ FileSet AfterCut(const FileSet& set, Cut c,
   set.PutInto(disk, UpdatePaths());
   CutFileSystem fs(disk);
   fs.CutAt = c.At;
-  try {
-    Updater updater(fs);
-    updater.Open();
-    updater.Merge(nullptr);
-    updater.Finish();
-  } catch (const PowerCut&) {
-  }
+  RunTool(fs);
   fs.Restore(c.How, c.At, garble);
   return Snapshot(disk, UpdatePaths());
 }

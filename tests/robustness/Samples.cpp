@@ -11,16 +11,6 @@ bool StartsWith(const Bytes& whole, const Bytes& start) {
 
 }  // namespace
 
-FileSet GeneratedSet(const SampleOptions& options) {
-  MemorySampleSink sink;
-  GenerateSample(options, sink);
-  auto b = [&](SampleFile f) { return sink.Bytes(f); };
-  return FileSet{b(SampleFile::Ainfo),       b(SampleFile::A),
-                 b(SampleFile::Ginfo),       b(SampleFile::G),
-                 b(SampleFile::Animeinfo),   b(SampleFile::Anime),
-                 b(SampleFile::Graphicinfo), b(SampleFile::Graphic)};
-}
-
 FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& p) {
   auto get = [&](const std::string& path) {
     return fs.Has(path) ? fs.Get(path) : Bytes();

@@ -1,15 +1,12 @@
-// Generated update sets and client folders as in-memory file sets, and the
-// checks every robustness test makes on a client after a pass.
+// The checks every robustness test makes on a client after a pass.
 #pragma once
 
 #include <string>
 
 #include "tests/support/Fixture.h"
-#include "tools/SampleSet.h"
+#include "tests/support/GeneratedSet.h"
 #include "updater/Verify.h"
 
-// The eight files that the sample generator writes for these options.
-FileSet GeneratedSet(const SampleOptions& options);
 // The eight files as they stand in fs (empty for a missing file).
 FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& paths);
 // Findings of the consistency check, one per line, for failure messages.

@@ -14,48 +14,31 @@
 
 #include "platform/Exceptions.h"
 #include "tests/support/Fixture.h"
+#include "tests/support/GeneratedSet.h"
 #include "tests/support/ReferencePass.h"
-#include "tools/SampleSet.h"
+#include "updater/Records.h"
 #include "updater/Updater.h"
 
 namespace {
-
-FileSet Generate(const SampleOptions& options) {
-  MemorySampleSink sink;
-  GenerateSample(options, sink);
-  FileSet s;
-  s.Ainfo = sink.Bytes(SampleFile::Ainfo);
-  s.A = sink.Bytes(SampleFile::A);
-  s.Ginfo = sink.Bytes(SampleFile::Ginfo);
-  s.G = sink.Bytes(SampleFile::G);
-  s.Animeinfo = sink.Bytes(SampleFile::Animeinfo);
-  s.Anime = sink.Bytes(SampleFile::Anime);
-  s.Graphicinfo = sink.Bytes(SampleFile::Graphicinfo);
-  s.Graphic = sink.Bytes(SampleFile::Graphic);
-  return s;
-}
-
-uint32_t Get32(const Bytes& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 |
-         uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 // Byte offset in A.bin of the first FrameRecord at or after `share` of the
 // frames, walking the set as the merge does.
 size_t FrameAt(const FileSet& s, double share) {
   size_t frames = 0;
   for (size_t r = 0; r + 12 <= s.Ainfo.size(); r += 12)
-    for (size_t p = Get32(s.Ainfo, r + 4), k = Get32(s.Ainfo, r + 8) & 0xFFFF;
+    for (size_t p = GetU32(&s.Ainfo[r + 4]),
+                k = GetU32(&s.Ainfo[r + 8]) & 0xFFFF;
          k > 0; --k) {
-      const int32_t count = int32_t(Get32(s.A, p + 8));
+      const int32_t count = int32_t(GetU32(&s.A[p + 8]));
       frames += count > 0 ? size_t(count) : 0;
       p += 20 + 10 * size_t(count > 0 ? count : 0);
     }
   const size_t wanted = size_t(double(frames) * share);
   for (size_t r = 0, seen = 0; r + 12 <= s.Ainfo.size(); r += 12)
-    for (size_t p = Get32(s.Ainfo, r + 4), k = Get32(s.Ainfo, r + 8) & 0xFFFF;
+    for (size_t p = GetU32(&s.Ainfo[r + 4]),
+                k = GetU32(&s.Ainfo[r + 8]) & 0xFFFF;
          k > 0; --k) {
-      const int32_t count = int32_t(Get32(s.A, p + 8));
+      const int32_t count = int32_t(GetU32(&s.A[p + 8]));
       for (int32_t f = 0; f < count; ++f, ++seen)
         if (seen == wanted) return p + 20 + 10 * size_t(f);
       p += 20 + 10 * size_t(count > 0 ? count : 0);
@@ -140,12 +123,12 @@ const GeneratedCase kCases[] = {
      [](FileSet& s) { Put32(s.A, FrameAt(s, 0.5), 0xFFFFFFFF); }},
     {"DataLengthBit31", Options(11, 3000),
      [](FileSet& s) {
-       const uint32_t g = Get32(s.A, FrameAt(s, 0.8));
-       Put32(s.Ginfo, 40 * g + 8, Get32(s.Ginfo, 40 * g + 8) | 0x80000000u);
+       const uint32_t g = GetU32(&s.A[FrameAt(s, 0.8)]);
+       Put32(s.Ginfo, 40 * g + 8, GetU32(&s.Ginfo[40 * g + 8]) | 0x80000000u);
      }},
     {"DataAddressPastTheData", Options(12, 3000),
      [](FileSet& s) {
-       const uint32_t g = Get32(s.A, FrameAt(s, 0.6));
+       const uint32_t g = GetU32(&s.A[FrameAt(s, 0.6)]);
        Put32(s.Ginfo, 40 * g + 4, uint32_t(s.G.size()));
      }},
     {"ActionBlockCut", Options(13, 3000),
@@ -224,7 +207,7 @@ class GeneratedSets : public testing::TestWithParam<GeneratedCase> {};
 
 TEST_P(GeneratedSets, BufferedPassMatchesThePlainPass) {
   const GeneratedCase& c = GetParam();
-  FileSet in = Generate(c.Options);
+  FileSet in = GeneratedSet(c.Options);
   if (c.Corrupt) c.Corrupt(in);
 
   const PassResult reference =
