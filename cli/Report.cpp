@@ -49,14 +49,18 @@ std::string CheckReport(const MergeTotals& t, const UpdatePaths& p) {
 std::string VerifyText(const VerifyReport& report) {
   std::string out;
   for (const VerifyFinding& f : report.Findings) out += f.Message + "\n";
-  if (report.Problems > int64_t(report.Findings.size()))
-    out += "... " +
-           std::to_string(report.Problems - int64_t(report.Findings.size())) +
+  const int64_t found = report.Problems + report.RepairableTails;
+  if (found > int64_t(report.Findings.size()))
+    out += "... " + std::to_string(found - int64_t(report.Findings.size())) +
            " more\n";
   out += std::to_string(report.Animations) + " animations, " +
          std::to_string(report.Graphics) + " graphics: " +
          (report.Clean() ? std::string("sound")
-                         : std::to_string(report.Problems) + " problems") +
-         "\n";
-  return out;
+                         : std::to_string(report.Problems) + " problems");
+  if (report.RepairableTails > 0)
+    out += "; " + std::to_string(report.RepairableTails) + " partial record" +
+           (report.RepairableTails == 1 ? "" : "s") +
+           " at the end left by an interrupted write, which the next merge "
+           "cuts off";
+  return out + "\n";
 }

@@ -12,6 +12,10 @@ enum ExitCode {
   kExitError = 1,
   kExitUsage = 2,
   kExitNoUpdateSet = 3,
+  // Interrupted (Ctrl+C, a termination request) before the merge stood:
+  // rolled back, the update set stays. As a shell reports a process that
+  // SIGINT ended.
+  kExitInterrupted = 130,
 };
 
 int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem);

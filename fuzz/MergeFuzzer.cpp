@@ -2,6 +2,7 @@
 // archives in memory; the pass must not crash, must agree with the plain
 // reference pass, and must leave the client archives unchanged whenever it
 // fails.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,16 +54,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   MemoryFileSystem reference;
   const bool referenceMerged =
-      RunPass(files, reference,
-              [&p](MemoryFileSystem& fs) { ReferenceMerge(fs, p, nullptr); });
+      RunPass(files, reference, [&p](MemoryFileSystem& fs) {
+        ReferenceRepair(fs, p);
+        ReferenceMerge(fs, p, nullptr);
+      });
 
   Require(merged == referenceMerged, "the tool and the reference pass differ");
   for (int k = 4; k < 8; ++k) {
+    const std::vector<uint8_t>& after = tool.Get(paths[k]);
+    Require(after == reference.Get(paths[k]),
+            "client bytes differ from the reference pass");
+    // A failed pass may only have cut a partial record off an index.
     if (!merged)
-      Require(tool.Get(paths[k]) == files[k], "a failed pass changed a file");
-    else
-      Require(tool.Get(paths[k]) == reference.Get(paths[k]),
-              "merged bytes differ from the reference pass");
+      Require(after.size() <= files[k].size() &&
+                  files[k].size() - after.size() < 40 &&
+                  std::equal(after.begin(), after.end(), files[k].begin()),
+              "a failed pass changed a file");
   }
   for (int k = 0; k < 4; ++k)
     Require(tool.Has(paths[k]) != merged, "update set kept or lost wrongly");

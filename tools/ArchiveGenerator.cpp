@@ -124,8 +124,14 @@ class ArchiveGenerator {
       own ^= uint32_t(random_.Between(1, 0xFFFFFFFFll));  // never equal
     }
     PutU32(record + GraphicInfoRecord::GraphicNumberOffset, own);
-    PutU32(record + GraphicInfoRecord::DataAddressOffset,
-           uint32_t(graphicDataSize_));
+    // A graphic without bytes often keeps a stale address from wherever it
+    // was extracted (any 32-bit value, the random fill): nothing is read
+    // from it. Half of them do here.
+    const bool staleAddress = length == 0 && (record[12] & 1);
+    if (!staleAddress) {
+      PutU32(record + GraphicInfoRecord::DataAddressOffset,
+             uint32_t(graphicDataSize_));
+    }
     PutU32(record + GraphicInfoRecord::DataLengthOffset, uint32_t(length));
     uint64_t unused = 0;
     Emit(p_.GraphicIndex, record, sizeof record, unused);

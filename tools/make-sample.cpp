@@ -22,6 +22,8 @@ const char kUsage[] =
     "  --repeat F           share of frames reusing a graphic (default 0.1)\n"
     "  --min-bytes N        smallest graphic in bytes (default 256)\n"
     "  --max-bytes N        largest graphic in bytes (default 4096)\n"
+    "  --max-actions N      most actions in an animation (default 16)\n"
+    "  --max-frames N       most frames in an action (default 12)\n"
     "  --help               show this text\n";
 
 struct UsageError : std::runtime_error {
@@ -74,6 +76,10 @@ std::string ParseArguments(int argc, char** argv, SampleOptions& o) {
         o.MinGraphicBytes = int(ParseCount(name, value, 0x7FFFFFFF));
       } else if (arg == "--max-bytes") {
         o.MaxGraphicBytes = int(ParseCount(name, value, 0x7FFFFFFF));
+      } else if (arg == "--max-actions") {
+        o.MaxActions = int(ParseCount(name, value, 0xFFFF));
+      } else if (arg == "--max-frames") {
+        o.MaxFrames = int(ParseCount(name, value, 0x7FFFFFFF));
       } else {
         throw UsageError("unknown option " + arg);
       }

@@ -3,13 +3,14 @@
 #include "platform/Exceptions.h"
 
 ArchiveWriter::ArchiveWriter(TStream& file, std::string path, uint8_t* buffer,
-                             size_t capacity, ArchiveWriter* lower)
+                             size_t capacity, ArchiveWriter* lower,
+                             int64_t startSize)
     : File_(file),
       Path_(std::move(path)),
       Buffer_(buffer),
       Capacity_(capacity),
       Lower_(lower),
-      StartSize_(file.Size()),
+      StartSize_(startSize >= 0 ? startSize : file.Size()),
       Size_(StartSize_),
       Written_(StartSize_) {}
 

@@ -18,9 +18,10 @@
 class ArchiveWriter {
  public:
   // lower: the writer whose data this archive's records point at, or null.
-  // A writer with no buffer only counts (a dry walk).
+  // A writer with no buffer only counts (a dry walk). startSize: where
+  // appending begins; the file's size when negative.
   ArchiveWriter(TStream& file, std::string path, uint8_t* buffer,
-                size_t capacity, ArchiveWriter* lower);
+                size_t capacity, ArchiveWriter* lower, int64_t startSize = -1);
   virtual ~ArchiveWriter() = default;
 
   // Logical size: where the next appended byte lands.

@@ -10,3 +10,10 @@ class EUpdateError : public Exception {
  public:
   explicit EUpdateError(const std::string& message) : Exception(message) {}
 };
+
+// The pass was told to stop (Ctrl+C, a termination request) and has rolled
+// the client archives back.
+class EInterrupted : public EUpdateError {
+ public:
+  EInterrupted() : EUpdateError("更新被中断") {}
+};

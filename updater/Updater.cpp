@@ -23,12 +23,12 @@ uint32_t AddressIn(const ArchiveWriter& archive) {
   return uint32_t(archive.Size());
 }
 
-void RequireWholeRecords(TStream& file, const std::string& path,
-                         int recordSize) {
-  if (file.Size() % recordSize != 0)
-    throw EUpdateError("客户端索引文件的大小不是 " +
-                       std::to_string(recordSize) +
-                       " 字节的整数倍，文件可能已损坏：" + path);
+void RequireRepairable(const TornTail& tail, int recordSize,
+                       const std::string& path) {
+  if (tail.Sound) return;
+  throw EUpdateError(
+      "客户端索引文件的大小不是 " + std::to_string(recordSize) +
+      " 字节的整数倍，且最后一条完整记录已损坏，文件可能已损坏：" + path);
 }
 
 // Cuts every client archive back to its size at the start of the pass, top
@@ -123,10 +123,35 @@ MergeTotals Updater::Check(const TProgressEvent& OnProgress) {
   return Walk(OnProgress, false);
 }
 
+void Updater::StopIfAsked() const {
+  if (StopRequest && StopRequest->load(std::memory_order_relaxed))
+    throw EInterrupted();
+}
+
+// Finds the client indexes' torn tails, refuses damaged ones and, for a
+// merge, cuts the torn bytes off durably before anything is appended.
+ClientTails Updater::TailsToCut(bool write) {
+  const ClientTails tails =
+      FindTornTails(*AnimeinfoOut, *AnimeOut, *GraphicinfoOut, *GraphicOut);
+  RequireRepairable(tails.Animeinfo, AnimeInfoRecord::Size, Paths_.Animeinfo);
+  RequireRepairable(tails.Graphicinfo, GraphicInfoRecord::Size,
+                    Paths_.Graphicinfo);
+  Repairs_.clear();
+  auto cut = [&](const TornTail& tail, TStream& file, const std::string& path) {
+    if (!tail.Torn()) return;
+    Repairs_.push_back(tail);
+    Repairs_.back().Path = path;
+    if (!write) return;
+    file.Truncate(tail.Whole);
+    file.Flush();
+  };
+  cut(tails.Animeinfo, *AnimeinfoOut, Paths_.Animeinfo);
+  cut(tails.Graphicinfo, *GraphicinfoOut, Paths_.Graphicinfo);
+  return tails;
+}
+
 MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
-  RequireWholeRecords(*AnimeinfoOut, Paths_.Animeinfo, AnimeInfoRecord::Size);
-  RequireWholeRecords(*GraphicinfoOut, Paths_.Graphicinfo,
-                      GraphicInfoRecord::Size);
+  const ClientTails tails = TailsToCut(write);
 
   // Windows and buffers are taken once per pass, never per record.
   const MergeBufferSizes& sizes = BufferSizes;
@@ -152,11 +177,12 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
   GraphicWriter graphic(*GraphicOut, Paths_.Graphic, *GIn,
                         write ? TransferBuffer : nullptr, graphicSize);
   ArchiveWriter graphicinfo(*GraphicinfoOut, Paths_.Graphicinfo,
-                            graphicinfoBuffer, graphicinfoSize, &graphic);
+                            graphicinfoBuffer, graphicinfoSize, &graphic,
+                            tails.Graphicinfo.Whole);
   ArchiveWriter anime(*AnimeOut, Paths_.Anime, animeBuffer, animeSize,
                       &graphicinfo);
   ArchiveWriter animeinfo(*AnimeinfoOut, Paths_.Animeinfo, animeinfoBuffer,
-                          animeinfoSize, &anime);
+                          animeinfoSize, &anime, tails.Animeinfo.Whole);
 
   MergeTotals t;
   t.AnimeinfoStart = animeinfo.StartSize();
@@ -168,6 +194,7 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
     const int64_t recordCount =
         UpdateIndexSize > 0 ? UpdateIndexSize / AnimeInfoRecord::Size : 0;
     for (int64_t i = 0; i < recordCount; ++i) {
+      StopIfAsked();
       const uint8_t* record =
           ainfo.Fetch(i * AnimeInfoRecord::Size, AnimeInfoRecord::Size);
       int64_t p = AnimeInfoRecord::DataAddress(record);
@@ -187,6 +214,7 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
         ++t.Actions;
 
         for (int32_t frame = 0; frame < frameCount; ++frame) {
+          StopIfAsked();
           const uint8_t* frameRecord = a.Fetch(p, FrameRecord::Size);
           const int64_t g = FrameRecord::GraphicNumber(frameRecord);
           const uint32_t newGraphicNumber =
@@ -200,7 +228,9 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
               ginfo.Fetch(g * GraphicInfoRecord::Size, GraphicInfoRecord::Size);
           const int64_t address = GraphicInfoRecord::DataAddress(info);
           const int32_t length = GraphicInfoRecord::DataLength(info);
-          if (length < 0 || address + length > gSize) throw EReadError();
+          // Zero bytes are read from nowhere: their address does not matter.
+          if (length < 0 || (length > 0 && address + length > gSize))
+            throw EReadError();
           const uint32_t newGraphicAddress = AddressIn(graphic);
           out = graphicinfo.Reserve(GraphicInfoRecord::Size);
           std::memcpy(out, info, GraphicInfoRecord::Size);
@@ -215,16 +245,16 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
       if (OnProgress) OnProgress(int32_t((i + 1) * 100 / recordCount));
     }
 
+    StopIfAsked();
     if (write) {
       // Bottom up, each level durable before the level that points at it.
-      graphic.Drain();
-      graphic.Sync();
-      graphicinfo.Drain();
-      graphicinfo.Sync();
-      anime.Drain();
-      anime.Sync();
-      animeinfo.Drain();
-      animeinfo.Sync();
+      // Once the animation index is on disk the merge stands.
+      for (ArchiveWriter* level : {static_cast<ArchiveWriter*>(&graphic),
+                                   &graphicinfo, &anime, &animeinfo}) {
+        StopIfAsked();
+        level->Drain();
+        level->Sync();
+      }
     }
   } catch (const Exception& error) {
     if (write) RollBack({&animeinfo, &anime, &graphicinfo, &graphic}, error);

@@ -2,6 +2,7 @@
 // into the client archives and removes the update set afterwards.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "platform/Stream.h"
 #include "updater/Paths.h"
+#include "updater/TornTail.h"
 
 // Receives the percentage (0-100, never falling, last 100) after each
 // animation.
@@ -69,9 +71,10 @@ class Updater {
   // False, having opened nothing, when there is no update set; otherwise
   // opens all eight files (raising EFOpenError at the first that fails).
   bool Open();
-  // Appends every animation of the update set to the client archives. Any
-  // failure restores the client archives to their sizes at the start and
-  // raises; the update set stays in place.
+  // Appends every animation of the update set to the client archives. A
+  // torn tail of a client index is cut off first (see TornTail.h). Any
+  // failure restores the client archives to their sizes at the start (after
+  // that cut) and raises; the update set stays in place.
   void Merge(const TProgressEvent& OnProgress);
   // Walks the whole update set as Merge does, writing nothing; raises the
   // error a merge would meet. Leaves the Updater Ready.
@@ -83,6 +86,8 @@ class Updater {
   TState State() const { return State_; }
   const MergeTotals& Totals() const { return Totals_; }
   const UpdatePaths& Paths() const { return Paths_; }
+  // Torn index tails found by the last Merge (cut off) or Check (would be).
+  const std::vector<TornTail>& Repairs() const { return Repairs_; }
   // Update files that Finish could not delete.
   const std::vector<std::string>& UndeletedFiles() const {
     return UndeletedFiles_;
@@ -96,14 +101,21 @@ class Updater {
   // The one buffer that carries graphic bytes.
   static uint8_t TransferBuffer[TransferBufferSize];
   MergeBufferSizes BufferSizes;
+  // When set, the pass looks at it between records: once it is true, the
+  // pass stops, rolls back and raises EInterrupted. Once the merged archives
+  // are on disk it is no longer looked at, and the merge stands.
+  const std::atomic<bool>* StopRequest = nullptr;
 
  private:
   void RequireReady(const char* action);
   MergeTotals Walk(const TProgressEvent& OnProgress, bool write);
+  ClientTails TailsToCut(bool write);
+  void StopIfAsked() const;
 
   TFileSystem& FileSystem_;
   UpdatePaths Paths_;
   TState State_ = TState::Created;
   MergeTotals Totals_;
   std::vector<std::string> UndeletedFiles_;
+  std::vector<TornTail> Repairs_;
 };

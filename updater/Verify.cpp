@@ -1,6 +1,8 @@
 #include "updater/Verify.h"
 
+#include "updater/RecordChecks.h"
 #include "updater/Records.h"
+#include "updater/TornTail.h"
 #include "updater/UpdateReader.h"
 
 namespace {
@@ -11,12 +13,16 @@ class Checker {
       : Report_(report), Max_(maxFindings) {}
 
   void Add(VerifyFinding::TKind kind, const std::string& path, int64_t record,
-           const std::string& what) {
-    ++Report_.Problems;
+           const std::string& what, bool repairable = false) {
+    if (repairable)
+      ++Report_.RepairableTails;
+    else
+      ++Report_.Problems;
     if (Report_.Findings.size() < Max_)
       Report_.Findings.push_back(
           {kind, path, record,
-           "记录 " + std::to_string(record) + " " + what + "：" + path});
+           "记录 " + std::to_string(record) + " " + what + "：" + path,
+           repairable});
   }
 
  private:
@@ -24,28 +30,18 @@ class Checker {
   size_t Max_;
 };
 
-bool Inside(int64_t address, int64_t length, int64_t size) {
-  return address >= 0 && length >= 0 && address <= size &&
-         length <= size - address;
-}
-
-// The action blocks of one animation, and the graphic numbers of their
-// frames, must lie wholly inside their files.
-bool AnimationInside(UpdateReader& anime, int64_t address, unsigned actions,
-                     int64_t graphicCount) {
-  const int64_t size = anime.FileSize();
-  for (unsigned k = 0; k < actions; ++k) {
-    if (!Inside(address, ActionHeader::Size, size)) return false;
-    const int32_t frames =
-        ActionHeader::FrameCount(anime.Fetch(address, ActionHeader::Size));
-    if (!Inside(address, ActionBlockSize(frames), size)) return false;
-    address += ActionHeader::Size;
-    for (int32_t f = 0; f < frames; ++f, address += FrameRecord::Size)
-      if (FrameRecord::GraphicNumber(anime.Fetch(address, FrameRecord::Size)) >=
-          uint64_t(graphicCount))
-        return false;
-  }
-  return true;
+void CheckTail(Checker& check, const TornTail& tail, int recordSize,
+               int64_t records) {
+  if (!tail.Torn()) return;
+  const std::string what = "之后有 " + std::to_string(tail.Extra()) +
+                           " 字节不完整的记录（文件大小不是 " +
+                           std::to_string(recordSize) + " 的整数倍）";
+  if (tail.Sound)
+    check.Add(VerifyFinding::TKind::TornTail, tail.Path, records,
+              what + "，是中断的写入留下的，下次更新时会先截去", true);
+  else
+    check.Add(VerifyFinding::TKind::TornTail, tail.Path, records,
+              what + "，且其前一条记录已损坏");
 }
 
 }  // namespace
@@ -56,6 +52,10 @@ VerifyReport VerifyArchives(TFileSystem& fs, const UpdatePaths& paths,
   auto animeFile = fs.OpenFile(paths.Anime, fmOpenRead);
   auto graphicinfoFile = fs.OpenFile(paths.Graphicinfo, fmOpenRead);
   auto graphicFile = fs.OpenFile(paths.Graphic, fmOpenRead);
+  ClientTails tails =
+      FindTornTails(*animeinfoFile, *animeFile, *graphicinfoFile, *graphicFile);
+  tails.Animeinfo.Path = paths.Animeinfo;
+  tails.Graphicinfo.Path = paths.Graphicinfo;
   UpdateReader animeinfo(*animeinfoFile, 64 * 1024);
   UpdateReader anime(*animeFile, 256 * 1024);
   UpdateReader graphicinfo(*graphicinfoFile, 256 * 1024);
@@ -66,12 +66,8 @@ VerifyReport VerifyArchives(TFileSystem& fs, const UpdatePaths& paths,
   using K = VerifyFinding::TKind;
   report.Animations = animeinfo.FileSize() / AnimeInfoRecord::Size;
   report.Graphics = graphicinfo.FileSize() / GraphicInfoRecord::Size;
-  if (animeinfo.FileSize() % AnimeInfoRecord::Size != 0)
-    check.Add(K::TornTail, paths.Animeinfo, report.Animations,
-              "之后有不完整的记录（文件大小不是 12 的整数倍）");
-  if (graphicinfo.FileSize() % GraphicInfoRecord::Size != 0)
-    check.Add(K::TornTail, paths.Graphicinfo, report.Graphics,
-              "之后有不完整的记录（文件大小不是 40 的整数倍）");
+  CheckTail(check, tails.Animeinfo, AnimeInfoRecord::Size, report.Animations);
+  CheckTail(check, tails.Graphicinfo, GraphicInfoRecord::Size, report.Graphics);
 
   for (int64_t n = 0; n < report.Graphics; ++n) {
     const uint8_t* r =
@@ -79,15 +75,14 @@ VerifyReport VerifyArchives(TFileSystem& fs, const UpdatePaths& paths,
     if (GraphicInfoRecord::GraphicNumber(r) != uint64_t(n))
       check.Add(K::NumberMismatch, paths.Graphicinfo, n,
                 "的图档编号与其位置不符");
-    if (!Inside(GraphicInfoRecord::DataAddress(r),
-                GraphicInfoRecord::DataLength(r), graphicSize))
+    if (!RangeInside(GraphicInfoRecord::DataAddress(r),
+                     GraphicInfoRecord::DataLength(r), graphicSize))
       check.Add(K::OutsideData, paths.Graphicinfo, n, "指向图档数据文件之外");
   }
   for (int64_t n = 0; n < report.Animations; ++n) {
     const uint8_t* r =
         animeinfo.Fetch(n * AnimeInfoRecord::Size, AnimeInfoRecord::Size);
-    if (!AnimationInside(anime, AnimeInfoRecord::DataAddress(r),
-                         AnimeInfoRecord::ActionCount(r), report.Graphics))
+    if (!AnimationRecordSound(r, anime, report.Graphics))
       check.Add(K::OutsideData, paths.Animeinfo, n,
                 "指向动画数据文件或图档索引之外");
   }

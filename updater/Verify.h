@@ -20,12 +20,17 @@ struct VerifyFinding {
   std::string Path;     // the index file holding the record
   int64_t Record = 0;   // record position (for a torn tail: the record count)
   std::string Message;  // Simplified Chinese, with the path
+  // A torn tail after a sound last record: what a cut write leaves, cut off
+  // by the next merge. Not damage.
+  bool Repairable = false;
 };
 
 struct VerifyReport {
   int64_t Animations = 0, Graphics = 0;  // whole records checked
-  int64_t Problems = 0;                  // all findings, also those not kept
-  std::vector<VerifyFinding> Findings;   // the first ones
+  int64_t Problems = 0;                  // damage found, also findings not kept
+  int64_t RepairableTails = 0;           // torn tails the next merge cuts off
+  std::vector<VerifyFinding> Findings;   // the first ones, repairable first
+  // Sound: no damage. A repairable tail is not damage.
   bool Clean() const { return Problems == 0; }
 };
 

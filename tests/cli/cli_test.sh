@@ -78,8 +78,68 @@ fail_case missing-g "rm G.bin" "Cannot open file .${sep}G.bin"
 fail_case missing-client "rm -r BIN" \
   "Cannot open file .${sep}BIN${sep}puk3${sep}Animeinfo_puk3_2.bin"
 fail_case short-g "truncate -s -1 G.bin" "Stream read error"
-fail_case torn-client-index "printf x >> BIN/puk3/Graphicinfo_puk3_1.bin" \
+# A partial record after a damaged one is damage, not a cut write.
+damage_torn_graphic_index() {  # in the client folder
+  local gi=BIN/puk3/Graphicinfo_puk3_1.bin
+  printf '\377' | dd of=$gi bs=1 seek=$(($(size $gi) - 40)) conv=notrunc \
+    status=none  # the last record's number is no longer its position
+  printf x >> $gi
+}
+fail_case damaged-torn-client-index damage_torn_graphic_index \
   "Graphicinfo_puk3_1.bin"
+
+# What a write cut short leaves, a partial record after sound ones: --verify
+# calls it repairable, --check announces the cut, the merge makes it and
+# says so, and the result is what the merge appends to the whole records.
+t=$work/torn
+$emu "$sample" --seed 13 --frames 150 "$t" >/dev/null
+gi=$(archive "$t" Graphicinfo_puk3_1.bin) ai=$(archive "$t" Animeinfo_puk3_2.bin)
+whole_gi=$(size "$gi") whole_ai=$(size "$ai")
+printf 'partial-record-bytes' >> "$gi"  # 20 bytes
+printf 'abcde' >> "$ai"
+before=$(sums "$t")
+out=$(run --verify "$t"); rc=$?
+check "verify of a torn tail exits 0" [ $rc -eq 0 ]
+check "verify calls the tail repairable" grep -q "partial records at the end" <<<"$out"
+check "verify names the torn index" grep -qF "Graphicinfo_puk3_1.bin" <<<"$out"
+out=$(run --check "$t"); rc=$?
+check "check of a torn tail exits 0" [ $rc -eq 0 ]
+check "check announces the cut" \
+  grep -qF "a merge would first cut 20 bytes" <<<"$out"
+check "check writes nothing" [ "$(sums "$t")" = "$before" ]
+grows=$(grep -F "Graphicinfo_puk3_1.bin" <<<"$out" | grep -v "would first" |
+        awk '{print $2}')
+out=$(run "$t"); rc=$?
+check "merge after a torn tail exits 0" [ $rc -eq 0 ]
+check "merge says what it cut" grep -qF "cut 5 bytes" <<<"$out"
+check "merge appends to the whole records" \
+  [ "$(size "$gi")" = $((whole_gi + grows)) ]
+out=$(run --verify "$t"); rc=$?
+check "verify after the repair exits 0" [ $rc -eq 0 ]
+check "no partial record after the repair" \
+  bash -c '! grep -q "partial record" <<<"$1"' _ "$out"
+
+# A graphic without bytes whose address lies past the end of G.bin: nothing
+# is read, so it merges (12 + 30 + 40 bytes).
+z=$work/zero
+$emu "$sample" --seed 17 --frames 10 "$z" >/dev/null
+printf '\0\0\0\0\0\0\0\0\1\0\0\0' > "$z/Ainfo.bin"
+printf '\0\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' > "$z/A.bin"
+{ printf '\0\0\0\0\350\3\0\0\0\0\0\0'; head -c 28 /dev/zero; } > "$z/Ginfo.bin"
+head -c 10 /dev/zero > "$z/G.bin"
+declare -A start
+for f in Animeinfo_puk3_2.bin Anime_puk3_2.bin Graphicinfo_puk3_1.bin \
+         Graphic_puk3_1.bin; do
+  start[$f]=$(size "$(archive "$z" $f)")
+done
+out=$(run "$z" 2>&1); rc=$?
+check "zero-length graphic past G.bin merges" [ $rc -eq 0 ]
+check "zero-length graphic: the update set is deleted" [ ! -e "$z/Ainfo.bin" ]
+check "zero-length graphic: 12 + 30 + 40 bytes appended" [ \
+  "$(size "$(archive "$z" Animeinfo_puk3_2.bin)")" = $((start[Animeinfo_puk3_2.bin] + 12)) -a \
+  "$(size "$(archive "$z" Anime_puk3_2.bin)")" = $((start[Anime_puk3_2.bin] + 30)) -a \
+  "$(size "$(archive "$z" Graphicinfo_puk3_1.bin)")" = $((start[Graphicinfo_puk3_1.bin] + 40)) -a \
+  "$(size "$(archive "$z" Graphic_puk3_1.bin)")" = "${start[Graphic_puk3_1.bin]}" ]
 
 # Verify: sound archives exit 0, before and after a merge; a torn index or
 # a record past its data exits 1 naming the file; nothing is written.
@@ -91,15 +151,11 @@ check "verify says sound" grep -q "sound" <<<"$out"
 run "$v" >/dev/null 2>&1
 run --verify "$v" >/dev/null; check "verify after a merge exits 0" [ $? -eq 0 ]
 printf 'xx' >> "$(archive "$v" Animeinfo_puk3_2.bin)"
+truncate -s -1 "$(archive "$v" Graphic_puk3_1.bin)"
 before=$(sums "$v")
 out=$(run --verify "$v"); rc=$?
-check "verify of a torn index exits 1" [ $rc -eq 1 ]
-check "verify names the torn index" grep -qF "Animeinfo_puk3_2.bin" <<<"$out"
-check "verify writes nothing" [ "$(sums "$v")" = "$before" ]
-truncate -s -2 "$(archive "$v" Animeinfo_puk3_2.bin)"
-truncate -s -1 "$(archive "$v" Graphic_puk3_1.bin)"
-out=$(run --verify "$v"); rc=$?
 check "verify of a record past its data exits 1" [ $rc -eq 1 ]
+check "verify writes nothing" [ "$(sums "$v")" = "$before" ]
 check "verify names the graphic index" \
   grep -qF "Graphicinfo_puk3_1.bin" <<<"$out"
 err=$(run --verify "$work/empty" 2>&1); rc=$?

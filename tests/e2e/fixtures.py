@@ -37,11 +37,12 @@ def client_archives():
 
 def update_set(bad_graphic=False):
     """Three animations: two frames of graphics 0 and 1; an action without
-    frames then one frame of an empty graphic 2; no action at all. With
+    frames then one frame of graphic 2, which has no bytes and a stale
+    address past the end of G.bin; no action at all. With
     bad_graphic the last frame names a graphic past the end of Ginfo.bin."""
     ginfo = (_graphic_record(77, 0, 50, 201) +
              _graphic_record(78, 50, 30, 202) +
-             _graphic_record(79, 80, 0, 203))
+             _graphic_record(79, 1000, 0, 203))
     g = _filler(4, 80)
 
     def header(frames, seed):

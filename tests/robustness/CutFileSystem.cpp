@@ -83,6 +83,18 @@ void CutFileSystem::Restore(TAfter how, uint64_t seed,
   std::mt19937_64 random(seed);
   for (auto& [path, durable] : Durable_) {
     if (how == TAfter::Keep) continue;  // the memory files are the disk
+    if (how == TAfter::Torn) {
+      Bytes disk = Inner.Get(path);
+      const std::vector<TPending>& pending = Pending_[path];
+      if (!pending.empty() && !pending.back().Truncate &&
+          pending.back().Length > 1 &&
+          size_t(pending.back().At) + pending.back().Length == disk.size()) {
+        disk.resize(size_t(pending.back().At) +
+                    size_t(random() % pending.back().Length));
+        Inner.Put(path, disk);
+      }
+      continue;
+    }
     Bytes disk = durable;
     for (const TPending& p : Pending_[path]) {
       TAfter fate = how;

@@ -17,7 +17,7 @@ struct PowerCut {};
 
 class CutFileSystem : public TFileSystem {
  public:
-  enum class TAfter { Drop, Keep, Garble, Mixed };
+  enum class TAfter { Drop, Keep, Garble, Mixed, Torn };
 
   explicit CutFileSystem(MemoryFileSystem& inner) : Inner(inner) {}
 
@@ -29,7 +29,9 @@ class CutFileSystem : public TFileSystem {
 
   // What the disk holds after the cut. Garble writes random bytes where an
   // unflushed write went, for the files that `garble` selects; Mixed drops,
-  // keeps or garbles each unflushed change at random.
+  // keeps or garbles each unflushed change at random. Torn keeps every
+  // unflushed change but only a part of each file's last write at its end,
+  // as a write stopped between pages by a kill does.
   void Restore(TAfter how, uint64_t seed,
                bool (*garble)(const std::string& path));
 

@@ -88,6 +88,8 @@ const char* Name(TAfter how) {
       return "garbled";
     case TAfter::Mixed:
       return "mixed";
+    case TAfter::Torn:
+      return "torn";
   }
   return "?";
 }
@@ -97,12 +99,12 @@ TEST(PowerCut, AtEveryChangeTheClientStaysSoundAndTheMergeCompletesOnRerun) {
   const FileSet set = Set();
   const size_t changes = ChangesOfACleanRun(set);
   ASSERT_GT(changes, 8u);
-  size_t cases = 0;
+  size_t cases = 0, torn = 0;
   // Cuts at the deletions of the update set come after a merge that is on
   // disk; they are checked by the last test.
   for (size_t at = 0; at < changes - 4; ++at) {
-    for (TAfter how :
-         {TAfter::Drop, TAfter::Keep, TAfter::Garble, TAfter::Mixed}) {
+    for (TAfter how : {TAfter::Drop, TAfter::Keep, TAfter::Garble,
+                       TAfter::Mixed, TAfter::Torn}) {
       const std::string what =
           "cut at change " + std::to_string(at) + ", unflushed " + Name(how);
       const FileSet cut = AfterCut(set, {at, how}, &DataFile);
@@ -111,24 +113,31 @@ TEST(PowerCut, AtEveryChangeTheClientStaysSoundAndTheMergeCompletesOnRerun) {
       EXPECT_TRUE(OnlyAppended(set, cut)) << what;
       MemoryFileSystem disk;
       cut.PutInto(disk, p);
+      // Sound, or with a partial record at the end of an index that the
+      // next merge cuts off.
       const VerifyReport report = VerifyArchives(disk, p);
       EXPECT_TRUE(report.Clean()) << what << "\n" << Describe(report);
+      if (how != TAfter::Torn) EXPECT_EQ(report.RepairableTails, 0) << what;
+      torn += report.RepairableTails > 0;
 
-      // Again, after the cut: the plain pass over the same folder says
-      // what the client must end as.
+      // Again, after the cut: the plain pass over the same folder, its
+      // torn tails cut first, says what the client must end as.
       MemoryFileSystem expected;
       cut.PutInto(expected, p);
+      ReferenceRepair(expected, p);
       ReferenceMerge(expected, p, nullptr);
       Updater updater(disk);
       ASSERT_TRUE(updater.Open()) << what;
       updater.Merge(nullptr);
       updater.Finish();
       EXPECT_TRUE(SameClient(Snapshot(disk, p), Snapshot(expected, p))) << what;
-      EXPECT_TRUE(VerifyArchives(disk, p).Clean()) << what;
+      const VerifyReport after = VerifyArchives(disk, p);
+      EXPECT_TRUE(after.Clean() && after.RepairableTails == 0) << what;
     }
   }
   std::cout << "power cuts simulated: " << cases << " (" << changes
-            << " changes in a run)\n";
+            << " changes in a run), " << torn << " leaving a torn index tail\n";
+  EXPECT_GT(torn, 0u);
 }
 
 // When the disk may garble unflushed index writes too, the client's own

@@ -19,6 +19,9 @@ struct Damage {
   std::optional<K> Kind;
   std::string FileName = "";
   int64_t Record = 0;
+  // A torn tail after a sound record: reported, but no damage.
+  bool Repairable = false;
+  int64_t Problems = 1;
 };
 
 FileSet Client() {
@@ -46,12 +49,30 @@ const Damage kDamages[] = {
        Put32(s.Graphicinfo, 4 * 40 + 8, 7);
      },
      std::nullopt},
+    {"GraphicWithoutBytesAtAStaleAddress",
+     [](FileSet& s) {
+       Put32(s.Graphicinfo, 4 * 40 + 4, 0xFFFFFFF0u);
+       Put32(s.Graphicinfo, 4 * 40 + 8, 0);
+     },
+     std::nullopt},
     {"TornAnimationIndex",
      [](FileSet& s) { s.Animeinfo.resize(s.Animeinfo.size() + 11); },
-     K::TornTail, "Animeinfo_puk3_2.bin", 2},
+     K::TornTail, "Animeinfo_puk3_2.bin", 2, true, 0},
     {"TornGraphicIndex",
      [](FileSet& s) { s.Graphicinfo.resize(s.Graphicinfo.size() + 39); },
-     K::TornTail, "Graphicinfo_puk3_1.bin", 50},
+     K::TornTail, "Graphicinfo_puk3_1.bin", 50, true, 0},
+    {"TornGraphicIndexAfterADamagedRecord",
+     [](FileSet& s) {
+       Put32(s.Graphicinfo, 49 * 40, 48);
+       s.Graphicinfo.resize(s.Graphicinfo.size() + 1);
+     },
+     K::TornTail, "Graphicinfo_puk3_1.bin", 50, false, 2},
+    {"TornAnimationIndexAfterADamagedRecord",
+     [](FileSet& s) {
+       Put32(s.Animeinfo, 12 + 4, 0xFFFFFFFFu);
+       s.Animeinfo.resize(s.Animeinfo.size() + 5);
+     },
+     K::TornTail, "Animeinfo_puk3_2.bin", 2, false, 2},
     {"GraphicNumberNotItsPosition",
      [](FileSet& s) { Put32(s.Graphicinfo, 7 * 40, 8); }, K::NumberMismatch,
      "Graphicinfo_puk3_1.bin", 7},
@@ -93,8 +114,12 @@ TEST_P(Verify, FindsTheDamage) {
     EXPECT_EQ(report.Graphics, 50);
     return;
   }
-  ASSERT_EQ(report.Problems, 1) << Describe(report);
+  EXPECT_EQ(report.Problems, GetParam().Problems) << Describe(report);
+  EXPECT_EQ(report.RepairableTails, GetParam().Repairable ? 1 : 0);
+  EXPECT_EQ(report.Clean(), GetParam().Problems == 0);
+  ASSERT_FALSE(report.Findings.empty());
   const VerifyFinding& f = report.Findings.at(0);
+  EXPECT_EQ(f.Repairable, GetParam().Repairable);
   EXPECT_EQ(f.Kind, *GetParam().Kind);
   EXPECT_EQ(f.Record, GetParam().Record);
   EXPECT_NE(f.Path.find(GetParam().FileName), std::string::npos);

@@ -1,75 +1,129 @@
 #!/usr/bin/env bash
-# The command-line tool killed with SIGKILL at random moments of a large
-# pass on the real file system. After every kill the client archives still
-# begin with their old bytes, hold all of the set's animations or none, and
-# pass --verify; every tenth time the merge is run again and must append
-# exactly what --check announced.
-#   kill_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [KILLS]
+# The command-line tool cut short at random moments of a pass on the real
+# file system, alternately by SIGKILL (a write may stop between pages,
+# leaving a partial record at the end of an index) and by SIGINT (the tool
+# stops at its next safe point and rolls back, or, once the merge stands,
+# finishes). The set is large enough that each index write spans many
+# pages. After every cut:
+#   - every client archive still begins with its old bytes;
+#   - a SIGINT left the client as it was with the update set in place
+#     (status 130), or a complete merge (status 0);
+#   - --verify finds the client sound, or sound but for a partial record at
+#     the end of an index, which the next merge cuts off;
+#   - when the update set is still there, the merge run again succeeds,
+#     appends exactly what --check announced, keeps every whole record the
+#     cut left, deletes the update set and leaves a client that --verify
+#     finds sound with no partial record.
+#   kill_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [CUTS]
 set -u
-tool=$(realpath "$1") sample=$(realpath "$2") kills=${3:-200}
+tool=$(realpath "$1") sample=$(realpath "$2") cuts=${3:-200}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failed=0 midway=0
+failed=0 midway=0 torn=0 rolledback=0 stood=0
 fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
 names=(Animeinfo_puk3_2.bin Anime_puk3_2.bin Graphicinfo_puk3_1.bin
        Graphic_puk3_1.bin)
+record=(12 1 40 1)  # record size of each archive (1: a data file)
+update=(Ainfo.bin A.bin Ginfo.bin G.bin)
 d=$work/client pristine=$work/pristine
-"$sample" --seed 9 --frames 6000 --client-graphics 3000 "$pristine" >/dev/null
+# 30,000 frames in animations of one or two short actions: the animation
+# index write is about 30 pages, the graphic index write about 300.
+"$sample" --seed 9 --frames 30000 --client-graphics 3000 --max-actions 2 \
+  --max-frames 3 --max-bytes 1024 "$pristine" >/dev/null
 cp -r "$pristine" "$d"
+size() { stat -c %s "$1"; }
+client() { echo "$1/BIN/puk3/${names[$2]}"; }
+prefix_sum() { head -c "$2" "$1" | md5sum; }  # FILE BYTES
 
-# How long a whole pass takes here, to spread the kills over it.
+# How long a whole pass takes here, to spread the cuts over it.
 start=$(date +%s%N)
 "$tool" "$d" >/dev/null || fail "a whole pass"
 micros=$(( ($(date +%s%N) - start) / 1000 ))
-index=BIN/puk3/Animeinfo_puk3_2.bin
-index_before=$(stat -c %s "$pristine/$index") index_after=$(stat -c %s "$d/$index")
+declare -a before merged
+for i in 0 1 2 3; do
+  before[i]=$(size "$(client "$pristine" $i)")
+  merged[i]=$(size "$(client "$d" $i)")
+done
 restore() {  # the client as it was, the update set back in place
-  for f in "${names[@]}"; do
-    truncate -s "$(stat -c %s "$pristine/BIN/puk3/$f")" "$d/BIN/puk3/$f"
-  done
-  for f in Ainfo.bin A.bin Ginfo.bin G.bin; do
+  for i in 0 1 2 3; do truncate -s "${before[i]}" "$(client "$d" $i)"; done
+  for f in "${update[@]}"; do
     [ -e "$d/$f" ] || cp "$pristine/$f" "$d/$f"
   done
 }
+set_present() { [ -e "$d/Ainfo.bin" ]; }
+sizes_are() {  # sizes_are NAME-OF-ARRAY: every archive at those sizes
+  local -n want=$1
+  for i in 0 1 2 3; do
+    [ "$(size "$(client "$d" $i)")" = "${want[i]}" ] || return 1
+  done
+}
+update_set_intact() {
+  for f in "${update[@]}"; do cmp -s "$pristine/$f" "$d/$f" || return 1; done
+}
 
 RANDOM=42
-for ((k = 1; k <= kills; k++)); do
+for ((k = 1; k <= cuts; k++)); do
   restore
+  signal=KILL
+  ((k % 2 == 0)) && signal=INT
   delay=$(( (RANDOM * 32768 + RANDOM) % (micros + micros / 5 + 1) ))
+  what="cut $k (SIG$signal at ${delay}us)"
   "$tool" "$d" >/dev/null 2>&1 &
   pid=$!
   sleep "$(printf '0.%06d' "$delay")"
-  kill -KILL "$pid" 2>/dev/null
+  kill -$signal "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  for f in "${names[@]}"; do
-    cmp -s -n "$(stat -c %s "$pristine/BIN/puk3/$f")" \
-      "$pristine/BIN/puk3/$f" "$d/BIN/puk3/$f" ||
-      fail "kill $k at ${delay}us changed old bytes of $f"
+  status=$?
+
+  for i in 0 1 2 3; do
+    cmp -s -n "${before[i]}" "$(client "$pristine" $i)" "$(client "$d" $i)" ||
+      fail "$what changed old bytes of ${names[i]}"
   done
-  # The animation index reaches the disk in one write at the end: a killed
-  # pass has merged every animation or none.
-  case $(stat -c %s "$d/$index") in
-    "$index_before" | "$index_after") ;;
-    *) fail "kill $k at ${delay}us left part of the animation index" ;;
-  esac
-  grown=0
-  for f in "${names[@]}"; do
-    [ "$(stat -c %s "$d/BIN/puk3/$f")" -gt \
-      "$(stat -c %s "$pristine/BIN/puk3/$f")" ] && grown=1
-  done
-  [ -e "$d/Ainfo.bin" ] && ((grown)) && midway=$((midway + 1))
-  out=$("$tool" --verify "$d") || fail "kill $k at ${delay}us: $out"
-  if ((k % 10 == 0)) && [ -e "$d/Ainfo.bin" ]; then
-    check=$("$tool" --check "$d") || fail "check after kill $k"
-    "$tool" "$d" >/dev/null || fail "merge after kill $k"
-    for f in "${names[@]}"; do
-      want=$(grep -F "$f" <<<"$check" | awk '{print $6}' | tr -d ')')
-      [ "$(stat -c %s "$d/BIN/puk3/$f")" = "$want" ] ||
-        fail "re-run after kill $k: $f is not $want bytes"
-    done
-    "$tool" --verify "$d" >/dev/null || fail "verify after re-run $k"
+  if [ $status -eq 0 ]; then
+    # Finished before the signal, or interrupted once the merge stood.
+    set_present && fail "$what: status 0 but the update set stays"
+    sizes_are merged || fail "$what: status 0 but not merged"
+    [ $signal = INT ] && stood=$((stood + 1))
+  elif [ $signal = INT ]; then
+    [ $status -eq 130 ] || fail "$what: status $status after SIGINT"
+    sizes_are before || fail "$what: SIGINT did not roll back"
+    update_set_intact || fail "$what: SIGINT touched the update set"
+    rolledback=$((rolledback + 1))
   fi
+
+  out=$("$tool" --verify "$d") || fail "$what: --verify: $out"
+  grep -q "partial record" <<<"$out" && torn=$((torn + 1))
+  set_present || continue
+  grown=0
+  for i in 0 1 2 3; do
+    [ "$(size "$(client "$d" $i)")" -gt "${before[i]}" ] && grown=1
+  done
+  midway=$((midway + grown))
+
+  # Run again: the merge completes over whatever the cut left.
+  declare -a kept sums predicted
+  for i in 0 1 2 3; do
+    n=$(size "$(client "$d" $i)")
+    kept[i]=$(( n - n % record[i] ))
+    sums[i]=$(prefix_sum "$(client "$d" $i)" "${kept[i]}")
+  done
+  check=$("$tool" --check "$d") || fail "$what: --check after the cut"
+  for i in 0 1 2 3; do
+    predicted[i]=$(grep -F "${names[i]}" <<<"$check" | grep -v "would first cut" |
+                   awk '{print $6}' | tr -d ')')
+  done
+  out=$("$tool" "$d") || fail "$what: the merge run again: $out"
+  set_present && fail "$what: the update set stays after the run again"
+  sizes_are predicted || fail "$what: the run again did not append what --check said"
+  for i in 0 1 2 3; do
+    [ "$(prefix_sum "$(client "$d" $i)" "${kept[i]}")" = "${sums[i]}" ] ||
+      fail "$what: the run again changed whole records of ${names[i]}"
+  done
+  out=$("$tool" --verify "$d") || fail "$what: --verify after the run again: $out"
+  grep -q "partial record" <<<"$out" &&
+    fail "$what: a partial record after the run again"
 done
-echo "$kills kills over a ${micros}us run, $midway with a pass cut midway:" \
-  "$failed failures"
+echo "$cuts cuts over a ${micros}us pass: $midway cut midway, $torn left" \
+  "a partial index record, $rolledback interrupts rolled back, $stood" \
+  "interrupts after the merge stood: $failed failures"
 [ $failed -eq 0 ]

@@ -1,6 +1,5 @@
 #include "tests/support/ReferencePass.h"
 
-#include <cstring>
 #include <memory>
 
 #include "platform/Exceptions.h"
@@ -8,36 +7,39 @@
 
 namespace {
 
-uint8_t Buffer[900000];
+// Every copy goes through one buffer of this size; a larger graphic goes
+// through it in pieces.
+const int64_t kTransfer = 900000;
+uint8_t Buffer[kTransfer];
+
+// Reads exactly n bytes at the stream's position, or raises a read error;
+// zero bytes are read from anywhere without fail.
+void ReadExact(TStream& s, void* to, int64_t n) {
+  if (n < 0) throw EReadError();
+  s.ReadBuffer(to, size_t(n));
+}
 
 uint32_t ReadU32(TStream& s) {
   uint8_t b[4];
-  s.ReadBuffer(b, 4);
+  ReadExact(s, b, 4);
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
          uint32_t(b[3]) << 24;
 }
 
+// Writes at the stream's position and moves it on.
 void WriteU32(TStream& s, uint32_t v) {
-  uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16),
-                  uint8_t(v >> 24)};
+  const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16),
+                        uint8_t(v >> 24)};
   s.WriteBuffer(b, 4);
 }
 
-// Reads n bytes at pos; the record must lie wholly inside the file.
-void ReadAt(TStream& s, int64_t pos, size_t n) {
-  if (pos < 0 || pos + int64_t(n) > s.Size()) throw EReadError();
-  s.SetPosition(pos);
-  s.ReadBuffer(Buffer, n);
-}
+void Move(TStream& s, int64_t by) { s.SetPosition(s.Position() + by); }
 
-uint32_t Address(TStream& s) {
-  if (s.Size() > int64_t(UINT32_MAX)) throw EUpdateError("4 GiB");
-  return uint32_t(s.Size());
-}
-
-void Append(TStream& out, size_t n) {
-  out.SetPosition(out.Size());
-  out.WriteBuffer(Buffer, n);
+// A data file's size as a 32-bit address; one that no longer fits is
+// refused rather than written wrapped.
+uint32_t AddressOf(TStream& data) {
+  if (data.Size() > int64_t(UINT32_MAX)) throw EUpdateError("4 GiB");
+  return uint32_t(data.Size());
 }
 
 }  // namespace
@@ -53,6 +55,8 @@ void ReferenceMerge(TFileSystem& fs, const UpdatePaths& paths,
   auto anime = fs.OpenFile(paths.Anime, fmOpenReadWrite);
   auto graphicinfo = fs.OpenFile(paths.Graphicinfo, fmOpenReadWrite);
   auto graphic = fs.OpenFile(paths.Graphic, fmOpenReadWrite);
+  // Appended records are numbered by the index's size: it must hold whole
+  // records only.
   if (animeinfo->Size() % 12 != 0 || graphicinfo->Size() % 40 != 0)
     throw EUpdateError("misaligned index");
 
@@ -61,59 +65,64 @@ void ReferenceMerge(TFileSystem& fs, const UpdatePaths& paths,
   int64_t start[4];
   for (int k = 0; k < 4; ++k) start[k] = out[k]->Size();
   try {
+    // Each client archive's position at its end: every write appends, or
+    // rewrites the leading bytes of the record just appended.
+    for (TStream* s : out) s->SetPosition(s->Size());
     const int64_t count = indexSize / 12;
     for (int64_t i = 0; i < count; ++i) {
-      ReadAt(*ainfo, 12 * i + 4, 8);
+      // The animation record: its address and action count, then the whole
+      // record appended with the address rewritten to where its action
+      // blocks will begin.
       ainfo->SetPosition(12 * i + 4);
       const uint32_t dataAddress = ReadU32(*ainfo);
       const uint32_t actionCount = ReadU32(*ainfo) & 0xFFFF;
-      ReadAt(*ainfo, 12 * i, 12);
-      Append(*animeinfo, 12);
-      const uint32_t newAnimationAddress = Address(*anime);
-      animeinfo->SetPosition(animeinfo->Position() - 8);
+      ainfo->SetPosition(12 * i);
+      ReadExact(*ainfo, Buffer, 12);
+      animeinfo->WriteBuffer(Buffer, 12);
+      const uint32_t newAnimationAddress = AddressOf(*anime);
+      Move(*animeinfo, -8);
       WriteU32(*animeinfo, newAnimationAddress);
-      animeinfo->SetPosition(animeinfo->Position() + 4);
+      Move(*animeinfo, 4);
 
       a->SetPosition(dataAddress);
       for (uint32_t k = 0; k < actionCount; ++k) {
+        // The action header, appended whole; its frames follow it.
         const int64_t p = a->Position();
-        ReadAt(*a, p + 8, 4);
         a->SetPosition(p + 8);
         const int32_t frameCount = int32_t(ReadU32(*a));
-        ReadAt(*a, p, 20);
-        Append(*anime, 20);
-        a->SetPosition(p + 20);
+        a->SetPosition(p);
+        ReadExact(*a, Buffer, 20);
+        anime->WriteBuffer(Buffer, 20);
         for (int32_t f = 0; f < frameCount; ++f) {
+          // The frame, appended with the graphic's new number.
           const int64_t q = a->Position();
-          ReadAt(*a, q, 4);
+          const uint32_t number = ReadU32(*a);
           a->SetPosition(q);
-          const int64_t number = ReadU32(*a);
-          ReadAt(*a, q, 10);
-          a->SetPosition(q + 10);
-          Append(*anime, 10);
-          anime->SetPosition(anime->Position() - 10);
+          ReadExact(*a, Buffer, 10);
+          anime->WriteBuffer(Buffer, 10);
+          Move(*anime, -10);
           WriteU32(*anime, uint32_t(graphicinfo->Size() / 40));
-          anime->SetPosition(anime->Position() + 6);
+          Move(*anime, 6);
 
-          ReadAt(*ginfo, 40 * number + 4, 8);
-          ginfo->SetPosition(40 * number + 4);
-          const int64_t graphicAddress = ReadU32(*ginfo);
+          // The graphic record, appended with its new number and address.
+          ginfo->SetPosition(40 * int64_t(number) + 4);
+          const uint32_t graphicAddress = ReadU32(*ginfo);
           const int32_t length = int32_t(ReadU32(*ginfo));
-          ReadAt(*ginfo, 40 * number, 40);
-          Append(*graphicinfo, 40);
-          graphicinfo->SetPosition(graphicinfo->Position() - 40);
+          ginfo->SetPosition(40 * int64_t(number));
+          ReadExact(*ginfo, Buffer, 40);
+          graphicinfo->WriteBuffer(Buffer, 40);
+          Move(*graphicinfo, -40);
           WriteU32(*graphicinfo, uint32_t(graphicinfo->Size() / 40 - 1));
-          WriteU32(*graphicinfo, Address(*graphic));
-          graphicinfo->SetPosition(graphicinfo->Position() + 32);
+          WriteU32(*graphicinfo, AddressOf(*graphic));
+          Move(*graphicinfo, 32);
 
+          // The graphic's bytes, copied whole.
           if (length < 0) throw EReadError();
-          int64_t from = graphicAddress, left = length;
-          if (from + left > g->Size()) throw EReadError();
-          while (left > 0) {
-            size_t piece = size_t(left < 900000 ? left : 900000);
-            ReadAt(*g, from, piece);
-            Append(*graphic, piece);
-            from += piece;
+          g->SetPosition(graphicAddress);
+          for (int64_t left = length; left > 0;) {
+            const int64_t piece = left < kTransfer ? left : kTransfer;
+            ReadExact(*g, Buffer, piece);
+            graphic->WriteBuffer(Buffer, size_t(piece));
             left -= piece;
           }
         }
@@ -124,4 +133,78 @@ void ReferenceMerge(TFileSystem& fs, const UpdatePaths& paths,
     for (int k = 0; k < 4; ++k) out[k]->Truncate(start[k]);
     throw;
   }
+}
+
+namespace {
+
+struct Reader {
+  explicit Reader(TStream& s) : S(s), Size(s.Size()) {}
+  // The four bytes at pos, or false when they are not all in the file.
+  bool U32At(int64_t pos, uint32_t& v) {
+    if (pos < 0 || pos + 4 > Size) return false;
+    S.SetPosition(pos);
+    v = ReadU32(S);
+    return true;
+  }
+  TStream& S;
+  int64_t Size;
+};
+
+// The graphic record at `n` carries its own number and, unless it has no
+// bytes, addresses bytes that are all in the data file.
+bool GraphicSound(Reader& index, int64_t n, int64_t dataSize) {
+  uint32_t number, address, length;
+  if (!index.U32At(40 * n, number) || !index.U32At(40 * n + 4, address) ||
+      !index.U32At(40 * n + 8, length))
+    return false;
+  if (number != uint64_t(n) || int32_t(length) < 0) return false;
+  return length == 0 || int64_t(address) + length <= dataSize;
+}
+
+// The animation record at `n`: its action blocks lie in the data file and
+// every frame names one of the `graphics` records.
+bool AnimationSound(Reader& index, int64_t n, Reader& data, int64_t graphics) {
+  uint32_t address, word;
+  if (!index.U32At(12 * n + 4, address) || !index.U32At(12 * n + 8, word))
+    return false;
+  int64_t p = address;
+  for (uint32_t k = 0; k < (word & 0xFFFF); ++k) {
+    uint32_t frames;
+    if (!data.U32At(p + 8, frames) || p + 20 > data.Size) return false;
+    p += 20;
+    for (int32_t f = 0; f < int32_t(frames); ++f, p += 10) {
+      uint32_t number;
+      if (!data.U32At(p, number) || p + 10 > data.Size ||
+          number >= uint64_t(graphics))
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int ReferenceRepair(TFileSystem& fs, const UpdatePaths& paths) {
+  auto animeinfo = fs.OpenFile(paths.Animeinfo, fmOpenReadWrite);
+  auto anime = fs.OpenFile(paths.Anime, fmOpenRead);
+  auto graphicinfo = fs.OpenFile(paths.Graphicinfo, fmOpenReadWrite);
+  auto graphic = fs.OpenFile(paths.Graphic, fmOpenRead);
+  Reader animations(*animeinfo), data(*anime), graphics(*graphicinfo);
+  const int64_t graphicCount = graphics.Size / 40;
+  const int64_t animationCount = animations.Size / 12;
+  const bool graphicsTorn = graphics.Size % 40 != 0;
+  const bool animationsTorn = animations.Size % 12 != 0;
+  const bool graphicsSound =
+      graphicCount == 0 ||
+      GraphicSound(graphics, graphicCount - 1, graphic->Size());
+  const bool animationsSound =
+      animationCount == 0 ||
+      AnimationSound(animations, animationCount - 1, data, graphicCount);
+  // A damaged index stops the merge before anything is touched.
+  if ((graphicsTorn && !graphicsSound) || (animationsTorn && !animationsSound))
+    return 0;
+  if (graphicsTorn) graphicinfo->Truncate(graphicCount * 40);
+  if (animationsTorn) animeinfo->Truncate(animationCount * 12);
+  const int cut = int(graphicsTorn) + int(animationsTorn);
+  return cut;
 }

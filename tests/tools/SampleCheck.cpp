@@ -35,12 +35,17 @@ std::string CheckArchiveSet(const Bytes& animeIndex, const Bytes& animeData,
   for (int64_t n = 0; n < facts.Graphics; ++n) {
     const uint8_t* r = graphicIndex.data() + n * GraphicInfoRecord::Size;
     const int64_t length = GraphicInfoRecord::DataLength(r);
-    if (GraphicInfoRecord::DataAddress(r) != uint64_t(dataEnd) || length < 0 ||
+    // A graphic without bytes may carry any address.
+    const bool placed =
+        length == 0 || GraphicInfoRecord::DataAddress(r) == uint64_t(dataEnd);
+    if (!placed || length < 0 ||
         dataEnd + length > int64_t(graphicData.size())) {
       return At("graphic data out of place for graphic", n);
     }
     dataEnd += length;
     facts.ZeroLengthGraphics += length == 0;
+    facts.StaleAddresses +=
+        length == 0 && GraphicInfoRecord::DataAddress(r) != uint64_t(dataEnd);
     facts.GraphicNumberNoise += GraphicInfoRecord::GraphicNumber(r) != n;
     CountFree(r + 12, 28, facts);
   }

@@ -15,6 +15,7 @@ struct ArchiveFacts {
   int64_t ActionCountNoise = 0;    // bytes 10-11 nonzero
   int64_t GraphicNumberNoise = 0;  // bytes 0-3 differ from the position
   int64_t ZeroLengthGraphics = 0;
+  int64_t StaleAddresses = 0;  // of graphics without bytes, not where they'd go
   int64_t IndexRemainder = 0;  // stray bytes after the last AnimeInfoRecord
   // Bytes the merge does not interpret, and how many of them are zero.
   int64_t FreeBytes = 0, FreeZeroBytes = 0;

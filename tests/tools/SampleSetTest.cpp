@@ -112,7 +112,8 @@ TEST(SampleSet, UpdateSetAndClientFollowTheOptionsAndTheLayouts) {
     const int64_t edges[] = {
         update.EmptyAnimations,      update.ZeroFrameActions,
         update.NegativeFrameActions, update.ActionCountNoise,
-        update.GraphicNumberNoise,   update.ZeroLengthGraphics};
+        update.GraphicNumberNoise,   update.ZeroLengthGraphics,
+        update.StaleAddresses};
     const bool edgesOff =
         o.EmptyActionFraction == 0 && o.EmptyAnimationFraction == 0 &&
         o.ActionCountNoiseFraction == 0 && o.GraphicNumberNoiseFraction == 0 &&
@@ -187,7 +188,7 @@ TEST(SampleSet, BytesFollowTheSeedAlone) {
   for (int i = 0; i < kSampleFileCount; ++i) {
     for (uint8_t b : first[SampleFile(i)]) hash = (hash ^ b) * 0x100000001B3ull;
   }
-  EXPECT_EQ(0x8945E7EA7DDC0B35ull, hash);
+  EXPECT_EQ(0x9A96D7B6E7B02644ull, hash);
 }
 
 Bytes ReadFile(const fs::path& path) {

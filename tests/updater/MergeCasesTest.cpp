@@ -22,7 +22,8 @@ struct MergeCase {
   std::function<FileSet()> Make;
   Outcome Expected;
   std::vector<int32_t> Progress;
-  // Expected client archives after a merge (unused for failures).
+  // Expected client archives after a merge; for a failure, what differs
+  // from the input (none: nothing).
   std::function<void(const FileSet& in, FileSet& out)> Expect;
   std::string MessagePart = "";  // for failures: a part of the message
 };
@@ -57,7 +58,46 @@ void ExpectWorkedExample(const FileSet& in, FileSet& out) {
   out.Graphic = Cat({in.Graphic, Slice(in.G, 100, 50), Slice(in.G, 100, 50)});
 }
 
-FileSet Unchanged(const FileSet& in) { return in; }
+// One frame selecting a graphic with no bytes at `address`, G.bin being 10
+// bytes: nothing is read, so the address does not matter.
+FileSet ZeroLengthAt(uint32_t address) {
+  FileSet s = ClientOf(24, 500, 10, 700);
+  s.Ainfo = Anim(0, 1, 1);
+  s.A = Cat({Header(1, 2), Frame(0, 3)});
+  s.Ginfo = GraphicInfo(0, address, 0, 4);
+  s.G = Pattern(10, 5);
+  return s;
+}
+
+// 12 + 30 + 40 bytes appended; the graphic record carries the client data
+// file's size as its address.
+void ExpectZeroLength(const FileSet& in, FileSet& out) {
+  Bytes anim = in.Ainfo;
+  Put32(anim, 4, 500);
+  out.Animeinfo = Cat({in.Animeinfo, anim});
+  Bytes frame = Slice(in.A, 20, 10);
+  Put32(frame, 0, 10);
+  out.Anime = Cat({in.Anime, Slice(in.A, 0, 20), frame});
+  Bytes graphic = in.Ginfo;
+  Put32(graphic, 0, 10);
+  Put32(graphic, 4, 700);
+  out.Graphicinfo = Cat({in.Graphicinfo, graphic});
+}
+
+// The worked example's client with `tail` bytes after its whole records.
+FileSet TornGraphicIndex(size_t tail) {
+  FileSet s = WorkedExample();
+  s.Graphicinfo = Cat({s.Graphicinfo, Pattern(tail, 9)});
+  return s;
+}
+
+// The worked example as it merges onto the client with its torn tail cut.
+void ExpectWorkedExampleAfterCut(const FileSet& in, FileSet& out) {
+  FileSet cut = in;
+  cut.Animeinfo.resize(in.Animeinfo.size() / 12 * 12);
+  cut.Graphicinfo.resize(in.Graphicinfo.size() / 40 * 40);
+  ExpectWorkedExample(cut, out);
+}
 
 const MergeCase kCases[] = {
     {"WorkedExample",
@@ -174,6 +214,80 @@ const MergeCase kCases[] = {
        out.Graphic = Cat({in.Graphic, Slice(in.G, 3, 6)});
      }},
 
+    // A graphic of no bytes is merged wherever its stale address points.
+    {"ZeroLengthGraphicAddressPastTheGraphicFile",
+     [] { return ZeroLengthAt(1000); },
+     Outcome::Merged,
+     {100},
+     ExpectZeroLength},
+    {"ZeroLengthGraphicAddressAtTheTopOf32Bits",
+     [] { return ZeroLengthAt(0xFFFFFFFFu); },
+     Outcome::Merged,
+     {100},
+     ExpectZeroLength},
+    {"ZeroLengthGraphicAddressAtTheEndOfTheGraphicFile",
+     [] { return ZeroLengthAt(10); },
+     Outcome::Merged,
+     {100},
+     ExpectZeroLength},
+    {"ZeroLengthGraphicAddressOnePastTheEnd",
+     [] { return ZeroLengthAt(11); },
+     Outcome::Merged,
+     {100},
+     ExpectZeroLength},
+    {"OneByteGraphicEndingAtTheEndOfTheGraphicFile",
+     [] {
+       FileSet s = ZeroLengthAt(9);
+       Put32(s.Ginfo, 8, 1);
+       return s;
+     },
+     Outcome::Merged,
+     {100},
+     [](const FileSet& in, FileSet& out) {
+       ExpectZeroLength(in, out);
+       out.Graphic = Cat({in.Graphic, Slice(in.G, 9, 1)});
+     }},
+
+    // A torn index tail after a sound record: cut off, then merged.
+    {"TornGraphicIndexTailIsCutOff",
+     [] { return TornGraphicIndex(17); },
+     Outcome::Merged,
+     {100},
+     ExpectWorkedExampleAfterCut},
+    {"TornAnimationIndexTailIsCutOff",
+     [] {
+       FileSet s = WorkedExample();
+       // Two sound records (no actions), then 11 bytes.
+       s.Animeinfo = Cat({Anim(0, 0, 1), Anim(499, 0, 2), Pattern(11, 3)});
+       return s;
+     },
+     Outcome::Merged,
+     {100},
+     ExpectWorkedExampleAfterCut},
+    {"IndexesHoldingOnlyATornTailAreCutToNothing",
+     [] {
+       FileSet s = WorkedExample();
+       s.Animeinfo = Pattern(5, 1);
+       s.Graphicinfo = Pattern(39, 2);
+       s.Ginfo = Cat({s.Ginfo, GraphicInfo(5, 7, 0, 1)});
+       s.A = Cat({Header(1, 2), Frame(5, 3)});
+       return s;
+     },
+     Outcome::Merged,
+     {100},
+     [](const FileSet& in, FileSet& out) {
+       Bytes anim = in.Ainfo;
+       Put32(anim, 4, 500);
+       out.Animeinfo = anim;
+       Bytes frame = Slice(in.A, 20, 10);
+       Put32(frame, 0, 0);
+       out.Anime = Cat({in.Anime, Slice(in.A, 0, 20), frame});
+       Bytes graphic = Slice(in.Ginfo, 200, 40);
+       Put32(graphic, 4, 700);
+       Put32(graphic, 0, 0);
+       out.Graphicinfo = graphic;
+     }},
+
     {"GraphicLargerThanTheTransferBufferIsCopiedWhole",
      [] {
        FileSet s = ClientOf(0, 0, 0, 1);
@@ -286,10 +400,25 @@ const MergeCase kCases[] = {
      {33, 66},
      nullptr},
 
-    {"ClientAnimationIndexNotWholeRecords",
+    // The cut bytes were never a record: a failed pass leaves the index at
+    // its whole records.
+    {"FailureAfterATornTailWasCut",
+     [] {
+       FileSet s = TornGraphicIndex(17);
+       s.A = Cat({Header(2, 2), Frame(3, 3), Frame(5, 4)});
+       return s;
+     },
+     Outcome::ReadError,
+     {},
+     [](const FileSet& in, FileSet& out) {
+       out.Graphicinfo = Slice(in.Graphicinfo, 0, 400);
+     }},
+
+    {"TornAnimationIndexAfterADamagedRecord",
      [] {
        FileSet s = WorkedExample();
-       s.Animeinfo = Pattern(25, 1);
+       // The last whole record's action lies past the 500-byte data file.
+       s.Animeinfo = Cat({Anim(0, 0, 1), Anim(490, 1, 2), Pattern(1, 3)});
        return s;
      },
      Outcome::UpdateError,
@@ -297,10 +426,10 @@ const MergeCase kCases[] = {
      nullptr,
      "Animeinfo_puk3_2.bin"},
 
-    {"ClientGraphicIndexNotWholeRecords",
+    {"TornGraphicIndexAfterADamagedRecord",
      [] {
-       FileSet s = WorkedExample();
-       s.Graphicinfo = Pattern(1010, 1);
+       FileSet s = TornGraphicIndex(10);
+       Put32(s.Graphicinfo, 9 * 40, 8);  // record 9 numbered 8
        return s;
      },
      Outcome::UpdateError,
@@ -342,6 +471,7 @@ TEST_P(MergeCases, EndsInTheExpectedBytes) {
       break;
     case Outcome::ReadError:
       EXPECT_THROW(run(), EReadError);
+      if (c.Expect) c.Expect(in, want);
       break;
     case Outcome::UpdateError:
       try {
@@ -379,11 +509,13 @@ TEST_P(MergeCases, ReferencePassAgrees) {
   in.PutInto(fs, paths);
   std::vector<int32_t> progress;
   FileSet want = in;
+  ReferenceRepair(fs, paths);
   if (c.Expected == Outcome::Merged) {
     ReferenceMerge(fs, paths, &progress);
     c.Expect(in, want);
   } else {
     EXPECT_ANY_THROW(ReferenceMerge(fs, paths, &progress));
+    if (c.Expect) c.Expect(in, want);
   }
   ExpectArchives(fs, paths, want);
   EXPECT_EQ(progress, c.Progress);

@@ -1,0 +1,41 @@
+#include "updater/TornTail.h"
+
+#include "updater/RecordChecks.h"
+#include "updater/Records.h"
+#include "updater/UpdateReader.h"
+
+namespace {
+
+TornTail TailOf(TStream& index, int recordSize) {
+  TornTail t;
+  t.Size = index.Size();
+  t.Whole = t.Size - t.Size % recordSize;
+  t.Sound = true;
+  return t;
+}
+
+}  // namespace
+
+ClientTails FindTornTails(TStream& animeinfo, TStream& anime,
+                          TStream& graphicinfo, TStream& graphic) {
+  ClientTails tails{TailOf(animeinfo, AnimeInfoRecord::Size),
+                    TailOf(graphicinfo, GraphicInfoRecord::Size)};
+  const int64_t graphics = tails.Graphicinfo.Whole / GraphicInfoRecord::Size;
+  if (tails.Graphicinfo.Torn() && graphics > 0) {
+    UpdateReader reader(graphicinfo, GraphicInfoRecord::Size);
+    const int64_t last = graphics - 1;
+    tails.Graphicinfo.Sound = GraphicRecordSound(
+        reader.Fetch(last * GraphicInfoRecord::Size, GraphicInfoRecord::Size),
+        last, graphic.Size());
+  }
+  const int64_t animations = tails.Animeinfo.Whole / AnimeInfoRecord::Size;
+  if (tails.Animeinfo.Torn() && animations > 0) {
+    UpdateReader reader(animeinfo, AnimeInfoRecord::Size);
+    UpdateReader data(anime, 4096);
+    tails.Animeinfo.Sound = AnimationRecordSound(
+        reader.Fetch((animations - 1) * AnimeInfoRecord::Size,
+                     AnimeInfoRecord::Size),
+        data, graphics);
+  }
+  return tails;
+}
