@@ -162,6 +162,35 @@ err=$(run --verify "$work/empty" 2>&1); rc=$?
 check "verify without archives exits 1" [ $rc -eq 1 ]
 check "verify without archives names one" grep -qF "Cannot open file" <<<"$err"
 
+# Ctrl+C during a pass (SIGINT; under Wine, the console's Ctrl+C event):
+# the pass stops, rolls back and exits 130, and the update set stays.
+i=$work/interrupt
+$emu "$sample" --seed 19 --frames 300000 --client-graphics 100 \
+  --min-bytes 16 --max-bytes 64 "$i" >/dev/null
+before=$(sums "$i")
+g=$(archive "$i" Graphic_puk3_1.bin)
+start=$(size "$g")
+$emu "$tool" "$i" >/dev/null 2>"$work/interrupt.err" &
+pid=$!
+# Once graphic bytes reach the client, the pass is under way.
+for ((n = 0; n < 3000; n++)); do
+  [ "$(size "$g")" -gt "$start" ] && break
+  sleep 0.01
+done
+kill -INT $pid
+wait $pid
+rc=$?
+if [ $rc -eq 0 ]; then
+  # Only a machine much slower between two calls than the whole rest of
+  # the pass gets here: the interrupt came once the merge stood.
+  echo "note: the pass ended before the interrupt came" >&2
+  check "interrupt after the merge: update set deleted" [ ! -e "$i/Ainfo.bin" ]
+else
+  check "interrupt exits 130" [ $rc -eq 130 ]
+  check "interrupt says so" grep -q "interrupted" "$work/interrupt.err"
+  check "interrupt rolls back" [ "$(sums "$i")" = "$before" ]
+fi
+
 # A progress bar on a terminal (the POSIX build; a pty under Wine is no
 # console).
 if [ -z "$emu" ] && command -v script >/dev/null; then
