@@ -112,7 +112,7 @@ class Win32FileSystem : public TFileSystem {
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw EFOpenError(path);
     LARGE_INTEGER size;
-    BOOL ok = ::GetFileSizeEx(h, &size);
+    BOOL ok = ::GetFileType(h) == FILE_TYPE_DISK && ::GetFileSizeEx(h, &size);
     ::CloseHandle(h);
     if (!ok) throw EFOpenError(path);
     return size.QuadPart;

@@ -48,12 +48,14 @@ class TStream {
 class TFileSystem {
  public:
   virtual ~TFileSystem() = default;
-  // Opens an existing regular file, unshared; throws EFOpenError.
+  // Opens an existing regular file, unshared; throws EFOpenError, without
+  // waiting, for anything else (a folder, a FIFO, a device).
   virtual std::unique_ptr<TStream> OpenFile(const std::string& path,
                                             TFileMode mode) = 0;
   // True when path names an existing entry that is not a folder.
   virtual bool FileExists(const std::string& path) = 0;
-  // Size of the file at path, read with sharing allowed; throws EFOpenError.
+  // Size of the regular file at path, read with sharing allowed; throws
+  // EFOpenError, without waiting, for anything else.
   virtual int64_t FileSizeByName(const std::string& path) = 0;
   // Removes a file; false when it could not be removed.
   virtual bool DeleteFile(const std::string& path) = 0;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -55,6 +56,34 @@ TEST_F(FileStreamTest, OpenIsExclusiveWhileTheFileIsHeld) {
     TFileStream again(path, c.Second);  // released by the destructor
   }
 }
+
+#ifndef _WIN32
+// A FIFO's open waits for a writer, a device's reads may never end: both are
+// refused at once. Should the open block after all, the alarm ends the
+// program rather than leave the run hanging.
+TEST_F(FileStreamTest, AFifoIsRefusedWithoutWaiting) {
+  const std::string path = dir / "A.bin";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  ::alarm(60);
+  for (TFileMode mode : {fmOpenRead, fmOpenReadWrite}) {
+    try {
+      TFileStream stream(path, mode);
+      ADD_FAILURE() << "opened a FIFO in mode " << mode;
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Message, "Cannot open file " + path);
+    }
+  }
+  try {
+    RealFileSystem().FileSizeByName(path);
+    ADD_FAILURE() << "took the size of a FIFO";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message, "Cannot open file " + path);
+  }
+  EXPECT_THROW(RealFileSystem().FileSizeByName("/dev/zero"), EFOpenError);
+  EXPECT_THROW(TFileStream("/dev/zero", fmOpenRead), EFOpenError);
+  ::alarm(0);
+}
+#endif
 
 TEST_F(FileStreamTest, ReadOnlyFileCannotBeOpenedForWriting) {
   const std::string path = dir / "ro.bin";
