@@ -39,7 +39,11 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode)
     : FileName_(path), Handle_(-1) {
   int fd = OpenRegular(path, mode == fmOpenReadWrite ? O_RDWR : O_RDONLY);
   if (fd < 0) throw EFOpenError(path);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // A file that lost its last name between our open and our lock was
+  // deleted by the copy that held it: an update set already merged.
+  struct stat st;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 ||
+      st.st_nlink == 0) {
     ::close(fd);
     throw EFOpenError(path);
   }
@@ -112,6 +116,8 @@ class PosixFileSystem : public TFileSystem {
     if (rc != 0) throw EFOpenError(path);
     return st.st_size;
   }
+  // Removing the name leaves an open descriptor readable; the holder's lock
+  // stays on the file until it is closed.
   bool DeleteFile(const std::string& path) override {
     return ::unlink(path.c_str()) == 0;
   }

@@ -57,7 +57,9 @@ class TFileSystem {
   // Size of the regular file at path, read with sharing allowed; throws
   // EFOpenError, without waiting, for anything else.
   virtual int64_t FileSizeByName(const std::string& path) = 0;
-  // Removes a file; false when it could not be removed.
+  // Removes a file; false when it could not be removed. A file this program
+  // holds in read mode can be removed: from then on no one can open it,
+  // while the holder reads on until it closes the file.
   virtual bool DeleteFile(const std::string& path) = 0;
 };
 
