@@ -1,5 +1,6 @@
 // POSIX backend: pread/pwrite at the stream's own position, and an
 // exclusive non-blocking flock so that no two openers share a file.
+// Only regular files are opened, and no open waits.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,14 +14,36 @@
 
 const char kPathDelimiter = '/';
 
+namespace {
+
+// Opens path without waiting: a FIFO would block the open until a writer
+// came. The descriptor is returned only for a regular file, and blocking
+// again; -1 otherwise.
+int OpenRegular(const std::string& path, int access) {
+  int fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  int flags = -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (flags = ::fcntl(fd, F_GETFL)) < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 TFileStream::TFileStream(const std::string& path, TFileMode mode)
     : FileName_(path), Handle_(-1) {
-  int flags = (mode == fmOpenReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  int fd = ::open(path.c_str(), flags);
+  int fd = OpenRegular(path, mode == fmOpenReadWrite ? O_RDWR : O_RDONLY);
   if (fd < 0) throw EFOpenError(path);
+  // A file that lost its last name between our open and our lock was
+  // deleted by the copy that held it: an update set already merged.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 ||
+      st.st_nlink == 0) {
     ::close(fd);
     throw EFOpenError(path);
   }
@@ -85,7 +108,7 @@ class PosixFileSystem : public TFileSystem {
   }
   int64_t FileSizeByName(const std::string& path) override {
     // Shared read: the size query takes no lock.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegular(path, O_RDONLY);
     if (fd < 0) throw EFOpenError(path);
     struct stat st;
     int rc = ::fstat(fd, &st);
@@ -93,6 +116,8 @@ class PosixFileSystem : public TFileSystem {
     if (rc != 0) throw EFOpenError(path);
     return st.st_size;
   }
+  // Removing the name leaves an open descriptor readable; the holder's lock
+  // stays on the file until it is closed.
   bool DeleteFile(const std::string& path) override {
     return ::unlink(path.c_str()) == 0;
   }

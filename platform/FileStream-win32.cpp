@@ -1,6 +1,6 @@
-// Win32 backend: W functions (any path, any system locale), share mode 0 so
-// no other opener can use a file while the tool holds it, and reads and
-// writes at the stream's own offset.
+// Win32 backend: W functions (any path, any system locale), no read or
+// write sharing so no other opener can use a file while the tool holds it,
+// and reads and writes at the stream's own offset.
 #include <windows.h>
 #undef DeleteFile  // keep TFileSystem::DeleteFile its own name
 
@@ -29,7 +29,12 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode)
   if (mode == fmOpenReadWrite && attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_READONLY))
     throw EFOpenError(path);
-  HANDLE h = ::CreateFileW(wide.c_str(), access, 0, nullptr, OPEN_EXISTING,
+  // A file held for reading may be deleted, so that the tool can delete the
+  // update set before releasing it (DeleteFileW then leaves it
+  // delete-pending, unopenable, until the last handle closes). Every other
+  // reader and writer is still refused.
+  const DWORD share = mode == fmOpenRead ? FILE_SHARE_DELETE : 0;
+  HANDLE h = ::CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw EFOpenError(path);
   if (::GetFileType(h) != FILE_TYPE_DISK) {
@@ -112,7 +117,7 @@ class Win32FileSystem : public TFileSystem {
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw EFOpenError(path);
     LARGE_INTEGER size;
-    BOOL ok = ::GetFileSizeEx(h, &size);
+    BOOL ok = ::GetFileType(h) == FILE_TYPE_DISK && ::GetFileSizeEx(h, &size);
     ::CloseHandle(h);
     if (!ok) throw EFOpenError(path);
     return size.QuadPart;

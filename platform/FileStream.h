@@ -1,5 +1,6 @@
-// A file opened by path, unshared, in read or read-write mode. Never creates
-// a file. Not copyable; the destructor closes it.
+// A regular file opened by path, unshared, in read or read-write mode.
+// Never creates a file. The program may delete a file it holds in read mode
+// (see TFileSystem::DeleteFile). Not copyable; the destructor closes it.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,9 @@
 
 class TFileStream : public TStream {
  public:
-  // Throws EFOpenError("Cannot open file <path>") when the file is missing,
-  // is a folder, cannot be opened in this mode or is held by another opener.
+  // Throws EFOpenError("Cannot open file <path>"), without waiting, when the
+  // file is missing, is no regular file (a folder, a FIFO, a device), cannot
+  // be opened in this mode, is held by another opener or has been deleted.
   TFileStream(const std::string& path, TFileMode mode);
   ~TFileStream() override;
 

@@ -48,14 +48,18 @@ class TStream {
 class TFileSystem {
  public:
   virtual ~TFileSystem() = default;
-  // Opens an existing regular file, unshared; throws EFOpenError.
+  // Opens an existing regular file, unshared; throws EFOpenError, without
+  // waiting, for anything else (a folder, a FIFO, a device).
   virtual std::unique_ptr<TStream> OpenFile(const std::string& path,
                                             TFileMode mode) = 0;
   // True when path names an existing entry that is not a folder.
   virtual bool FileExists(const std::string& path) = 0;
-  // Size of the file at path, read with sharing allowed; throws EFOpenError.
+  // Size of the regular file at path, read with sharing allowed; throws
+  // EFOpenError, without waiting, for anything else.
   virtual int64_t FileSizeByName(const std::string& path) = 0;
-  // Removes a file; false when it could not be removed.
+  // Removes a file; false when it could not be removed. A file this program
+  // holds in read mode can be removed: from then on no one can open it,
+  // while the holder reads on until it closes the file.
   virtual bool DeleteFile(const std::string& path) = 0;
 };
 

@@ -277,6 +277,13 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
 void Updater::Finish() {
   if (State_ != TState::Merged)
     throw EUpdateError("更新尚未成功完成，不能删除更新档：" + Paths_.Ainfo);
+  State_ = TState::Finished;
+  UndeletedFiles_.clear();
+  // Deleted while still held: once released, another copy of the tool could
+  // open the set and merge it a second time before it is gone.
+  for (const std::string* path :
+       {&Paths_.Ainfo, &Paths_.A, &Paths_.Ginfo, &Paths_.G})
+    if (!FileSystem_.DeleteFile(*path)) UndeletedFiles_.push_back(*path);
   AinfoIn.reset();
   AIn.reset();
   GinfoIn.reset();
@@ -285,9 +292,4 @@ void Updater::Finish() {
   AnimeOut.reset();
   GraphicOut.reset();
   GraphicinfoOut.reset();
-  State_ = TState::Finished;
-  UndeletedFiles_.clear();
-  for (const std::string* path :
-       {&Paths_.Ainfo, &Paths_.A, &Paths_.Ginfo, &Paths_.G})
-    if (!FileSystem_.DeleteFile(*path)) UndeletedFiles_.push_back(*path);
 }

@@ -79,8 +79,9 @@ class Updater {
   // Walks the whole update set as Merge does, writing nothing; raises the
   // error a merge would meet. Leaves the Updater Ready.
   MergeTotals Check(const TProgressEvent& OnProgress = nullptr);
-  // Closes the eight files and deletes the update set. Raises nothing
-  // except when called before a completed Merge.
+  // Deletes the update set, then closes the eight files. Raises nothing
+  // except when called before a completed Merge. The file layer must let a
+  // file held in read mode be deleted by its holder.
   void Finish();
 
   TState State() const { return State_; }

@@ -3,11 +3,14 @@
 
 #include <filesystem>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -54,6 +57,101 @@ TEST_F(FileStreamTest, OpenIsExclusiveWhileTheFileIsHeld) {
     }
     TFileStream again(path, c.Second);  // released by the destructor
   }
+}
+
+#ifndef _WIN32
+// A FIFO's open waits for a writer, a device's reads may never end: both are
+// refused at once. Should the open block after all, the alarm ends the
+// program rather than leave the run hanging.
+TEST_F(FileStreamTest, AFifoIsRefusedWithoutWaiting) {
+  const std::string path = dir / "A.bin";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  ::alarm(60);
+  for (TFileMode mode : {fmOpenRead, fmOpenReadWrite}) {
+    try {
+      TFileStream stream(path, mode);
+      ADD_FAILURE() << "opened a FIFO in mode " << mode;
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Message, "Cannot open file " + path);
+    }
+  }
+  try {
+    RealFileSystem().FileSizeByName(path);
+    ADD_FAILURE() << "took the size of a FIFO";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message, "Cannot open file " + path);
+  }
+  EXPECT_THROW(RealFileSystem().FileSizeByName("/dev/zero"), EFOpenError);
+  EXPECT_THROW(TFileStream("/dev/zero", fmOpenRead), EFOpenError);
+  ::alarm(0);
+}
+#endif
+
+#ifdef __linux__
+// Another opener may reach a file just before its holder deletes it and
+// take the lock once the holder is gone: the file it holds then has no
+// name left, and must be refused. /proc/self/fd reopens such a file.
+TEST_F(FileStreamTest, AFileWithNoNameLeftIsRefused) {
+  const std::string path = dir / "Ainfo.bin";
+  WriteBytes(path, Bytes(12, 1));
+  const int early = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(early, 0);
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  const std::string reopened = "/proc/self/fd/" + std::to_string(early);
+  for (TFileMode mode : {fmOpenRead, fmOpenReadWrite})
+    EXPECT_THROW(TFileStream(reopened, mode), EFOpenError) << mode;
+  ::close(early);
+}
+#endif
+
+// The holder of a file opened for reading may delete it (the tool deletes
+// the update set before letting go of it): no one can open it any more,
+// while the holder still reads all of it. The in-memory file system of the
+// tests must behave the same.
+TEST_F(FileStreamTest, AFileHeldForReadingCanBeDeletedByItsHolder) {
+  MemoryFileSystem memory;
+  struct {
+    const char* Name;
+    TFileSystem& Fs;
+  } systems[] = {{"real", RealFileSystem()}, {"memory", memory}};
+  const Bytes bytes{1, 2, 3, 4, 5};
+  const std::string path = dir / "G.bin";
+  WriteBytes(path, bytes);
+  memory.Put(path, bytes);
+  for (const auto& s : systems) {
+    auto held = s.Fs.OpenFile(path, fmOpenRead);
+    EXPECT_TRUE(s.Fs.DeleteFile(path)) << s.Name;
+    for (TFileMode mode : {fmOpenRead, fmOpenReadWrite})
+      EXPECT_THROW(s.Fs.OpenFile(path, mode), EFOpenError) << s.Name;
+    EXPECT_THROW(s.Fs.FileSizeByName(path), EFOpenError) << s.Name;
+    Bytes read(bytes.size());
+    held->ReadBuffer(read.data(), read.size());
+    EXPECT_EQ(read, bytes) << s.Name;
+    held.reset();
+    EXPECT_FALSE(s.Fs.FileExists(path)) << s.Name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(path)));
+  EXPECT_FALSE(memory.Has(path));
+}
+
+// Deleted but still held, a file no longer exists for FileExists in the
+// in-memory file system; one held for writing cannot be deleted.
+TEST(MemoryFileSystemTest, DeletePendingAndHeldForWriting) {
+  MemoryFileSystem fs;
+  fs.Put("r", Bytes(3, 1));
+  fs.Put("w", Bytes(3, 2));
+  auto reader = fs.OpenFile("r", fmOpenRead);
+  auto writer = fs.OpenFile("w", fmOpenReadWrite);
+  EXPECT_TRUE(fs.DeleteFile("r"));
+  EXPECT_FALSE(fs.FileExists("r"));
+  EXPECT_TRUE(fs.Has("r"));
+  EXPECT_FALSE(fs.DeleteFile("w"));
+  EXPECT_TRUE(fs.FileExists("w"));
+  reader.reset();
+  writer.reset();
+  EXPECT_FALSE(fs.Has("r"));
+  EXPECT_TRUE(fs.DeleteFile("w"));
+  EXPECT_FALSE(fs.Has("w"));
 }
 
 TEST_F(FileStreamTest, ReadOnlyFileCannotBeOpenedForWriting) {

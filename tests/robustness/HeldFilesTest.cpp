@@ -8,7 +8,6 @@
 
 #include "platform/Exceptions.h"
 #include "tests/robustness/Samples.h"
-#include "tests/support/TempDir.h"
 #include "updater/Updater.h"
 
 #ifndef _WIN32
@@ -18,37 +17,8 @@
 
 namespace {
 
-struct Folder {
-  Folder() : Paths(Dir.Path().u8string()) {
-    SampleOptions o;
-    o.Frames = 40;
-    o.ClientGraphics = 20;
-    Files = GeneratedSet(o);
-    for (size_t k = 0; k < 8; ++k) WriteBytes(*All()[k], Of(k));
-  }
-  std::vector<const std::string*> All() const {
-    const UpdatePaths& p = Paths;
-    return {&p.Ainfo,     &p.A,     &p.Ginfo,       &p.G,
-            &p.Animeinfo, &p.Anime, &p.Graphicinfo, &p.Graphic};
-  }
-  const Bytes& Of(size_t k) const {
-    const Bytes* b[] = {&Files.Ainfo,       &Files.A,         &Files.Ginfo,
-                        &Files.G,           &Files.Animeinfo, &Files.Anime,
-                        &Files.Graphicinfo, &Files.Graphic};
-    return *b[k];
-  }
-  bool Unchanged() const {
-    for (size_t k = 0; k < 8; ++k)
-      if (ReadBytes(*All()[k]) != Of(k)) return false;
-    return true;
-  }
-  TempDir Dir;
-  UpdatePaths Paths;
-  FileSet Files;
-};
-
 // Opening with the file held must fail with its open error.
-void ExpectOpenFails(const Folder& f, const std::string& held) {
+void ExpectOpenFails(const DiskFolder& f, const std::string& held) {
   Updater updater(RealFileSystem(), f.Paths.Root);
   try {
     updater.Open();
@@ -60,7 +30,7 @@ void ExpectOpenFails(const Folder& f, const std::string& held) {
 }
 
 TEST(HeldFiles, EachOfTheEightHeldByAnotherHandle) {
-  Folder f;
+  DiskFolder f;
   for (const std::string* path : f.All()) {
     auto holder = RealFileSystem().OpenFile(*path, fmOpenRead);
     ExpectOpenFails(f, *path);
@@ -70,7 +40,7 @@ TEST(HeldFiles, EachOfTheEightHeldByAnotherHandle) {
 
 #ifndef _WIN32
 TEST(HeldFiles, EachOfTheEightHeldByAnotherProcess) {
-  Folder f;
+  DiskFolder f;
   for (const std::string* path : f.All()) {
     int ready[2], release[2];
     ASSERT_EQ(pipe(ready), 0);

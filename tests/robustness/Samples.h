@@ -2,9 +2,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/Fixture.h"
 #include "tests/support/GeneratedSet.h"
+#include "tests/support/TempDir.h"
 #include "updater/Verify.h"
 
 // The eight files as they stand in fs (empty for a missing file).
@@ -15,3 +17,19 @@ std::string Describe(const VerifyReport& report);
 bool OnlyAppended(const FileSet& before, const FileSet& now);
 bool SameUpdateSet(const FileSet& a, const FileSet& b);
 bool SameClient(const FileSet& a, const FileSet& b);
+
+// A generated update set and client written to a fresh folder on the real
+// file system.
+struct DiskFolder {
+  DiskFolder();
+  // The eight paths and the bytes first written to each, in FileSet order.
+  std::vector<const std::string*> All() const;
+  const Bytes& Of(size_t k) const;
+  // The eight files as they stand on disk (empty for a missing file).
+  FileSet Now() const;
+  bool Unchanged() const;
+
+  TempDir Dir;
+  UpdatePaths Paths;
+  FileSet Files;
+};

@@ -39,6 +39,7 @@ class MemoryStream : public TStream {
       : Fs_(fs), Path_(std::move(path)), Mode_(mode) {}
   ~MemoryStream() override {
     Fs_.Held.erase(Path_);
+    if (Fs_.DeletePending.erase(Path_)) Fs_.Files.erase(Path_);
     Fs_.Call(MemoryFileSystem::TOp::Close, Path_);
   }
   int64_t Size() override {
@@ -89,28 +90,35 @@ int64_t MemoryFileSystem::Call(TOp op, const std::string& path, size_t count) {
 std::unique_ptr<TStream> MemoryFileSystem::OpenFile(const std::string& path,
                                                     TFileMode mode) {
   Call(TOp::Open, path);
-  if (!Files.count(path) || Held.count(path) ||
+  if (!Files.count(path) || Held.count(path) || DeletePending.count(path) ||
       (mode == fmOpenReadWrite && ReadOnly.count(path)))
     throw EFOpenError(path);
-  Held.insert(path);
+  Held[path] = mode;
   return std::make_unique<MemoryStream>(*this, path, mode);
 }
 
 bool MemoryFileSystem::FileExists(const std::string& path) {
   Call(TOp::Exists, path);
-  return Files.count(path) != 0;
+  return Files.count(path) != 0 && !DeletePending.count(path);
 }
 
 int64_t MemoryFileSystem::FileSizeByName(const std::string& path) {
   Call(TOp::SizeByName, path);
-  if (!Files.count(path)) throw EFOpenError(path);
+  if (!Files.count(path) || DeletePending.count(path)) throw EFOpenError(path);
   return int64_t(Files.at(path).size());
 }
 
 bool MemoryFileSystem::DeleteFile(const std::string& path) {
   Call(TOp::Delete, path);
-  if (!Files.count(path) || Held.count(path) || Undeletable.count(path))
+  if (!Files.count(path) || DeletePending.count(path) ||
+      Undeletable.count(path))
     return false;
-  Files.erase(path);
+  const auto held = Held.find(path);
+  if (held == Held.end()) {
+    Files.erase(path);
+  } else {
+    if (held->second != fmOpenRead) return false;
+    DeletePending.insert(path);
+  }
   return true;
 }

@@ -1,6 +1,8 @@
 // An in-memory file system for tests: files are byte vectors, opens are
 // exclusive as on the real backends, every call is logged, and a hook may
-// make any call fail.
+// make any call fail. As on the real backends, a file held in read mode can
+// be deleted: it is then delete-pending (no longer there for FileExists and
+// opens, still readable through its stream) until that stream closes.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +60,11 @@ class MemoryFileSystem : public TFileSystem {
   std::vector<std::string> Log;
   bool LogCalls = false;
   THook Hook;
+  // Every file, delete-pending ones included.
   std::map<std::string, Bytes> Files;
-  std::set<std::string> ReadOnly, Held;
+  std::set<std::string> ReadOnly;
+  std::map<std::string, TFileMode> Held;  // open files and their modes
+  std::set<std::string> DeletePending;
   std::set<std::string> Undeletable;
 
   int64_t Call(TOp op, const std::string& path, size_t count = 0);

@@ -47,12 +47,20 @@ TEST_F(UpdaterLifecycle, OpensTheEightFilesInOrderAndClosesInOrder) {
             (std::vector<std::string>{p.Ainfo, p.A, p.Ginfo, p.G, p.Animeinfo,
                                       p.Anime, p.Graphicinfo, p.Graphic}));
   updater.Merge(nullptr);
+  fs.Log.clear();
   updater.Finish();
-  EXPECT_EQ(Opened(fs.Log, "close"),
-            (std::vector<std::string>{p.Ainfo, p.A, p.Ginfo, p.G, p.Animeinfo,
-                                      p.Anime, p.Graphic, p.Graphicinfo}));
-  EXPECT_EQ(Opened(fs.Log, "delete"),
-            (std::vector<std::string>{p.Ainfo, p.A, p.Ginfo, p.G}));
+  // The update set is deleted while still held, then the eight are closed.
+  std::vector<std::string> finish;
+  for (const std::string& line : fs.Log)
+    if (line.compare(0, 6, "close ") == 0 || line.compare(0, 7, "delete ") == 0)
+      finish.push_back(line);
+  EXPECT_EQ(
+      finish,
+      (std::vector<std::string>{
+          "delete " + p.Ainfo, "delete " + p.A, "delete " + p.Ginfo,
+          "delete " + p.G, "close " + p.Ainfo, "close " + p.A,
+          "close " + p.Ginfo, "close " + p.G, "close " + p.Animeinfo,
+          "close " + p.Anime, "close " + p.Graphic, "close " + p.Graphicinfo}));
   EXPECT_FALSE(fs.Has(p.Ainfo) || fs.Has(p.A) || fs.Has(p.Ginfo) ||
                fs.Has(p.G));
   EXPECT_TRUE(fs.Has(p.Animeinfo) && fs.Has(p.Graphic));
@@ -128,6 +136,42 @@ TEST_F(UpdaterLifecycle, FinishGoesOnPastAFileItCannotDelete) {
   EXPECT_TRUE(fs.Has(p.A));
   EXPECT_FALSE(fs.Has(p.Ainfo) || fs.Has(p.Ginfo) || fs.Has(p.G));
   EXPECT_EQ(updater.UndeletedFiles(), std::vector<std::string>{p.A});
+}
+
+// Another Updater on the same files, opened at each deletion of Finish,
+// must find no update set or fail to open it: never merge it again.
+TEST_F(UpdaterLifecycle, AnotherUpdaterDuringFinishCannotMergeTheSet) {
+  Updater updater(fs);
+  ASSERT_TRUE(updater.Open());
+  updater.Merge(nullptr);
+  const Bytes merged = fs.Get(p.Graphicinfo);
+  std::vector<std::string> outcomes;
+  bool inside = false;
+  fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
+    if (c.Op != MemoryFileSystem::TOp::Delete || inside) return -1;
+    inside = true;
+    Updater second(fs);
+    try {
+      if (second.Open()) {
+        second.Merge(nullptr);
+        outcomes.push_back("merged again");
+      } else {
+        outcomes.push_back("no update set");
+      }
+    } catch (const EFOpenError& e) {
+      outcomes.push_back(e.Message);
+    }
+    inside = false;
+    return -1;
+  };
+  updater.Finish();
+  EXPECT_EQ(outcomes, (std::vector<std::string>{
+                          "Cannot open file " + p.Ainfo, "no update set",
+                          "no update set", "no update set"}));
+  EXPECT_EQ(fs.Get(p.Graphicinfo), merged);
+  EXPECT_TRUE(updater.UndeletedFiles().empty());
+  EXPECT_FALSE(fs.Has(p.Ainfo) || fs.Has(p.A) || fs.Has(p.Ginfo) ||
+               fs.Has(p.G));
 }
 
 TEST_F(UpdaterLifecycle, CheckWritesNothingAndReportsWhatMergeAppends) {

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# A FIFO or a device in place of one of the eight files: its open would
+# wait for a writer, or its reads never end. Every mode of the tool refuses
+# it at once with the open error naming it and changes nothing.
+#   special_files_test.sh GRAPHIC_UPDATER MAKE_SAMPLE
+# Prints "N passed, M failed" and exits non-zero on any failure.
+set -u
+tool=$(realpath "$1") sample=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+check() {  # check NAME CONDITION...
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); else
+    failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
+}
+# Regular files only: reading a FIFO would wait.
+sums() { (cd "$1" && find . -type f | sort | xargs sha256sum); }
+
+pristine=$work/pristine
+"$sample" --seed 13 --frames 60 "$pristine" >/dev/null
+
+# special_case FILE KIND MODE STATUS: the tool run in MODE (merge, check,
+# verify) on a folder with a KIND (fifo, device) as FILE exits STATUS.
+special_case() {
+  local file=$1 kind=$2 mode=$3 want=$4 dir=$work/case
+  local name="$mode with a $kind as $file"
+  rm -rf "$dir"
+  cp -r "$pristine" "$dir"
+  rm "$dir/$file"
+  case $kind in
+    fifo) mkfifo "$dir/$file" ;;
+    device) ln -s /dev/zero "$dir/$file" ;;
+  esac
+  local before args=() err rc
+  before=$(sums "$dir")
+  [ "$mode" = merge ] || args=("--$mode")
+  # A tool that blocks is ended by timeout (status 124), failing the case.
+  err=$(cd "$dir" && timeout -k 5 20 "$tool" "${args[@]}" 2>&1 >/dev/null)
+  rc=$?
+  check "$name exits $want (got $rc)" [ $rc -eq "$want" ]
+  if [ "$want" -eq 1 ]; then
+    check "$name names the file" grep -qF "Cannot open file ./$file" <<<"$err"
+  fi
+  check "$name changes nothing" [ "$(sums "$dir")" = "$before" ]
+  if [ $kind = fifo ]; then
+    check "$name leaves the FIFO" [ -p "$dir/$file" ]
+  else
+    check "$name leaves the link" [ -L "$dir/$file" ]
+  fi
+}
+
+update=(Ainfo.bin A.bin Ginfo.bin G.bin)
+client=(BIN/puk3/Animeinfo_puk3_2.bin BIN/puk3/Anime_puk3_2.bin
+        BIN/puk3/Graphicinfo_puk3_1.bin BIN/puk3/Graphic_puk3_1.bin)
+for file in "${update[@]}" "${client[@]}"; do
+  special_case "$file" fifo merge 1
+  special_case "$file" fifo check 1
+done
+for file in "${client[@]}"; do special_case "$file" fifo verify 1; done
+# --verify reads only the client archives.
+special_case A.bin fifo verify 0
+special_case G.bin device merge 1
+special_case BIN/puk3/Graphic_puk3_1.bin device verify 1
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
