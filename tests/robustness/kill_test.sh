@@ -29,7 +29,7 @@ d=$work/client pristine=$work/pristine
 # 30,000 frames in animations of one or two short actions: the animation
 # index write is about 30 pages, the graphic index write about 300.
 "$sample" --seed 9 --frames 30000 --client-graphics 3000 --max-actions 2 \
-  --max-frames 3 --max-bytes 1024 "$pristine" >/dev/null
+  --max-frames 3 --min-bytes 16 --max-bytes 256 "$pristine" >/dev/null
 cp -r "$pristine" "$d"
 size() { stat -c %s "$1"; }
 client() { echo "$1/BIN/puk3/${names[$2]}"; }
