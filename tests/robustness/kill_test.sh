@@ -35,21 +35,27 @@ size() { stat -c %s "$1"; }
 client() { echo "$1/BIN/puk3/${names[$2]}"; }
 prefix_sum() { head -c "$2" "$1" | md5sum; }  # FILE BYTES
 
-# How long a whole pass takes here, to spread the cuts over it.
-start=$(date +%s%N)
-"$tool" "$d" >/dev/null || fail "a whole pass"
-micros=$(( ($(date +%s%N) - start) / 1000 ))
 declare -a before merged
-for i in 0 1 2 3; do
-  before[i]=$(size "$(client "$pristine" $i)")
-  merged[i]=$(size "$(client "$d" $i)")
-done
+for i in 0 1 2 3; do before[i]=$(size "$(client "$pristine" $i)"); done
 restore() {  # the client as it was, the update set back in place
   for i in 0 1 2 3; do truncate -s "${before[i]}" "$(client "$d" $i)"; done
   for f in "${update[@]}"; do
     [ -e "$d/$f" ] || cp "$pristine/$f" "$d/$f"
   done
 }
+
+# How long a whole pass takes here, to spread the cuts over it: the
+# shortest of three, so that one slow start does not send most cuts past
+# the end of the pass.
+micros=
+for run in 1 2 3; do
+  restore
+  start=$(date +%s%N)
+  "$tool" "$d" >/dev/null || fail "a whole pass"
+  took=$(( ($(date +%s%N) - start) / 1000 ))
+  [ -z "$micros" ] || [ $took -lt $micros ] && micros=$took
+done
+for i in 0 1 2 3; do merged[i]=$(size "$(client "$d" $i)"); done
 set_present() { [ -e "$d/Ainfo.bin" ]; }
 sizes_are() {  # sizes_are NAME-OF-ARRAY: every archive at those sizes
   local -n want=$1
