@@ -15,7 +15,7 @@ commit=$(git -C "$repo" rev-parse --verify -q HEAD) || {
   echo "skip: $repo is no git checkout"
   exit 77
 }
-work=$(mktemp -d "${TMPDIR:-/tmp}/gu-reproducible.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/gu-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 for copy in a b; do
