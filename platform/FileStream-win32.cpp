@@ -91,10 +91,12 @@ void TFileStream::Flush() {
 }
 
 void TFileStream::Truncate(int64_t size) {
-  FILE_END_OF_FILE_INFO eof;
-  eof.EndOfFile.QuadPart = size;
-  if (!::SetFileInformationByHandle(AsHandle(Handle_), FileEndOfFileInfo, &eof,
-                                    sizeof eof))
+  // The end of file moves to the handle's own file pointer (reads and writes
+  // carry their offsets, so nothing else uses it): calls Windows XP has.
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  if (!::SetFilePointerEx(AsHandle(Handle_), at, nullptr, FILE_BEGIN) ||
+      !::SetEndOfFile(AsHandle(Handle_)))
     throw EWriteError();
 }
 

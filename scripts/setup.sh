@@ -2,8 +2,10 @@
 # Installs what building and testing the project needs on Debian 12.
 # Idempotent: installs only what is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ googletest
-          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+# The release is built by the i686 compilers of the win32 thread model, the
+# tests by the x86_64 ones of the posix model (see cmake/).
+packages=(cmake ninja-build g++ googletest git
+          g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix
           wine wine64 xvfb xdotool imagemagick fonts-wqy-zenhei
           x11-utils python3 clang libclang-rt-14-dev bsdutils coreutils)
 missing=()

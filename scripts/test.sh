@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every test: the Linux build, then the Windows build under Wine (the 32-bit
-# release is built too, to prove that it builds). Ends with CTest's summary.
+# Every test: the Linux build, then the Windows build under Wine, whose
+# tests also read the 32-bit release (built first) and rebuild it twice from
+# clean clones to compare the bytes. Ends with CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -3,8 +3,9 @@
 #   GU_BUILD_DIR=build/win64 . scripts/wine-env.sh
 #
 # Sets WINEPREFIX (inside the build folder, so a clean build starts afresh),
-# quietens Wine, creates the prefix once (宋体/SimSun mapped to the
-# WenQuanYi font, frames drawn by Wine in classic colours), and starts a private Xvfb when no display answers. The
+# quietens Wine, creates the prefix once (宋体/SimSun and the dialog and
+# message fonts mapped to the WenQuanYi font, frames drawn by Wine in
+# classic colours), and starts a private Xvfb when no display answers. The
 # caller gets gu_wine_cleanup, which stops what this file started; it is
 # installed as an EXIT trap unless GU_NO_TRAP is set.
 #
@@ -71,9 +72,31 @@ if [ -z "${GU_NO_TRAP:-}" ]; then
   trap gu_wine_cleanup EXIT
 fi
 
+# A LOGFONTW as a .reg hex value: height in pixels (negative: of the
+# characters), weight, character set, an ASCII face name.
+_gu_logfont_hex() {
+  local height=$1 weight=$2 charset=$3 face=$4 bytes=() i n
+  for n in "$height" 0 0 0 "$weight"; do
+    n=$((n & 0xFFFFFFFF))
+    for i in 0 8 16 24; do bytes+=($(((n >> i) & 0xFF))); done
+  done
+  # Italic, underline, strike-out, character set, precisions, quality,
+  # pitch and family.
+  bytes+=(0 0 0 "$charset" 0 0 0 0)
+  for ((i = 0; i < 32; i++)); do
+    n=0
+    [ "$i" -lt "${#face}" ] && n=$(printf '%d' "'${face:i:1}")
+    bytes+=("$n" 0)
+  done
+  printf 'hex:%s' "$(printf '%02x\n' "${bytes[@]}" | paste -sd,)"
+}
+
 # Registry settings of the prefix: Chinese face names resolve to an
-# installed font; Wine draws the window frames itself (there may be no window
-# manager) in the classic colours, as the program looked in its day.
+# installed font; the dialog faces and the message font are those of a
+# Chinese Windows, so that message boxes draw Chinese in the window's face
+# and size (SimSun 9 pt, 12 pixels at 96 DPI) instead of a small fallback;
+# Wine draws the window frames itself (there may be no window manager) in
+# the classic colours, as the program looked in its day.
 _gu_prefix_reg() {
   local face='WenQuanYi Zen Hei Sharp'
   printf 'Windows Registry Editor Version 5.00\r\n\r\n'
@@ -82,6 +105,13 @@ _gu_prefix_reg() {
   for name in 宋体 新宋体 SimSun NSimSun 黑体 SimHei; do
     printf '"%s"="%s"\r\n' "$name" "$face"
   done
+  printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+  for name in 'MS Shell Dlg' 'MS Shell Dlg 2' Tahoma 'MS Sans Serif'; do
+    printf '"%s"="%s"\r\n' "$name" "$face"
+  done
+  printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\r\n'
+  # GB2312_CHARSET (134), normal weight.
+  printf '"MessageFont"=%s\r\n' "$(_gu_logfont_hex -12 400 134 SimSun)"
   printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n'
   printf '"Decorated"="N"\r\n'
   printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n'
@@ -98,7 +128,7 @@ _gu_prefix_reg() {
 
 # Created once (again when the settings above change: bump the stamp); a
 # lock keeps parallel tests from racing on a fresh prefix.
-_gu_prefix_stamp=3
+_gu_prefix_stamp=4
 (
   flock 9
   if [ "$(cat "$WINEPREFIX/.gu-ready" 2>/dev/null)" != "$_gu_prefix_stamp" ]; then

@@ -6,6 +6,11 @@
 #include "shell/Texts.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // A pass holds the window's thread by design: the merge runs inside the
+  // click handler and only the progress bar repaints, by painting itself.
+  // Windows would otherwise replace a window that has not read its messages
+  // for five seconds by a frozen "not responding" ghost, hiding that bar.
+  DisableProcessWindowsGhosting();
   Application->Initialize();
   Application->SetTitle(GbkToWide(kApplicationTitle));
   Application->CreateForm(Form1);

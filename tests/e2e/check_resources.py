@@ -2,11 +2,17 @@
 """Checks the resources and the make-up of the program file without running
 it: the icon MAINICON (two 32x32 images, 16 and 256 colours, each with a
 mask), the layout TFORM1, the version block (language 0x0804, code page
-936), the manifest, a GUI program that needs no MinGW runtime DLLs.
+936), the manifest (the level of rights it asks for, DPI awareness), a GUI
+program that needs no MinGW runtime DLLs and keeps painting during a pass.
 
     check_resources.py GraphicUpdater.exe"""
+import os
 import struct
 import sys
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'support'))
+from pe import PE  # noqa: E402
 
 RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 10, 14, 16, 24
 failures = []
@@ -15,71 +21,6 @@ failures = []
 def check(condition, message):
     if not condition:
         failures.append(message)
-
-
-class PE:
-    def __init__(self, data):
-        self.data = data
-        pe = struct.unpack_from('<I', data, 0x3C)[0]
-        check(data[pe:pe + 4] == b'PE\0\0', 'not a PE file')
-        self.machine, nsect = struct.unpack_from('<HH', data, pe + 4)
-        opt_size = struct.unpack_from('<H', data, pe + 20)[0]
-        opt = pe + 24
-        magic = struct.unpack_from('<H', data, opt)[0]
-        self.subsystem = struct.unpack_from('<H', data, opt + 68)[0]
-        dirs = opt + (96 if magic == 0x10B else 112)
-        self.sections = []
-        for i in range(nsect):
-            s = opt + opt_size + 40 * i
-            vsize, va, rawsize, raw = struct.unpack_from('<IIII', data, s + 8)
-            self.sections.append((va, max(vsize, rawsize), raw))
-        self.import_rva = struct.unpack_from('<I', data, dirs + 8)[0]
-        self.rsrc_rva = struct.unpack_from('<I', data, dirs + 16)[0]
-
-    def off(self, rva):
-        for va, size, raw in self.sections:
-            if va <= rva < va + size:
-                return raw + rva - va
-        raise ValueError('address outside the file')
-
-    def cstr(self, rva):
-        o = self.off(rva)
-        return self.data[o:self.data.index(b'\0', o)].decode('ascii')
-
-    def imports(self):
-        names, o = [], self.off(self.import_rva)
-        while True:
-            name_rva = struct.unpack_from('<I', self.data, o + 12)[0]
-            if not name_rva:
-                return names
-            names.append(self.cstr(name_rva).lower())
-            o += 20
-
-    def resources(self):
-        """{(type, name): [(language, bytes)]}; names are ids or strings."""
-        base = self.off(self.rsrc_rva)
-
-        def entries(o):
-            named, ids = struct.unpack_from('<HH', self.data, o + 12)
-            for i in range(named + ids):
-                key, target = struct.unpack_from('<II', self.data,
-                                                 o + 16 + 8 * i)
-                if key & 0x80000000:
-                    p = base + (key & 0x7FFFFFFF)
-                    n = struct.unpack_from('<H', self.data, p)[0]
-                    key = self.data[p + 2:p + 2 + 2 * n].decode('utf-16-le')
-                yield key, target
-
-        out = {}
-        for rtype, t in entries(base):
-            for name, n in entries(base + (t & 0x7FFFFFFF)):
-                for lang, leaf in entries(base + (n & 0x7FFFFFFF)):
-                    rva, size = struct.unpack_from('<II', self.data,
-                                                   base + leaf)
-                    o = self.off(rva)
-                    out.setdefault((rtype, name), []).append(
-                        (lang, self.data[o:o + size]))
-        return out
 
 
 def version_strings(block):
@@ -116,13 +57,32 @@ def version_strings(block):
     return result
 
 
+def check_manifest(data):
+    """The level of rights: the highest the user has, so that an
+    administrator can update a client under Program Files and a standard
+    user is not asked; DPI awareness per monitor."""
+    root = ET.fromstring(data)
+    levels = [(e.get('level'), e.get('uiAccess')) for e in root.iter()
+              if e.tag.endswith('}requestedExecutionLevel')]
+    check(levels == [('highestAvailable', 'false')],
+          'requested execution levels %r' % levels)
+    awareness = [e.text for e in root.iter() if e.tag.endswith('}dpiAwareness')]
+    check(awareness and 'PerMonitorV2' in awareness[0],
+          'manifest lacks DPI awareness: %r' % awareness)
+
+
 def main(path):
     with open(path, 'rb') as f:
         pe = PE(f.read())
     check(pe.subsystem == 2, 'not a GUI program (subsystem %d)' % pe.subsystem)
-    runtime = [n for n in pe.imports()
+    imports = dict(pe.imports())
+    runtime = [n for n in imports
                if n.startswith(('libstdc++', 'libgcc', 'libwinpthread'))]
     check(not runtime, 'needs runtime DLLs: %r' % runtime)
+    # A pass holds the window's thread: without this, Windows would show a
+    # frozen ghost in place of the progress bar after five seconds.
+    check('DisableProcessWindowsGhosting' in imports.get('user32.dll', []),
+          'does not turn off the "not responding" ghost window')
     res = pe.resources()
 
     groups = res.get((RT_GROUP_ICON, 'MAINICON'))
@@ -157,9 +117,7 @@ def main(path):
 
     check((RT_MANIFEST, 1) in res, 'no manifest')
     if (RT_MANIFEST, 1) in res:
-        manifest = res[(RT_MANIFEST, 1)][0][1].decode('utf-8')
-        check('asInvoker' in manifest and 'PerMonitorV2' in manifest,
-              'manifest lacks asInvoker or DPI awareness')
+        check_manifest(res[(RT_MANIFEST, 1)][0][1])
 
     versions = res.get((RT_VERSION, 1))
     check(versions, 'no version resource')

@@ -8,6 +8,7 @@ screen and the folder show is checked.
 
 Needs the environment of scripts/wine-env.sh (WINEPREFIX, DISPLAY)."""
 import argparse
+import collections
 import glob
 import json
 import os
@@ -174,7 +175,9 @@ class Program:
                 ok = [c for c in kids if c['class'].lower() == 'button']
                 icon = [c for c in kids if c['class'].lower() == 'static' and
                         c['style'] & 0x1F == SS_ICON and c['visible']]
+                rects = [c['rect'] for c in kids if c['id'] == 0xFFFF]
                 return {'rect': w['rect'], 'caption': w['text'], 'text': text[0] if text else '',
+                        'text_rect': rects[0] if rects else None,
                         'buttons': [c['text'] for c in ok],
                         'ok': ok[0]['rect'] if ok else None,
                         'icon': icon[0]['rect'] if icon else None}
@@ -279,6 +282,29 @@ def button_look(shot, program, form):
     return 'enabled' if black > 10 else 'greyed' if grey > 10 else 'blank'
 
 
+def ink_mask(shot, rect):
+    """The pixels of rect that differ from its most common colour, as a set
+    of (x, y) relative to rect."""
+    background = collections.Counter(
+        c for _, _, c in shot.pixels(rect)).most_common(1)[0][0]
+    return {(x - rect[0], y - rect[1]) for x, y, c in shot.pixels(rect)
+            if c != background}
+
+
+def drawn_within(shot, part, area):
+    """Whether what is drawn in the rectangle part appears, pixel for pixel,
+    somewhere in the rectangle area."""
+    mask = ink_mask(shot, part)
+    w, h = part[2] - part[0], part[3] - part[1]
+    found = ink_mask(shot, area)
+    for ox in range(area[2] - area[0] - w + 1):
+        for oy in range(area[3] - area[1] - h + 1):
+            if all(((x + ox, y + oy) in found) == ((x, y) in mask)
+                   for x in range(w) for y in range(h)):
+                return True
+    return False
+
+
 def check_box(box, caption, text, icon, shot):
     check(box['caption'] == caption,
           'box caption %r, expected %r' % (box['caption'], caption))
@@ -346,6 +372,16 @@ def happy_path(args):
     p.click_start(form)
     box, shot = p.settled_box('happy-path-complete.png')
     check_box(box, '恭喜', '更新完成！', 'information', shot)
+    # The box draws Chinese in the window's face and size, not in a fallback
+    # face: its first two characters, 更新, look exactly as they do in the
+    # window's instructions (left of the box, which stands centred on it).
+    ink = ink_box(shot, box['text_rect'],
+                  shot.pixel(box['text_rect'][0], box['text_rect'][1]))
+    check(ink, 'the box shows no text')
+    first_two = (ink[0] - 1, ink[1] - 1, ink[0] + 23, ink[3] + 1)
+    check(drawn_within(shot, first_two,
+                       p.client_rect(form, (24, 34, 170, 60))),
+          'the box draws 更新 unlike the window')
     bar = [c for c in p.form(p.snapshot)['children']
            if c['class'] == 'msctls_progress32'][0]
     check(bar['pos'] == 100, 'progress bar at %r' % bar['pos'])

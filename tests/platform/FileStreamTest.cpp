@@ -211,6 +211,9 @@ TEST_F(FileStreamTest, SizesAndPositionsBeyondFourGiB) {
   f.ReadBuffer(b, 2);
   EXPECT_EQ(b[1], 'b');
   EXPECT_EQ(f.Size(), (int64_t(1) << 32) + 12);
+  // A cut whose size needs more than 32 bits keeps its upper half.
+  f.Truncate((int64_t(1) << 32) + 11);
+  EXPECT_EQ(f.Size(), (int64_t(1) << 32) + 11);
 }
 
 TEST_F(FileStreamTest, PathsOutsideTheSystemCodePage) {

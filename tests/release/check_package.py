@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Checks the release archive as a player gets it: the two programs as
+built, the guide 使用说明.txt readable by Notepad on Windows XP and later
+(UTF-8 with a byte-order mark, CRLF line ends), SHA256SUMS that match, the
+guide's name readable by Windows' archive folders on a Chinese system
+(GBK) and by other unpackers (UTF-8 in the Unicode path field), and no
+owner, permissions or differing times in the entries.
+
+    check_package.py BUILD_DIR ZIP"""
+import hashlib
+import os
+import struct
+import sys
+import zipfile
+import zlib
+
+PROGRAMS = ['GraphicUpdater.exe', 'graphic-updater.exe']
+GUIDE = '使用说明.txt'
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def unicode_path(extra):
+    """The UTF-8 name and the CRC of the stored name in Info-ZIP's Unicode
+    path field, or None."""
+    o = 0
+    while o + 4 <= len(extra):
+        tag, size = struct.unpack_from('<HH', extra, o)
+        if tag == 0x7075 and extra[o + 4] == 1:
+            crc = struct.unpack_from('<I', extra, o + 5)[0]
+            return extra[o + 9:o + 4 + size].decode('utf-8'), crc
+        o += 4 + size
+    return None
+
+
+def main(build_dir, path):
+    with zipfile.ZipFile(path) as z:
+        infos = z.infolist()
+        names = []
+        for i in infos:
+            # Without the UTF-8 flag, Python reads the name as code page
+            # 437: undo that to get the stored bytes.
+            if i.flag_bits & 0x800:
+                check(False, '%s has the UTF-8 flag' % i.filename)
+                stored = i.filename.encode('utf-8')
+            else:
+                stored = i.filename.encode('cp437')
+            name = stored.decode('gbk', 'replace')
+            names.append(name)
+            if stored != name.encode('ascii', 'replace'):
+                check(unicode_path(i.extra) == (name, zlib.crc32(stored)),
+                      '%s: no matching Unicode path field' % name)
+            check(i.create_system == 0 and i.external_attr == 0,
+                  '%s carries owner or permissions' % name)
+            check(i.date_time == infos[0].date_time,
+                  '%s has a time of its own' % name)
+        check(names == PROGRAMS + [GUIDE, 'SHA256SUMS'],
+              'entries %r' % names)
+        data = {n: z.read(i) for n, i in zip(names, infos)}
+    for name in PROGRAMS:
+        with open(os.path.join(build_dir, 'bin', name), 'rb') as f:
+            check(data.get(name) == f.read(), '%s is not the one built' % name)
+    guide = data.get(GUIDE, b'')
+    check(guide.startswith(b'\xef\xbb\xbf'), 'the guide has no byte-order mark')
+    check(guide.count(b'\n') > 10 and
+          guide.count(b'\n') == guide.count(b'\r\n'),
+          'the guide has line ends other than CRLF')
+    text = guide.decode('utf-8-sig', 'replace')
+    for word in ('更新档', 'BIN\\puk3', 'Cannot open file', 'graphic-updater',
+                 'Program Files', 'SHA256SUMS'):
+        check(word in text, 'the guide does not mention %r' % word)
+    want = ''.join('%s  %s\n' % (hashlib.sha256(data.get(n, b'')).hexdigest(),
+                                 n) for n in PROGRAMS + [GUIDE])
+    check(data.get('SHA256SUMS', b'').decode('utf-8') == want,
+          'SHA256SUMS does not match the files')
+    for f in failures:
+        print('FAIL', f)
+    if not failures:
+        print('ok package %s' % os.path.basename(path))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1], sys.argv[2]))
