@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ googletest
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+          g++-multilib qemu-user
           wine wine64 xvfb xdotool imagemagick fonts-wqy-zenhei
           x11-utils python3 clang libclang-rt-14-dev bsdutils coreutils)
 missing=()
