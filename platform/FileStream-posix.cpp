@@ -12,6 +12,9 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 
+// Client archives reach 4 GiB; a 32-bit build needs _FILE_OFFSET_BITS=64.
+static_assert(sizeof(off_t) == 8, "file offsets must be 64 bits");
+
 const char kPathDelimiter = '/';
 
 namespace {

@@ -6,6 +6,7 @@ set -euo pipefail
 # tests by the x86_64 ones of the posix model (see cmake/).
 packages=(cmake ninja-build g++ googletest git
           g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix
+          g++-multilib qemu-user
           wine wine64 xvfb xdotool imagemagick fonts-wqy-zenhei
           x11-utils python3 clang libclang-rt-14-dev bsdutils coreutils)
 missing=()

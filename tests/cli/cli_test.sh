@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command-line tool as a user runs it, on generated samples:
 #   cli_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [EMULATOR]
+# EMULATOR: wine for the Windows build, qemu-i386 for the 32-bit Linux one.
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -u
 tool=$(realpath "$1") sample=$(realpath "$2") emu=${3:-}
@@ -14,7 +15,7 @@ check() {  # check NAME CONDITION...
     failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
 }
 sums() { (cd "$1" && find . -type f | sort | xargs sha256sum); }
-sep=/; [ -n "$emu" ] && sep='\'
+sep=/; case $emu in *wine*) sep='\' ;; esac
 archive() { echo "$1/BIN/puk3/$2"; }
 size() { stat -c %s "$1"; }
 
@@ -191,11 +192,11 @@ else
   check "interrupt rolls back" [ "$(sums "$i")" = "$before" ]
 fi
 
-# A progress bar on a terminal (the POSIX build; a pty under Wine is no
+# A progress bar on a terminal (the POSIX builds; a pty under Wine is no
 # console).
-if [ -z "$emu" ] && command -v script >/dev/null; then
+if [ "$sep" = / ] && command -v script >/dev/null; then
   $emu "$sample" --seed 3 --frames 50 "$work/tty" >/dev/null
-  script -qec "$tool $work/tty" /dev/null >"$work/tty.out" 2>&1
+  script -qec "$emu $tool $work/tty" /dev/null >"$work/tty.out" 2>&1
   check "progress bar on a terminal" grep -q "100%" "$work/tty.out"
 fi
 

@@ -195,25 +195,39 @@ TEST_F(FileStreamTest, ExactReadsAndCheckedWrites) {
   EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3, 4, 5, 'x'}));
 }
 
+// Offsets past 2 GiB (negative in a 32-bit signed offset) and past 4 GiB
+// (wrapped in a 32-bit one): each byte lands where it was put, not at a low
+// alias, and sizes are read whole.
 TEST_F(FileStreamTest, SizesAndPositionsBeyondFourGiB) {
+  const int64_t k2GiB = int64_t(1) << 31, k4GiB = int64_t(1) << 32;
   const std::string path = dir / "big.bin";
-  WriteBytes(path, Bytes{});
+  WriteBytes(path, Bytes(16, 0));
   std::error_code error;
-  std::filesystem::resize_file(std::filesystem::u8path(path),
-                               (int64_t(1) << 32) + 10, error);
+  std::filesystem::resize_file(std::filesystem::u8path(path), k4GiB + 10,
+                               error);
   if (error) GTEST_SKIP() << "no sparse files here";
+  EXPECT_EQ(RealFileSystem().FileSizeByName(path), k4GiB + 10);
   TFileStream f(path, fmOpenReadWrite);
-  EXPECT_EQ(f.Size(), (int64_t(1) << 32) + 10);
+  EXPECT_EQ(f.Size(), k4GiB + 10);
   f.SetPosition(f.Size());
   f.WriteBuffer("ab", 2);
-  uint8_t b[2];
-  f.SetPosition((int64_t(1) << 32) + 10);
-  f.ReadBuffer(b, 2);
-  EXPECT_EQ(b[1], 'b');
-  EXPECT_EQ(f.Size(), (int64_t(1) << 32) + 12);
+  f.SetPosition(k2GiB + 3);
+  f.WriteBuffer("c", 1);
+  EXPECT_EQ(f.Size(), k4GiB + 12);
+  const struct {
+    int64_t At;
+    uint8_t Want;
+  } reads[] = {{k4GiB + 10, 'a'}, {k4GiB + 11, 'b'}, {k2GiB + 3, 'c'},
+               {10, 0},           {11, 0},           {3, 0}};
+  for (const auto& r : reads) {
+    uint8_t b = 0xff;
+    f.SetPosition(r.At);
+    f.ReadBuffer(&b, 1);
+    EXPECT_EQ(b, r.Want) << "at " << r.At;
+  }
   // A cut whose size needs more than 32 bits keeps its upper half.
-  f.Truncate((int64_t(1) << 32) + 11);
-  EXPECT_EQ(f.Size(), (int64_t(1) << 32) + 11);
+  f.Truncate(k4GiB + 11);
+  EXPECT_EQ(f.Size(), k4GiB + 11);
 }
 
 TEST_F(FileStreamTest, PathsOutsideTheSystemCodePage) {

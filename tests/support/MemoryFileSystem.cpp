@@ -61,7 +61,10 @@ class MemoryStream : public TStream {
     if (Mode_ != fmOpenReadWrite || Position_ < 0) return 0;
     size_t n = allowed >= 0 ? std::min(count, size_t(allowed)) : count;
     Bytes& d = Data();
-    if (int64_t(d.size()) < Position_ + int64_t(n)) d.resize(Position_ + n);
+    // A memory file ends where a vector must (2 GiB in a 32-bit build).
+    if (Position_ > int64_t(d.max_size()) - int64_t(n)) return 0;
+    if (int64_t(d.size()) < Position_ + int64_t(n))
+      d.resize(size_t(Position_) + n);
     std::memcpy(d.data() + Position_, buffer, n);
     Position_ += n;
     return n;
