@@ -17,12 +17,22 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode)
     : FileName_(path), Handle_(-1) {
   int flags = (mode == fmOpenReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   int fd = ::open(path.c_str(), flags);
-  if (fd < 0) throw EFOpenError(path);
+  if (fd < 0) throw EFOpenError(path, long(errno));
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  TFileFault fault = TFileFault::None;
+  long code = 0;
+  if (::fstat(fd, &st) != 0)
+    code = errno;
+  else if (!S_ISREG(st.st_mode))
+    fault = TFileFault::NotRegular;
+  else if (mode == fmOpenReadWrite && !(st.st_mode & 0222))
+    fault = TFileFault::ReadOnly;  // as Windows refuses a read-only file
+  else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    code = errno;  // EWOULDBLOCK: held by another opener
+  if (fault != TFileFault::None || code != 0) {
     ::close(fd);
-    throw EFOpenError(path);
+    if (code != 0) throw EFOpenError(path, code);
+    throw EFOpenError(path, fault);
   }
   Handle_ = fd;
 }
@@ -56,7 +66,10 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
     ssize_t put = ::pwrite(static_cast<int>(Handle_), p + stored,
                            count - stored, Position_);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
+    if (put <= 0) {
+      if (put < 0) WriteError_ = errno;  // ENOSPC: the disk is full
+      break;
+    }
     stored += static_cast<size_t>(put);
     Position_ += put;
   }
@@ -64,11 +77,13 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
 }
 
 void TFileStream::Flush() {
-  if (::fsync(static_cast<int>(Handle_)) != 0) throw EWriteError();
+  if (::fsync(static_cast<int>(Handle_)) != 0)
+    throw EWriteError(FileName_, long(errno));
 }
 
 void TFileStream::Truncate(int64_t size) {
-  if (::ftruncate(static_cast<int>(Handle_), size) != 0) throw EWriteError();
+  if (::ftruncate(static_cast<int>(Handle_), size) != 0)
+    throw EWriteError(FileName_, long(errno));
 }
 
 namespace {
@@ -86,15 +101,20 @@ class PosixFileSystem : public TFileSystem {
   int64_t FileSizeByName(const std::string& path) override {
     // Shared read: the size query takes no lock.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EFOpenError(path);
+    if (fd < 0) throw EFOpenError(path, long(errno));
     struct stat st;
     int rc = ::fstat(fd, &st);
+    long code = errno;
     ::close(fd);
-    if (rc != 0) throw EFOpenError(path);
+    if (rc != 0) throw EFOpenError(path, code);
     return st.st_size;
   }
   bool DeleteFile(const std::string& path) override {
     return ::unlink(path.c_str()) == 0;
+  }
+  bool FolderExists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
 };
 

@@ -10,7 +10,10 @@
 class TFileStream : public TStream {
  public:
   // Throws EFOpenError("Cannot open file <path>") when the file is missing,
-  // is a folder, cannot be opened in this mode or is held by another opener.
+  // is a folder, cannot be opened in this mode (a file without write
+  // permission is never opened for writing, even where the system would let
+  // a privileged user through) or is held by another opener; its detail
+  // says which.
   TFileStream(const std::string& path, TFileMode mode);
   ~TFileStream() override;
 
@@ -21,6 +24,7 @@ class TFileStream : public TStream {
   void Truncate(int64_t size) override;
 
   const std::string& FileName() const { return FileName_; }
+  std::string Path() const override { return FileName_; }
 
  private:
   std::string FileName_;

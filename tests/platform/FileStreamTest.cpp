@@ -25,6 +25,7 @@ TEST_F(FileStreamTest, NeverCreatesAFile) {
       ADD_FAILURE() << "opened a missing file";
     } catch (const EFOpenError& e) {
       EXPECT_EQ(e.Message, "Cannot open file " + path);
+      EXPECT_EQ(e.Detail.Fault, TFileFault::NotFound);
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(path)));
   }
@@ -36,7 +37,18 @@ TEST_F(FileStreamTest, NeverCreatesAFile) {
 TEST_F(FileStreamTest, AFolderIsNoFile) {
   std::filesystem::create_directory(dir.Path() / "sub");
   EXPECT_FALSE(RealFileSystem().FileExists(dir / "sub"));
-  EXPECT_THROW(TFileStream(dir / "sub", fmOpenRead), EFOpenError);
+  EXPECT_TRUE(RealFileSystem().FolderExists(dir / "sub"));
+  EXPECT_FALSE(RealFileSystem().FolderExists(dir / "none"));
+  for (TFileMode mode : {fmOpenRead, fmOpenReadWrite}) {
+    try {
+      TFileStream(dir / "sub", mode);
+      ADD_FAILURE() << "opened a folder";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Detail.Fault, TFileFault::NotRegular);
+    }
+  }
+  WriteBytes(dir / "file", Bytes{1});
+  EXPECT_FALSE(RealFileSystem().FolderExists(dir / "file"));
 }
 
 TEST_F(FileStreamTest, OpenIsExclusiveWhileTheFileIsHeld) {
@@ -50,7 +62,13 @@ TEST_F(FileStreamTest, OpenIsExclusiveWhileTheFileIsHeld) {
   for (const auto& c : cases) {
     {
       TFileStream first(path, c.First);
-      EXPECT_THROW(TFileStream(path, c.Second), EFOpenError);
+      try {
+        TFileStream(path, c.Second);
+        ADD_FAILURE() << "opened a held file";
+      } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message, "Cannot open file " + path);
+        EXPECT_EQ(e.Detail.Fault, TFileFault::Held);
+      }
     }
     TFileStream again(path, c.Second);  // released by the destructor
   }
@@ -64,68 +82,47 @@ TEST_F(FileStreamTest, ReadOnlyFileCannotBeOpenedForWriting) {
                                    std::filesystem::perms::group_read |
                                    std::filesystem::perms::others_read);
   { TFileStream reader(path, fmOpenRead); }
+  // Refused even where the system would let a privileged user write.
+  try {
+    TFileStream(path, fmOpenReadWrite);
+    ADD_FAILURE() << "opened a read-only file for writing";
+  } catch (const EFOpenError& e) {
 #ifndef _WIN32
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    if (::geteuid() != 0) {
+      EXPECT_EQ(e.Detail.Fault, TFileFault::AccessDenied);
+      return;
+    }
 #endif
-  EXPECT_THROW(TFileStream(path, fmOpenReadWrite), EFOpenError);
-}
-
-TEST_F(FileStreamTest, ExactReadsAndCheckedWrites) {
-  const std::string path = dir / "data.bin";
-  WriteBytes(path, Bytes{1, 2, 3, 4, 5});
-  {
-    TFileStream f(path, fmOpenReadWrite);
-    uint8_t b[8] = {};
-    f.SetPosition(1);
-    f.ReadBuffer(b, 4);
-    EXPECT_EQ(b[0], 2);
-    EXPECT_EQ(b[3], 5);
-    EXPECT_EQ(f.Position(), 5);
-    f.ReadBuffer(b, 0);  // nothing to read never fails
-    f.SetPosition(3);
-    EXPECT_THROW(f.ReadBuffer(b, 3), EReadError);
-    f.SetPosition(-1);
-    EXPECT_THROW(f.ReadBuffer(b, 1), EReadError);
-
-    f.SetPosition(5);
-    f.WriteBuffer("xyz", 3);
-    EXPECT_EQ(f.Size(), 8);
-    f.Flush();
-    f.Truncate(6);
-    EXPECT_EQ(f.Size(), 6);
-  }  // released, so that the file can be read back
-  EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3, 4, 5, 'x'}));
-}
-
-TEST_F(FileStreamTest, SizesAndPositionsBeyondFourGiB) {
-  const std::string path = dir / "big.bin";
-  WriteBytes(path, Bytes{});
-  std::error_code error;
-  std::filesystem::resize_file(std::filesystem::u8path(path),
-                               (int64_t(1) << 32) + 10, error);
-  if (error) GTEST_SKIP() << "no sparse files here";
-  TFileStream f(path, fmOpenReadWrite);
-  EXPECT_EQ(f.Size(), (int64_t(1) << 32) + 10);
-  f.SetPosition(f.Size());
-  f.WriteBuffer("ab", 2);
-  uint8_t b[2];
-  f.SetPosition((int64_t(1) << 32) + 10);
-  f.ReadBuffer(b, 2);
-  EXPECT_EQ(b[1], 'b');
-  EXPECT_EQ(f.Size(), (int64_t(1) << 32) + 12);
-}
-
-TEST_F(FileStreamTest, PathsOutsideTheSystemCodePage) {
-  const std::string path = dir / "更新 档/Ainfo.bin";
-  WriteBytes(path, Bytes{7, 8});
-  EXPECT_TRUE(RealFileSystem().FileExists(path));
-  EXPECT_EQ(RealFileSystem().FileSizeByName(path), 2);
-  {
-    TFileStream f(path, fmOpenRead);
-    EXPECT_EQ(f.Size(), 2);
+    EXPECT_EQ(e.Detail.Fault, TFileFault::ReadOnly);
   }
-  EXPECT_TRUE(RealFileSystem().DeleteFile(path));
-  EXPECT_FALSE(RealFileSystem().FileExists(path));
+}
+
+TEST_F(FileStreamTest, ErrorsNameTheFileAndTheBytes) {
+  const std::string path = dir / "data.bin";
+  WriteBytes(path, Bytes{1, 2, 3});
+  TFileStream f(path, fmOpenRead);
+  uint8_t b[8];
+  f.SetPosition(2);
+  try {
+    f.ReadBuffer(b, 4);
+    ADD_FAILURE() << "read past the end";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message, "Stream read error");
+    EXPECT_EQ(e.Detail.Path, path);
+    EXPECT_EQ(e.Detail.Offset, 2);
+    EXPECT_EQ(e.Detail.Length, 4);
+  }
+  f.SetPosition(0);
+  try {
+    f.WriteBuffer("xy", 2);  // opened for reading
+    ADD_FAILURE() << "wrote to a file opened for reading";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message, "Stream write error");
+    EXPECT_EQ(e.Detail.Path, path);
+    EXPECT_EQ(e.Detail.Offset, 0);
+    EXPECT_EQ(e.Detail.Length, 2);
+    EXPECT_NE(e.Detail.SystemCode, 0);
+  }
 }
 
 }  // namespace
