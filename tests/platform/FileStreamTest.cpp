@@ -8,6 +8,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/UserLanguage.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -123,6 +124,85 @@ TEST_F(FileStreamTest, ErrorsNameTheFileAndTheBytes) {
     EXPECT_EQ(e.Detail.Length, 2);
     EXPECT_NE(e.Detail.SystemCode, 0);
   }
+}
+
+// The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
+TEST(UserLanguage, LocaleVariablesInTheirOrder) {
+  const struct {
+    const char *All, *Messages, *Lang;
+    bool Chinese;
+  } cases[] = {
+      {nullptr, nullptr, "zh_CN.UTF-8", true},
+      {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, nullptr, false},
+      {"C", nullptr, "zh_CN.UTF-8", false},
+      {"", nullptr, "zh_TW.UTF-8", true},
+      {nullptr, "zh_CN.GB18030", "en_US.UTF-8", true},
+      {"en_US.UTF-8", "zh_CN.UTF-8", "zh_CN.UTF-8", false},
+      {nullptr, "", "zh", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LocaleIsChinese(c.All, c.Messages, c.Lang), c.Chinese)
+        << (c.All ? c.All : "-") << " " << (c.Messages ? c.Messages : "-")
+        << " " << (c.Lang ? c.Lang : "-");
+}
+
+TEST_F(FileStreamTest, ExactReadsAndCheckedWrites) {
+  const std::string path = dir / "data.bin";
+  WriteBytes(path, Bytes{1, 2, 3, 4, 5});
+  {
+    TFileStream f(path, fmOpenReadWrite);
+    uint8_t b[8] = {};
+    f.SetPosition(1);
+    f.ReadBuffer(b, 4);
+    EXPECT_EQ(b[0], 2);
+    EXPECT_EQ(b[3], 5);
+    EXPECT_EQ(f.Position(), 5);
+    f.ReadBuffer(b, 0);  // nothing to read never fails
+    f.SetPosition(3);
+    EXPECT_THROW(f.ReadBuffer(b, 3), EReadError);
+    f.SetPosition(-1);
+    EXPECT_THROW(f.ReadBuffer(b, 1), EReadError);
+
+    f.SetPosition(5);
+    f.WriteBuffer("xyz", 3);
+    EXPECT_EQ(f.Size(), 8);
+    f.Flush();
+    f.Truncate(6);
+    EXPECT_EQ(f.Size(), 6);
+  }  // released, so that the file can be read back
+  EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3, 4, 5, 'x'}));
+}
+
+TEST_F(FileStreamTest, SizesAndPositionsBeyondFourGiB) {
+  const std::string path = dir / "big.bin";
+  WriteBytes(path, Bytes{});
+  std::error_code error;
+  std::filesystem::resize_file(std::filesystem::u8path(path),
+                               (int64_t(1) << 32) + 10, error);
+  if (error) GTEST_SKIP() << "no sparse files here";
+  TFileStream f(path, fmOpenReadWrite);
+  EXPECT_EQ(f.Size(), (int64_t(1) << 32) + 10);
+  f.SetPosition(f.Size());
+  f.WriteBuffer("ab", 2);
+  uint8_t b[2];
+  f.SetPosition((int64_t(1) << 32) + 10);
+  f.ReadBuffer(b, 2);
+  EXPECT_EQ(b[1], 'b');
+  EXPECT_EQ(f.Size(), (int64_t(1) << 32) + 12);
+}
+
+TEST_F(FileStreamTest, PathsOutsideTheSystemCodePage) {
+  const std::string path = dir / "更新 档/Ainfo.bin";
+  WriteBytes(path, Bytes{7, 8});
+  EXPECT_TRUE(RealFileSystem().FileExists(path));
+  EXPECT_EQ(RealFileSystem().FileSizeByName(path), 2);
+  {
+    TFileStream f(path, fmOpenRead);
+    EXPECT_EQ(f.Size(), 2);
+  }
+  EXPECT_TRUE(RealFileSystem().DeleteFile(path));
+  EXPECT_FALSE(RealFileSystem().FileExists(path));
 }
 
 }  // namespace
