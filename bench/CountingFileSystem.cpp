@@ -35,6 +35,7 @@ class CountingStream : public TStream {
     ++Fs_.Calls;
     Inner_->Truncate(size);
   }
+  std::string Path() const override { return Inner_->Path(); }
 
  private:
   std::unique_ptr<TStream> Inner_;
@@ -47,6 +48,11 @@ std::unique_ptr<TStream> CountingFileSystem::OpenFile(const std::string& path,
                                                       TFileMode mode) {
   ++Calls;
   return std::make_unique<CountingStream>(Inner_.OpenFile(path, mode), *this);
+}
+
+bool CountingFileSystem::FolderExists(const std::string& path) {
+  ++Calls;
+  return Inner_.FolderExists(path);
 }
 
 bool CountingFileSystem::FileExists(const std::string& path) {

@@ -1,15 +1,28 @@
 // The command line of graphic-updater.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
+
+#include "cli/Messages.h"
 
 struct CliOptions {
   enum class TMode { Merge, Check, Verify, Help, Version } Mode = TMode::Merge;
   std::string Folder = ".";
 };
 
-// Throws std::invalid_argument with a one-line reason on a bad command line.
-CliOptions ParseCliOptions(const std::vector<std::string>& args);
+// A bad command line: what to say, and its arguments.
+class ECliUsage : public std::exception {
+ public:
+  ECliUsage(TMsg message, std::vector<std::string> args)
+      : Message(message), Args(std::move(args)) {}
+  const char* what() const noexcept override { return "bad command line"; }
+  TMsg Message;
+  std::vector<std::string> Args;
+};
 
-extern const char kUsage[];
+// Throws ECliUsage on a bad command line: an unknown option, two modes
+// (--check and --verify; the same one twice is fine), more than one folder
+// or an empty one. --help and --version win over everything else.
+CliOptions ParseCliOptions(const std::vector<std::string>& args);

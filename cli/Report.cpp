@@ -5,62 +5,97 @@
 
 namespace {
 
-std::string Count(int64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string Contents(const MergeTotals& t) {
-  return Count(t.Animations, "animation", "animations") + ", " +
-         Count(t.Actions, "action", "actions") + ", " +
-         Count(t.Frames, "frame", "frames") + ", " +
-         Count(t.Graphics, "graphic", "graphics");
+std::string Contents(const MergeTotals& t, TLanguage l) {
+  const std::string sep = Say(l, TMsg::ListSeparator);
+  return CountOf(l, TNoun::Animations, t.Animations) + sep +
+         CountOf(l, TNoun::Actions, t.Actions) + sep +
+         CountOf(l, TNoun::Frames, t.Frames) + sep +
+         CountOf(l, TNoun::Graphics, t.Graphics);
 }
 
 std::string Line(const std::string& path, size_t width, int64_t start,
-                 int64_t bytes) {
-  char text[80];
-  std::snprintf(text, sizeof text, " %14lld bytes  (%lld -> %lld)\n",
-                (long long)bytes, (long long)start, (long long)(start + bytes));
-  return "  " + path + std::string(width - path.size(), ' ') + text;
+                 int64_t bytes, TLanguage l) {
+  char number[32], range[80];
+  std::snprintf(number, sizeof number, " %14lld ", (long long)bytes);
+  std::snprintf(range, sizeof range, "  (%lld -> %lld)\n", (long long)start,
+                (long long)(start + bytes));
+  return "  " + path + std::string(width - path.size(), ' ') + number +
+         NounFor(l, TNoun::Bytes, bytes) + range;
+}
+
+std::string FindingText(const VerifyFinding& f, TLanguage l) {
+  const std::string record = std::to_string(f.Record);
+  switch (f.Kind) {
+    case VerifyFinding::TKind::NumberMismatch:
+      return Say(l, TMsg::FindingNumber, {f.Path, record});
+    case VerifyFinding::TKind::OutsideData:
+      return Say(l,
+                 f.Index == VerifyFinding::TIndex::Graphics
+                     ? TMsg::FindingGraphicOutside
+                     : TMsg::FindingAnimationOutside,
+                 {f.Path, record});
+    case VerifyFinding::TKind::TornTail:
+      break;
+  }
+  return Say(
+      l, f.Repairable ? TMsg::FindingTornRepairable : TMsg::FindingTornDamaged,
+      {f.Path, CountOf(l, TNoun::Bytes, f.Extra),
+       CountOf(l, TNoun::WholeRecords, f.Record),
+       CountOf(l, TNoun::Bytes, f.RecordSize)});
 }
 
 }  // namespace
 
-std::string MergeSummary(const MergeTotals& t) {
-  return "merged " + Contents(t) + "; appended " +
-         std::to_string(t.AnimeinfoBytes + t.AnimeBytes + t.GraphicinfoBytes +
-                        t.GraphicBytes) +
-         " bytes\n";
+std::string MergeSummary(const MergeTotals& t, TLanguage l) {
+  return Say(l, TMsg::Merged,
+             {Contents(t, l),
+              CountOf(l, TNoun::Bytes,
+                      t.AnimeinfoBytes + t.AnimeBytes + t.GraphicinfoBytes +
+                          t.GraphicBytes)}) +
+         "\n";
 }
 
-std::string CheckReport(const MergeTotals& t, const UpdatePaths& p) {
+std::string CheckReport(const MergeTotals& t, const UpdatePaths& p,
+                        TLanguage l) {
   size_t width = 0;
   for (const std::string* path :
        {&p.Animeinfo, &p.Anime, &p.Graphicinfo, &p.Graphic})
     width = std::max(width, path->size());
-  return "update set is sound: " + Contents(t) + "\n" +
-         "a merge would append:\n" +
-         Line(p.Animeinfo, width, t.AnimeinfoStart, t.AnimeinfoBytes) +
-         Line(p.Anime, width, t.AnimeStart, t.AnimeBytes) +
-         Line(p.Graphicinfo, width, t.GraphicinfoStart, t.GraphicinfoBytes) +
-         Line(p.Graphic, width, t.GraphicStart, t.GraphicBytes);
+  return Say(l, TMsg::CheckSound, {Contents(t, l)}) + "\n" +
+         Say(l, TMsg::CheckWouldAppend) + "\n" +
+         Line(p.Animeinfo, width, t.AnimeinfoStart, t.AnimeinfoBytes, l) +
+         Line(p.Anime, width, t.AnimeStart, t.AnimeBytes, l) +
+         Line(p.Graphicinfo, width, t.GraphicinfoStart, t.GraphicinfoBytes, l) +
+         Line(p.Graphic, width, t.GraphicStart, t.GraphicBytes, l);
 }
 
-std::string VerifyText(const VerifyReport& report) {
+std::string VerifyText(const VerifyReport& report, TLanguage l) {
   std::string out;
-  for (const VerifyFinding& f : report.Findings) out += f.Message + "\n";
+  for (const VerifyFinding& f : report.Findings)
+    out += FindingText(f, l) + "\n";
   const int64_t found = report.Problems + report.RepairableTails;
-  if (found > int64_t(report.Findings.size()))
-    out += "... " + std::to_string(found - int64_t(report.Findings.size())) +
-           " more\n";
-  out += std::to_string(report.Animations) + " animations, " +
-         std::to_string(report.Graphics) + " graphics: " +
-         (report.Clean() ? std::string("sound")
-                         : std::to_string(report.Problems) + " problems");
+  const int64_t kept = int64_t(report.Findings.size());
+  if (found > kept)
+    out += Say(l, TMsg::VerifyMore, {std::to_string(found - kept)}) + "\n";
+  const std::string totals = CountOf(l, TNoun::Animations, report.Animations) +
+                             Say(l, TMsg::ListSeparator) +
+                             CountOf(l, TNoun::Graphics, report.Graphics);
+  out += report.Clean()
+             ? Say(l, TMsg::VerifySound, {totals})
+             : Say(l, TMsg::VerifyProblems,
+                   {totals, CountOf(l, TNoun::Problems, report.Problems)});
   if (report.RepairableTails > 0)
-    out += "; " + std::to_string(report.RepairableTails) + " partial record" +
-           (report.RepairableTails == 1 ? "" : "s") +
-           " at the end left by an interrupted write, which the next merge "
-           "cuts off";
+    out += Say(l, TMsg::VerifyTails,
+               {CountOf(l, TNoun::PartialRecords, report.RepairableTails)});
   return out + "\n";
+}
+
+std::string RepairLines(const std::vector<TornTail>& repairs, bool done,
+                        TLanguage l) {
+  std::string out;
+  for (const TornTail& tail : repairs)
+    out += Say(l, done ? TMsg::RepairCut : TMsg::RepairWouldCut,
+               {CountOf(l, TNoun::Bytes, tail.Extra()), tail.Path}) +
+           "\n";
+  return out;
 }

@@ -1,7 +1,6 @@
 #include "cli/Run.h"
 
-#include <stdexcept>
-
+#include "cli/Explain.h"
 #include "cli/Options.h"
 #include "cli/ProgressBar.h"
 #include "cli/Report.h"
@@ -17,52 +16,53 @@ void Err(const std::string& text) {
   ConsoleWrite(ConsoleStream::Err, "graphic-updater: " + text + "\n");
 }
 
-// A line for each torn index tail that the pass cut off (or, for a check,
-// would cut off).
-std::string RepairLines(const Updater& updater, bool done) {
-  std::string out;
-  for (const TornTail& tail : updater.Repairs())
-    out += std::string(done ? "cut" : "a merge would first cut") + " " +
-           std::to_string(tail.Extra()) +
-           " bytes of a partial record, left by an interrupted write, off " +
-           "the end of " + tail.Path + "\n";
-  return out;
-}
-
 // Lets a waiting console close handler go once the work is over.
 struct InterruptScope {
   InterruptScope() { CatchInterrupts(); }
   ~InterruptScope() { InterruptibleWorkDone(); }
 };
 
+// The folder to work in must be one: a mistake on the command line
+// otherwise, said before anything is opened.
+bool FolderUsable(TFileSystem& fs, const std::string& folder, TLanguage l) {
+  if (fs.FolderExists(folder)) return true;
+  Err(Say(l, fs.FileExists(folder) ? TMsg::NotAFolder : TMsg::FolderNotFound,
+          {folder}));
+  return false;
+}
+
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem) {
+int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
+           TLanguage l) {
   CliOptions options;
   try {
     options = ParseCliOptions(args);
-  } catch (const std::invalid_argument& error) {
-    Err(error.what());
-    ConsoleWrite(ConsoleStream::Err, kUsage);
+  } catch (const ECliUsage& error) {
+    const std::vector<std::string>& a = error.Args;
+    Err(Say(l, error.Message,
+            {a.size() > 0 ? a[0] : "", a.size() > 1 ? a[1] : ""}));
+    ConsoleWrite(ConsoleStream::Err, Say(l, TMsg::Usage));
     return kExitUsage;
   }
   if (options.Mode == CliOptions::TMode::Help) {
-    ConsoleWrite(ConsoleStream::Out, kUsage);
+    ConsoleWrite(ConsoleStream::Out, Say(l, TMsg::Usage));
     return kExitOk;
   }
   if (options.Mode == CliOptions::TMode::Version) {
     ConsoleWrite(ConsoleStream::Out, "graphic-updater 1.0.0\n");
     return kExitOk;
   }
+  if (!FolderUsable(fileSystem, options.Folder, l)) return kExitUsage;
 
   if (options.Mode == CliOptions::TMode::Verify) {
     try {
       const VerifyReport report =
           VerifyArchives(fileSystem, UpdatePaths(options.Folder));
-      ConsoleWrite(ConsoleStream::Out, VerifyText(report));
+      ConsoleWrite(ConsoleStream::Out, VerifyText(report, l));
       return report.Clean() ? kExitOk : kExitError;
-    } catch (const Exception& error) {
-      Err(error.Message);
+    } catch (const std::exception& error) {
+      Err(ExplainError(error, l));
       return kExitError;
     }
   }
@@ -75,17 +75,19 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem) {
   ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
   const bool merging = options.Mode != CliOptions::TMode::Check;
   try {
-    if (!updater.Open()) {
-      Err("no update set: " + updater.Paths().Ainfo + " not found");
+    // A check writes nothing: it opens the client archives for reading.
+    if (!updater.Open(merging ? Updater::TAccess::Merge
+                              : Updater::TAccess::CheckOnly)) {
+      Err(Say(l, TMsg::NoUpdateSet, {updater.Paths().Ainfo}));
       return kExitNoUpdateSet;
     }
-    if (options.Mode == CliOptions::TMode::Check) {
+    if (!merging) {
       MergeTotals totals =
           updater.Check([&bar](int32_t percent) { bar.Set(percent); });
       bar.Done();
-      ConsoleWrite(
-          ConsoleStream::Out,
-          RepairLines(updater, false) + CheckReport(totals, updater.Paths()));
+      ConsoleWrite(ConsoleStream::Out,
+                   RepairLines(updater.Repairs(), false, l) +
+                       CheckReport(totals, updater.Paths(), l));
       return kExitOk;
     }
     updater.Merge([&bar](int32_t percent) { bar.Set(percent); });
@@ -94,21 +96,20 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem) {
     updater.Finish();
   } catch (const EInterrupted&) {
     bar.Done();
-    ConsoleWrite(ConsoleStream::Out, RepairLines(updater, merging));
-    Err(!merging
-            ? "interrupted"
-            : "interrupted: nothing was merged; the client archives are as "
-              "they were and the update set stays");
+    ConsoleWrite(ConsoleStream::Out,
+                 RepairLines(updater.Repairs(), merging, l));
+    Err(Say(l, merging ? TMsg::InterruptedMerge : TMsg::Interrupted));
     return kExitInterrupted;
-  } catch (const Exception& error) {
+  } catch (const std::exception& error) {
     bar.Done();
-    ConsoleWrite(ConsoleStream::Out, RepairLines(updater, merging));
-    Err(error.Message);
+    ConsoleWrite(ConsoleStream::Out,
+                 RepairLines(updater.Repairs(), merging, l));
+    Err(ExplainError(error, l));
     return InterruptRequest().load() ? kExitInterrupted : kExitError;
   }
-  ConsoleWrite(ConsoleStream::Out,
-               RepairLines(updater, true) + MergeSummary(updater.Totals()));
+  ConsoleWrite(ConsoleStream::Out, RepairLines(updater.Repairs(), true, l) +
+                                       MergeSummary(updater.Totals(), l));
   for (const std::string& path : updater.UndeletedFiles())
-    Err("warning: could not delete " + path);
+    Err(Say(l, TMsg::CouldNotDelete, {path}));
   return kExitOk;
 }

@@ -1,10 +1,11 @@
 // The command-line tool's work, apart from the process entry so that tests
-// can run it on any file system.
+// can run it on any file system and in either language.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "cli/Messages.h"
 #include "platform/Stream.h"
 
 enum ExitCode {
@@ -18,4 +19,5 @@ enum ExitCode {
   kExitInterrupted = 130,
 };
 
-int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem);
+int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
+           TLanguage language);

@@ -2,5 +2,5 @@
 #include "platform/Console.h"
 
 int main(int argc, char** argv) {
-  return RunCli(ConsoleArguments(argc, argv), RealFileSystem());
+  return RunCli(ConsoleArguments(argc, argv), RealFileSystem(), UserLanguage());
 }

@@ -20,18 +20,26 @@ const char kPathDelimiter = '/';
 namespace {
 
 // Opens path without waiting: a FIFO would block the open until a writer
-// came. The descriptor is returned only for a regular file, and blocking
-// again; -1 otherwise.
+// came. Only a regular file is kept, and made blocking again; anything else
+// raises the open error with its reason.
 int OpenRegular(const std::string& path, int access) {
   int fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) throw EFOpenError(path, long(errno));
   struct stat st;
   int flags = -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      (flags = ::fcntl(fd, F_GETFL)) < 0 ||
-      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  TFileFault fault = TFileFault::None;
+  long code = 0;
+  if (::fstat(fd, &st) != 0)
+    code = errno;
+  else if (!S_ISREG(st.st_mode))
+    fault = TFileFault::NotRegular;
+  else if ((flags = ::fcntl(fd, F_GETFL)) < 0 ||
+           ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    code = errno;
+  if (fault != TFileFault::None || code != 0) {
     ::close(fd);
-    return -1;
+    if (code != 0) throw EFOpenError(path, code);
+    throw EFOpenError(path, fault);
   }
   return fd;
 }
@@ -41,14 +49,25 @@ int OpenRegular(const std::string& path, int access) {
 TFileStream::TFileStream(const std::string& path, TFileMode mode)
     : FileName_(path), Handle_(-1) {
   int fd = OpenRegular(path, mode == fmOpenReadWrite ? O_RDWR : O_RDONLY);
-  if (fd < 0) throw EFOpenError(path);
-  // A file that lost its last name between our open and our lock was
-  // deleted by the copy that held it: an update set already merged.
   struct stat st;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 ||
-      st.st_nlink == 0) {
+  TFileFault fault = TFileFault::None;
+  long code = 0;
+  if (::fstat(fd, &st) != 0)
+    code = errno;
+  else if (mode == fmOpenReadWrite && !(st.st_mode & 0222))
+    fault = TFileFault::ReadOnly;  // as Windows refuses a read-only file
+  else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    code = errno;  // EWOULDBLOCK: held by another opener
+  else if (::fstat(fd, &st) != 0)
+    code = errno;
+  else if (st.st_nlink == 0)
+    // The file lost its last name between our open and our lock: the copy
+    // that held it deleted it, an update set already merged.
+    fault = TFileFault::NotFound;
+  if (fault != TFileFault::None || code != 0) {
     ::close(fd);
-    throw EFOpenError(path);
+    if (code != 0) throw EFOpenError(path, code);
+    throw EFOpenError(path, fault);
   }
   Handle_ = fd;
 }
@@ -82,7 +101,10 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
     ssize_t put = ::pwrite(static_cast<int>(Handle_), p + stored,
                            count - stored, Position_);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
+    if (put <= 0) {
+      if (put < 0) WriteError_ = errno;  // ENOSPC: the disk is full
+      break;
+    }
     stored += static_cast<size_t>(put);
     Position_ += put;
   }
@@ -90,11 +112,13 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
 }
 
 void TFileStream::Flush() {
-  if (::fsync(static_cast<int>(Handle_)) != 0) throw EWriteError();
+  if (::fsync(static_cast<int>(Handle_)) != 0)
+    throw EWriteError(FileName_, long(errno));
 }
 
 void TFileStream::Truncate(int64_t size) {
-  if (::ftruncate(static_cast<int>(Handle_), size) != 0) throw EWriteError();
+  if (::ftruncate(static_cast<int>(Handle_), size) != 0)
+    throw EWriteError(FileName_, long(errno));
 }
 
 namespace {
@@ -112,17 +136,21 @@ class PosixFileSystem : public TFileSystem {
   int64_t FileSizeByName(const std::string& path) override {
     // Shared read: the size query takes no lock.
     int fd = OpenRegular(path, O_RDONLY);
-    if (fd < 0) throw EFOpenError(path);
     struct stat st;
     int rc = ::fstat(fd, &st);
+    long code = errno;
     ::close(fd);
-    if (rc != 0) throw EFOpenError(path);
+    if (rc != 0) throw EFOpenError(path, code);
     return st.st_size;
   }
   // Removing the name leaves an open descriptor readable; the holder's lock
   // stays on the file until it is closed.
   bool DeleteFile(const std::string& path) override {
     return ::unlink(path.c_str()) == 0;
+  }
+  bool FolderExists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
 };
 

@@ -28,7 +28,7 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode)
   DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (mode == fmOpenReadWrite && attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_READONLY))
-    throw EFOpenError(path);
+    throw EFOpenError(path, TFileFault::ReadOnly);
   // A file held for reading may be deleted, so that the tool can delete the
   // update set before releasing it (DeleteFileW then leaves it
   // delete-pending, unopenable, until the last handle closes). Every other
@@ -36,10 +36,16 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode)
   const DWORD share = mode == fmOpenRead ? FILE_SHARE_DELETE : 0;
   HANDLE h = ::CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw EFOpenError(path);
+  if (h == INVALID_HANDLE_VALUE) {
+    // A folder is refused as "access denied"; say what it is.
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      throw EFOpenError(path, TFileFault::NotRegular);
+    throw EFOpenError(path, long(::GetLastError()));
+  }
   if (::GetFileType(h) != FILE_TYPE_DISK) {
     ::CloseHandle(h);
-    throw EFOpenError(path);
+    throw EFOpenError(path, TFileFault::NotRegular);
   }
   Handle_ = reinterpret_cast<intptr_t>(h);
 }
@@ -78,8 +84,11 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
     size_t left = count - stored;
     DWORD ask = left > kMaxChunk ? kMaxChunk : static_cast<DWORD>(left);
     DWORD put = 0;
-    if (!::WriteFile(AsHandle(Handle_), p + stored, ask, &put, &at) || put == 0)
+    if (!::WriteFile(AsHandle(Handle_), p + stored, ask, &put, &at)) {
+      WriteError_ = long(::GetLastError());  // ERROR_DISK_FULL, ...
       break;
+    }
+    if (put == 0) break;
     stored += put;
     Position_ += put;
   }
@@ -87,7 +96,8 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
 }
 
 void TFileStream::Flush() {
-  if (!::FlushFileBuffers(AsHandle(Handle_))) throw EWriteError();
+  if (!::FlushFileBuffers(AsHandle(Handle_)))
+    throw EWriteError(FileName_, long(::GetLastError()));
 }
 
 void TFileStream::Truncate(int64_t size) {
@@ -97,7 +107,7 @@ void TFileStream::Truncate(int64_t size) {
   at.QuadPart = size;
   if (!::SetFilePointerEx(AsHandle(Handle_), at, nullptr, FILE_BEGIN) ||
       !::SetEndOfFile(AsHandle(Handle_)))
-    throw EWriteError();
+    throw EWriteError(FileName_, long(::GetLastError()));
 }
 
 namespace {
@@ -117,15 +127,25 @@ class Win32FileSystem : public TFileSystem {
     HANDLE h = ::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw EFOpenError(path);
+    if (h == INVALID_HANDLE_VALUE)
+      throw EFOpenError(path, long(::GetLastError()));
     LARGE_INTEGER size;
-    BOOL ok = ::GetFileType(h) == FILE_TYPE_DISK && ::GetFileSizeEx(h, &size);
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+      ::CloseHandle(h);
+      throw EFOpenError(path, TFileFault::NotRegular);
+    }
+    BOOL ok = ::GetFileSizeEx(h, &size);
+    const long code = long(::GetLastError());
     ::CloseHandle(h);
-    if (!ok) throw EFOpenError(path);
+    if (!ok) throw EFOpenError(path, code);
     return size.QuadPart;
   }
   bool DeleteFile(const std::string& path) override {
     return ::DeleteFileW(Utf8ToWide(path).c_str()) != 0;
+  }
+  bool FolderExists(const std::string& path) override {
+    DWORD attr = ::GetFileAttributesW(Utf8ToWide(path).c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
   }
 };
 

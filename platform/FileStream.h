@@ -12,7 +12,10 @@ class TFileStream : public TStream {
  public:
   // Throws EFOpenError("Cannot open file <path>"), without waiting, when the
   // file is missing, is no regular file (a folder, a FIFO, a device), cannot
-  // be opened in this mode, is held by another opener or has been deleted.
+  // be opened in this mode (a file without write permission is never opened
+  // for writing, even where the system would let a privileged user
+  // through), is held by another opener or has been deleted; its detail
+  // says which.
   TFileStream(const std::string& path, TFileMode mode);
   ~TFileStream() override;
 
@@ -23,6 +26,7 @@ class TFileStream : public TStream {
   void Truncate(int64_t size) override;
 
   const std::string& FileName() const { return FileName_; }
+  std::string Path() const override { return FileName_; }
 
  private:
   std::string FileName_;

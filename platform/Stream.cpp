@@ -3,16 +3,27 @@
 #include "platform/Exceptions.h"
 
 void TStream::ReadBuffer(void* buffer, size_t count) {
+  const int64_t start = Position_;
   char* p = static_cast<char*>(buffer);
-  while (count > 0) {
-    size_t got = Read(p, count);
-    if (got == 0) throw EReadError();
+  size_t left = count;
+  while (left > 0) {
+    size_t got = Read(p, left);
+    if (got == 0) throw EReadError(ErrorDetail(Path(), start, int64_t(count)));
     p += got;
-    count -= got;
+    left -= got;
   }
 }
 
 void TStream::WriteBuffer(const void* buffer, size_t count) {
   if (count == 0) return;
-  if (Write(buffer, count) != count) throw EWriteError();
+  const int64_t start = Position_;
+  WriteError_ = 0;
+  if (Write(buffer, count) != count) {
+    ErrorDetail detail(Path(), start, int64_t(count));
+    if (WriteError_ != 0) {
+      detail.Fault = FileFaultOf(WriteError_);
+      detail.SystemCode = WriteError_;
+    }
+    throw EWriteError(detail);
+  }
 }

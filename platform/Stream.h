@@ -41,8 +41,14 @@ class TStream {
   // Writes exactly count bytes or throws EWriteError.
   void WriteBuffer(const void* buffer, size_t count);
 
+  // The file's path, for the detail of an error; empty when it has none.
+  virtual std::string Path() const { return std::string(); }
+
  protected:
   int64_t Position_ = 0;
+  // The system's code for why the last write stopped short (errno,
+  // GetLastError), set by a backend; 0 when it does not know.
+  long WriteError_ = 0;
 };
 
 class TFileSystem {
@@ -54,6 +60,8 @@ class TFileSystem {
                                             TFileMode mode) = 0;
   // True when path names an existing entry that is not a folder.
   virtual bool FileExists(const std::string& path) = 0;
+  // True when path names an existing folder.
+  virtual bool FolderExists(const std::string& path) = 0;
   // Size of the regular file at path, read with sharing allowed; throws
   // EFOpenError, without waiting, for anything else.
   virtual int64_t FileSizeByName(const std::string& path) = 0;

@@ -2,12 +2,25 @@
 
 #include "platform/Exceptions.h"
 
+namespace {
+
+// Out of line: the walk's hot path builds no error text.
+[[noreturn]] __attribute__((noinline)) void ThrowOutside(const TStream& file,
+                                                         int64_t pos, size_t n,
+                                                         int64_t fileSize) {
+  ErrorDetail detail(file.Path(), pos, int64_t(n));
+  detail.FileSize = fileSize;
+  throw EReadError(detail);
+}
+
+}  // namespace
+
 UpdateReader::UpdateReader(TStream& file, size_t windowSize)
     : File_(file), FileSize_(file.Size()), Window_(windowSize) {}
 
 const uint8_t* UpdateReader::Fetch(int64_t pos, size_t n) {
   if (pos < 0 || pos > FileSize_ || int64_t(n) > FileSize_ - pos)
-    throw EReadError();
+    ThrowOutside(File_, pos, n, FileSize_);
   if (pos >= WindowStart_ &&
       pos + int64_t(n) <= WindowStart_ + int64_t(WindowLength_))
     return Window_.data() + (pos - WindowStart_);

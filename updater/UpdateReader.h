@@ -16,7 +16,8 @@ class UpdateReader {
 
   // The n bytes at pos (n <= window size, and n <= 64 for a record behind
   // the window); valid until the next Fetch.
-  // Throws EReadError when they do not lie wholly inside the file.
+  // Throws EReadError when they do not lie wholly inside the file, its
+  // detail naming the file, the bytes wanted and the file's size.
   const uint8_t* Fetch(int64_t pos, size_t n);
   int64_t FileSize() const { return FileSize_; }
   int64_t Loads() const { return Loads_; }

@@ -18,17 +18,25 @@ namespace {
 // An address written into a client record must fit its 32-bit field.
 uint32_t AddressIn(const ArchiveWriter& archive) {
   if (archive.Size() > int64_t(UINT32_MAX))
-    throw EUpdateError("客户端数据文件已达 4 GiB，无法再写入地址：" +
-                       archive.Path());
+    throw EUpdateError(TUpdateErrorId::AddressLimit, {archive.Path()});
   return uint32_t(archive.Size());
+}
+
+// A graphic whose bytes lie outside the update graphic file, or whose length
+// is negative. Out of line: the walk's hot path builds no error text.
+[[noreturn]] __attribute__((noinline)) void ThrowGraphicOutside(
+    const std::string& path, int64_t address, int64_t length, int64_t size,
+    const UpdateRecordPlace& at) {
+  ErrorDetail detail(path, address, length);
+  detail.FileSize = size;
+  throw EUpdateSetError(EReadError(detail), at);
 }
 
 void RequireRepairable(const TornTail& tail, int recordSize,
                        const std::string& path) {
   if (tail.Sound) return;
-  throw EUpdateError(
-      "客户端索引文件的大小不是 " + std::to_string(recordSize) +
-      " 字节的整数倍，且最后一条完整记录已损坏，文件可能已损坏：" + path);
+  throw EUpdateError(TUpdateErrorId::DamagedIndex,
+                     {path, std::to_string(recordSize)});
 }
 
 // Cuts every client archive back to its size at the start of the pass, top
@@ -36,24 +44,24 @@ void RequireRepairable(const TornTail& tail, int recordSize,
 // data already cut away. An archive that cannot be cut stops the rollback:
 // cutting the ones below it would leave its records pointing at nothing, so
 // they keep their appended bytes too (which only it points at). The user
-// must hear of it along with the error that stopped the pass.
+// must hear of it along with the error that stopped the pass. Called while
+// that error is being handled.
 void RollBack(std::initializer_list<ArchiveWriter*> archives,
-              const Exception& cause) {
-  std::string unrestored;
+              const std::string& causeMessage) {
+  std::vector<std::string> args{causeMessage};
   for (ArchiveWriter* archive : archives) {
-    if (unrestored.empty()) {
+    if (args.size() == 1) {
       try {
         archive->Rollback();
         continue;
       } catch (const Exception&) {
       }
     }
-    if (archive->Touched())
-      unrestored += (unrestored.empty() ? "" : "、") + archive->Path();
+    if (archive->Touched()) args.push_back(archive->Path());
   }
-  if (!unrestored.empty())
-    throw EUpdateError(cause.Message + "；且无法恢复客户端文件的原状：" +
-                       unrestored);
+  if (args.size() > 1)
+    throw EUpdateError(TUpdateErrorId::NotRestored, std::move(args),
+                       TUpdateAction::None, std::current_exception());
 }
 
 }  // namespace
@@ -63,9 +71,9 @@ Updater::Updater(TFileSystem& fileSystem, const std::string& root)
 
 Updater::~Updater() = default;
 
-bool Updater::Open() {
+bool Updater::Open(TAccess access) {
   if (State_ != TState::Created)
-    throw EUpdateError("更新档已经打开过：" + Paths_.Ainfo);
+    throw EUpdateError(TUpdateErrorId::AlreadyOpen, {Paths_.Ainfo});
   if (!FileSystem_.FileExists(Paths_.Ainfo)) {
     State_ = TState::NoUpdateSet;
     return false;
@@ -76,39 +84,40 @@ bool Updater::Open() {
   AIn = FileSystem_.OpenFile(Paths_.A, fmOpenRead);
   GinfoIn = FileSystem_.OpenFile(Paths_.Ginfo, fmOpenRead);
   GIn = FileSystem_.OpenFile(Paths_.G, fmOpenRead);
-  AnimeinfoOut = FileSystem_.OpenFile(Paths_.Animeinfo, fmOpenReadWrite);
-  AnimeOut = FileSystem_.OpenFile(Paths_.Anime, fmOpenReadWrite);
-  GraphicinfoOut = FileSystem_.OpenFile(Paths_.Graphicinfo, fmOpenReadWrite);
-  GraphicOut = FileSystem_.OpenFile(Paths_.Graphic, fmOpenReadWrite);
+  const TFileMode client =
+      access == TAccess::CheckOnly ? fmOpenRead : fmOpenReadWrite;
+  AnimeinfoOut = FileSystem_.OpenFile(Paths_.Animeinfo, client);
+  AnimeOut = FileSystem_.OpenFile(Paths_.Anime, client);
+  GraphicinfoOut = FileSystem_.OpenFile(Paths_.Graphicinfo, client);
+  GraphicOut = FileSystem_.OpenFile(Paths_.Graphic, client);
+  Access_ = access;
   State_ = TState::Ready;
   return true;
 }
 
-void Updater::RequireReady(const char* action) {
+void Updater::RequireReady(TUpdateAction action) {
+  using Id = TUpdateErrorId;
   switch (State_) {
     case TState::Ready:
+      if (action == TUpdateAction::Merge && Access_ == TAccess::CheckOnly)
+        throw EUpdateError(Id::OpenedForCheck, {Paths_.Root}, action);
       return;
     case TState::Created:
     case TState::NoUpdateSet:
-      throw EUpdateError(std::string("没有打开更新档，无法") + action + "：" +
-                         Paths_.Ainfo);
+      throw EUpdateError(Id::NotOpen, {Paths_.Ainfo}, action);
     case TState::OpenFailed:
-      throw EUpdateError(std::string("文件未能全部打开，无法") + action + "：" +
-                         Paths_.Root);
+      throw EUpdateError(Id::NotAllOpen, {Paths_.Root}, action);
     case TState::Merged:
-      throw EUpdateError(std::string("更新已经完成，不能再") + action + "：" +
-                         Paths_.Root);
+      throw EUpdateError(Id::AlreadyMerged, {Paths_.Root}, action);
     case TState::MergeFailed:
-      throw EUpdateError(std::string("上次更新失败，请重新启动程序后再") +
-                         action + "：" + Paths_.Root);
+      throw EUpdateError(Id::FailedBefore, {Paths_.Root}, action);
     case TState::Finished:
-      throw EUpdateError(std::string("文件已经关闭，无法") + action + "：" +
-                         Paths_.Root);
+      throw EUpdateError(Id::Closed, {Paths_.Root}, action);
   }
 }
 
 void Updater::Merge(const TProgressEvent& OnProgress) {
-  RequireReady("更新");
+  RequireReady(TUpdateAction::Merge);
   try {
     Totals_ = Walk(OnProgress, true);
   } catch (...) {
@@ -119,7 +128,7 @@ void Updater::Merge(const TProgressEvent& OnProgress) {
 }
 
 MergeTotals Updater::Check(const TProgressEvent& OnProgress) {
-  RequireReady("检查");
+  RequireReady(TUpdateAction::Check);
   return Walk(OnProgress, false);
 }
 
@@ -190,59 +199,81 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
   t.GraphicinfoStart = graphicinfo.StartSize();
   t.GraphicStart = graphic.StartSize();
 
+  // Where the walk is, for the detail of a damaged update set: a few
+  // stores per frame, no text until an error is raised.
+  UpdateRecordPlace at;
   try {
-    const int64_t recordCount =
-        UpdateIndexSize > 0 ? UpdateIndexSize / AnimeInfoRecord::Size : 0;
-    for (int64_t i = 0; i < recordCount; ++i) {
-      StopIfAsked();
-      const uint8_t* record =
-          ainfo.Fetch(i * AnimeInfoRecord::Size, AnimeInfoRecord::Size);
-      int64_t p = AnimeInfoRecord::DataAddress(record);
-      const unsigned actionCount = AnimeInfoRecord::ActionCount(record);
-      const uint32_t newAnimationAddress = AddressIn(anime);
-      uint8_t* out = animeinfo.Reserve(AnimeInfoRecord::Size);
-      std::memcpy(out, record, AnimeInfoRecord::Size);
-      PutU32(out + AnimeInfoRecord::DataAddressOffset, newAnimationAddress);
-      ++t.Animations;
+    try {
+      const int64_t recordCount =
+          UpdateIndexSize > 0 ? UpdateIndexSize / AnimeInfoRecord::Size : 0;
+      for (int64_t i = 0; i < recordCount; ++i) {
+        StopIfAsked();
+        at = UpdateRecordPlace{i, -1, -1, -1};
+        const uint8_t* record =
+            ainfo.Fetch(i * AnimeInfoRecord::Size, AnimeInfoRecord::Size);
+        int64_t p = AnimeInfoRecord::DataAddress(record);
+        const unsigned actionCount = AnimeInfoRecord::ActionCount(record);
+        const uint32_t newAnimationAddress = AddressIn(anime);
+        uint8_t* out = animeinfo.Reserve(AnimeInfoRecord::Size);
+        std::memcpy(out, record, AnimeInfoRecord::Size);
+        PutU32(out + AnimeInfoRecord::DataAddressOffset, newAnimationAddress);
+        ++t.Animations;
 
-      for (unsigned action = 0; action < actionCount; ++action) {
-        const uint8_t* header = a.Fetch(p, ActionHeader::Size);
-        const int32_t frameCount = ActionHeader::FrameCount(header);
-        std::memcpy(anime.Reserve(ActionHeader::Size), header,
-                    ActionHeader::Size);
-        p += ActionHeader::Size;
-        ++t.Actions;
+        for (unsigned action = 0; action < actionCount; ++action) {
+          at.Action = action;
+          at.Frame = at.Graphic = -1;
+          const uint8_t* header = a.Fetch(p, ActionHeader::Size);
+          const int32_t frameCount = ActionHeader::FrameCount(header);
+          std::memcpy(anime.Reserve(ActionHeader::Size), header,
+                      ActionHeader::Size);
+          p += ActionHeader::Size;
+          ++t.Actions;
 
-        for (int32_t frame = 0; frame < frameCount; ++frame) {
-          StopIfAsked();
-          const uint8_t* frameRecord = a.Fetch(p, FrameRecord::Size);
-          const int64_t g = FrameRecord::GraphicNumber(frameRecord);
-          const uint32_t newGraphicNumber =
-              uint32_t(graphicinfo.Size() / GraphicInfoRecord::Size);
-          out = anime.Reserve(FrameRecord::Size);
-          std::memcpy(out, frameRecord, FrameRecord::Size);
-          PutU32(out + FrameRecord::GraphicNumberOffset, newGraphicNumber);
-          p += FrameRecord::Size;
+          for (int32_t frame = 0; frame < frameCount; ++frame) {
+            StopIfAsked();
+            at.Frame = frame;
+            at.Graphic = -1;
+            const uint8_t* frameRecord = a.Fetch(p, FrameRecord::Size);
+            const int64_t g = FrameRecord::GraphicNumber(frameRecord);
+            const uint32_t newGraphicNumber =
+                uint32_t(graphicinfo.Size() / GraphicInfoRecord::Size);
+            out = anime.Reserve(FrameRecord::Size);
+            std::memcpy(out, frameRecord, FrameRecord::Size);
+            PutU32(out + FrameRecord::GraphicNumberOffset, newGraphicNumber);
+            p += FrameRecord::Size;
 
-          const uint8_t* info =
-              ginfo.Fetch(g * GraphicInfoRecord::Size, GraphicInfoRecord::Size);
-          const int64_t address = GraphicInfoRecord::DataAddress(info);
-          const int32_t length = GraphicInfoRecord::DataLength(info);
-          // Zero bytes are read from nowhere: their address does not matter.
-          if (length < 0 || (length > 0 && address + length > gSize))
-            throw EReadError();
-          const uint32_t newGraphicAddress = AddressIn(graphic);
-          out = graphicinfo.Reserve(GraphicInfoRecord::Size);
-          std::memcpy(out, info, GraphicInfoRecord::Size);
-          PutU32(out + GraphicInfoRecord::GraphicNumberOffset,
-                 newGraphicNumber);
-          PutU32(out + GraphicInfoRecord::DataAddressOffset, newGraphicAddress);
-          graphic.Copy(address, length);
-          ++t.Frames;
-          ++t.Graphics;
+            at.Graphic = g;
+            const uint8_t* info = ginfo.Fetch(g * GraphicInfoRecord::Size,
+                                              GraphicInfoRecord::Size);
+            const int64_t address = GraphicInfoRecord::DataAddress(info);
+            const int32_t length = GraphicInfoRecord::DataLength(info);
+            // Zero bytes are read from nowhere: their address does not
+            // matter.
+            if (length < 0 || (length > 0 && address + length > gSize))
+              ThrowGraphicOutside(Paths_.G, address, length, gSize, at);
+            const uint32_t newGraphicAddress = AddressIn(graphic);
+            out = graphicinfo.Reserve(GraphicInfoRecord::Size);
+            std::memcpy(out, info, GraphicInfoRecord::Size);
+            PutU32(out + GraphicInfoRecord::GraphicNumberOffset,
+                   newGraphicNumber);
+            PutU32(out + GraphicInfoRecord::DataAddressOffset,
+                   newGraphicAddress);
+            graphic.Copy(address, length);
+            ++t.Frames;
+            ++t.Graphics;
+          }
         }
+        if (OnProgress) OnProgress(int32_t((i + 1) * 100 / recordCount));
       }
-      if (OnProgress) OnProgress(int32_t((i + 1) * 100 / recordCount));
+    } catch (const EUpdateSetError&) {
+      throw;
+    } catch (const EReadError& error) {
+      // A record of the three update indexes could not be read where the
+      // walk is. (Graphic bytes are read later, in runs: no place.)
+      const std::string& path = error.Detail.Path;
+      if (path == Paths_.Ainfo || path == Paths_.A || path == Paths_.Ginfo)
+        throw EUpdateSetError(error, at);
+      throw;
     }
 
     StopIfAsked();
@@ -257,13 +288,13 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
       }
     }
   } catch (const Exception& error) {
-    if (write) RollBack({&animeinfo, &anime, &graphicinfo, &graphic}, error);
+    if (write)
+      RollBack({&animeinfo, &anime, &graphicinfo, &graphic}, error.Message);
     throw;
   } catch (...) {
-    if (write) {
+    if (write)
       RollBack({&animeinfo, &anime, &graphicinfo, &graphic},
-               Exception("内部错误"));
-    }
+               EUpdateError(TUpdateErrorId::Internal, {}).Message);
     throw;
   }
 
@@ -276,7 +307,7 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
 
 void Updater::Finish() {
   if (State_ != TState::Merged)
-    throw EUpdateError("更新尚未成功完成，不能删除更新档：" + Paths_.Ainfo);
+    throw EUpdateError(TUpdateErrorId::NotMerged, {Paths_.Ainfo});
   State_ = TState::Finished;
   UndeletedFiles_.clear();
   // Deleted while still held: once released, another copy of the tool could

@@ -12,6 +12,7 @@
 #include "platform/Stream.h"
 #include "updater/Paths.h"
 #include "updater/TornTail.h"
+#include "updater/UpdateErrors.h"
 
 // Receives the percentage (0-100, never falling, last 100) after each
 // animation.
@@ -60,6 +61,10 @@ class Updater {
     Finished
   };
 
+  // What the client archives are opened for: a merge, or a check that
+  // writes nothing and so opens them for reading only (still unshared).
+  enum class TAccess { Merge, CheckOnly };
+
   static constexpr size_t TransferBufferSize = 900000;
 
   explicit Updater(TFileSystem& fileSystem = RealFileSystem(),
@@ -70,7 +75,8 @@ class Updater {
 
   // False, having opened nothing, when there is no update set; otherwise
   // opens all eight files (raising EFOpenError at the first that fails).
-  bool Open();
+  // Opened for CheckOnly, the Updater refuses to Merge.
+  bool Open(TAccess access = TAccess::Merge);
   // Appends every animation of the update set to the client archives. A
   // torn tail of a client index is cut off first (see TornTail.h). Any
   // failure restores the client archives to their sizes at the start (after
@@ -108,7 +114,7 @@ class Updater {
   const std::atomic<bool>* StopRequest = nullptr;
 
  private:
-  void RequireReady(const char* action);
+  void RequireReady(TUpdateAction action);
   MergeTotals Walk(const TProgressEvent& OnProgress, bool write);
   ClientTails TailsToCut(bool write);
   void StopIfAsked() const;
@@ -116,6 +122,7 @@ class Updater {
   TFileSystem& FileSystem_;
   UpdatePaths Paths_;
   TState State_ = TState::Created;
+  TAccess Access_ = TAccess::Merge;
   MergeTotals Totals_;
   std::vector<std::string> UndeletedFiles_;
   std::vector<TornTail> Repairs_;

@@ -16,10 +16,15 @@ struct VerifyFinding {
     OutsideData,     // a record points (partly) past the end of its target
     NumberMismatch,  // a graphic record's number is not its position
   };
+  enum class TIndex { Animations, Graphics };
   TKind Kind;
-  std::string Path;     // the index file holding the record
+  TIndex Index;         // the index holding the record
+  std::string Path;     // its file
   int64_t Record = 0;   // record position (for a torn tail: the record count)
   std::string Message;  // Simplified Chinese, with the path
+  // For a torn tail: its bytes, and the size of one record of the index.
+  int64_t Extra = 0;
+  int RecordSize = 0;
   // A torn tail after a sound last record: what a cut write leaves, cut off
   // by the next merge. Not damage.
   bool Repairable = false;

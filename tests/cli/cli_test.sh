@@ -5,6 +5,7 @@
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -u
 tool=$(realpath "$1") sample=$(realpath "$2") emu=${3:-}
+export LC_ALL=C  # the English texts, whatever the locale
 run() { $emu "$tool" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

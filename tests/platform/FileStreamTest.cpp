@@ -11,6 +11,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "tests/support/MemoryFileSystem.h"
+#include "platform/UserLanguage.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -28,6 +29,7 @@ TEST_F(FileStreamTest, NeverCreatesAFile) {
       ADD_FAILURE() << "opened a missing file";
     } catch (const EFOpenError& e) {
       EXPECT_EQ(e.Message, "Cannot open file " + path);
+      EXPECT_EQ(e.Detail.Fault, TFileFault::NotFound);
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(path)));
   }
@@ -39,7 +41,18 @@ TEST_F(FileStreamTest, NeverCreatesAFile) {
 TEST_F(FileStreamTest, AFolderIsNoFile) {
   std::filesystem::create_directory(dir.Path() / "sub");
   EXPECT_FALSE(RealFileSystem().FileExists(dir / "sub"));
-  EXPECT_THROW(TFileStream(dir / "sub", fmOpenRead), EFOpenError);
+  EXPECT_TRUE(RealFileSystem().FolderExists(dir / "sub"));
+  EXPECT_FALSE(RealFileSystem().FolderExists(dir / "none"));
+  for (TFileMode mode : {fmOpenRead, fmOpenReadWrite}) {
+    try {
+      TFileStream(dir / "sub", mode);
+      ADD_FAILURE() << "opened a folder";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Detail.Fault, TFileFault::NotRegular);
+    }
+  }
+  WriteBytes(dir / "file", Bytes{1});
+  EXPECT_FALSE(RealFileSystem().FolderExists(dir / "file"));
 }
 
 TEST_F(FileStreamTest, OpenIsExclusiveWhileTheFileIsHeld) {
@@ -53,7 +66,13 @@ TEST_F(FileStreamTest, OpenIsExclusiveWhileTheFileIsHeld) {
   for (const auto& c : cases) {
     {
       TFileStream first(path, c.First);
-      EXPECT_THROW(TFileStream(path, c.Second), EFOpenError);
+      try {
+        TFileStream(path, c.Second);
+        ADD_FAILURE() << "opened a held file";
+      } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message, "Cannot open file " + path);
+        EXPECT_EQ(e.Detail.Fault, TFileFault::Held);
+      }
     }
     TFileStream again(path, c.Second);  // released by the destructor
   }
@@ -162,10 +181,68 @@ TEST_F(FileStreamTest, ReadOnlyFileCannotBeOpenedForWriting) {
                                    std::filesystem::perms::group_read |
                                    std::filesystem::perms::others_read);
   { TFileStream reader(path, fmOpenRead); }
+  // Refused even where the system would let a privileged user write.
+  try {
+    TFileStream(path, fmOpenReadWrite);
+    ADD_FAILURE() << "opened a read-only file for writing";
+  } catch (const EFOpenError& e) {
 #ifndef _WIN32
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    if (::geteuid() != 0) {
+      EXPECT_EQ(e.Detail.Fault, TFileFault::AccessDenied);
+      return;
+    }
 #endif
-  EXPECT_THROW(TFileStream(path, fmOpenReadWrite), EFOpenError);
+    EXPECT_EQ(e.Detail.Fault, TFileFault::ReadOnly);
+  }
+}
+
+TEST_F(FileStreamTest, ErrorsNameTheFileAndTheBytes) {
+  const std::string path = dir / "data.bin";
+  WriteBytes(path, Bytes{1, 2, 3});
+  TFileStream f(path, fmOpenRead);
+  uint8_t b[8];
+  f.SetPosition(2);
+  try {
+    f.ReadBuffer(b, 4);
+    ADD_FAILURE() << "read past the end";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message, "Stream read error");
+    EXPECT_EQ(e.Detail.Path, path);
+    EXPECT_EQ(e.Detail.Offset, 2);
+    EXPECT_EQ(e.Detail.Length, 4);
+  }
+  f.SetPosition(0);
+  try {
+    f.WriteBuffer("xy", 2);  // opened for reading
+    ADD_FAILURE() << "wrote to a file opened for reading";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message, "Stream write error");
+    EXPECT_EQ(e.Detail.Path, path);
+    EXPECT_EQ(e.Detail.Offset, 0);
+    EXPECT_EQ(e.Detail.Length, 2);
+    EXPECT_NE(e.Detail.SystemCode, 0);
+  }
+}
+
+// The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
+TEST(UserLanguage, LocaleVariablesInTheirOrder) {
+  const struct {
+    const char *All, *Messages, *Lang;
+    bool Chinese;
+  } cases[] = {
+      {nullptr, nullptr, "zh_CN.UTF-8", true},
+      {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, nullptr, false},
+      {"C", nullptr, "zh_CN.UTF-8", false},
+      {"", nullptr, "zh_TW.UTF-8", true},
+      {nullptr, "zh_CN.GB18030", "en_US.UTF-8", true},
+      {"en_US.UTF-8", "zh_CN.UTF-8", "zh_CN.UTF-8", false},
+      {nullptr, "", "zh", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LocaleIsChinese(c.All, c.Messages, c.Lang), c.Chinese)
+        << (c.All ? c.All : "-") << " " << (c.Messages ? c.Messages : "-")
+        << " " << (c.Lang ? c.Lang : "-");
 }
 
 TEST_F(FileStreamTest, ExactReadsAndCheckedWrites) {

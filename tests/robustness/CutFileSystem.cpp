@@ -37,6 +37,7 @@ class CutStream : public TStream {
     In_->Truncate(size);
     Fs_.Changed(Path_, {true, size, 0});
   }
+  std::string Path() const override { return Path_; }
 
  private:
   CutFileSystem& Fs_;
@@ -61,6 +62,11 @@ std::unique_ptr<TStream> CutFileSystem::OpenFile(const std::string& path,
   auto in = Inner.OpenFile(path, mode);
   Opened(path);
   return std::make_unique<CutStream>(*this, path, std::move(in));
+}
+
+bool CutFileSystem::FolderExists(const std::string& path) {
+  Before(false);
+  return Inner.FolderExists(path);
 }
 
 bool CutFileSystem::FileExists(const std::string& path) {

@@ -24,6 +24,7 @@ class CutFileSystem : public TFileSystem {
   std::unique_ptr<TStream> OpenFile(const std::string& path,
                                     TFileMode mode) override;
   bool FileExists(const std::string& path) override;
+  bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
 

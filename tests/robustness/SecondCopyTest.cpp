@@ -112,6 +112,9 @@ class SecondCopyBeforeEachDeletion : public TFileSystem {
   bool FileExists(const std::string& path) override {
     return RealFileSystem().FileExists(path);
   }
+  bool FolderExists(const std::string& path) override {
+    return RealFileSystem().FolderExists(path);
+  }
   int64_t FileSizeByName(const std::string& path) override {
     return RealFileSystem().FileSizeByName(path);
   }

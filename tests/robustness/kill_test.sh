@@ -17,6 +17,7 @@
 #   kill_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [CUTS]
 set -u
 tool=$(realpath "$1") sample=$(realpath "$2") cuts=${3:-200}
+export LC_ALL=C  # the English texts, whatever the locale
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0 midway=0 torn=0 rolledback=0 stood=0

@@ -15,6 +15,8 @@ const char* Name(MemoryFileSystem::TOp op) {
       return "close";
     case MemoryFileSystem::TOp::Exists:
       return "exists";
+    case MemoryFileSystem::TOp::FolderExists:
+      return "folderexists";
     case MemoryFileSystem::TOp::SizeByName:
       return "sizebyname";
     case MemoryFileSystem::TOp::Delete:
@@ -60,6 +62,7 @@ class MemoryStream : public TStream {
     int64_t allowed = Fs_.Call(MemoryFileSystem::TOp::Write, Path_, count);
     if (Mode_ != fmOpenReadWrite || Position_ < 0) return 0;
     size_t n = allowed >= 0 ? std::min(count, size_t(allowed)) : count;
+    if (n < count) WriteError_ = Fs_.ShortWriteError;
     Bytes& d = Data();
     // A memory file ends where a vector must (2 GiB in a 32-bit build).
     if (Position_ > int64_t(d.max_size()) - int64_t(n)) return 0;
@@ -70,6 +73,7 @@ class MemoryStream : public TStream {
     return n;
   }
   void Flush() override { Fs_.Call(MemoryFileSystem::TOp::Flush, Path_); }
+  std::string Path() const override { return Path_; }
   void Truncate(int64_t size) override {
     Fs_.Call(MemoryFileSystem::TOp::Truncate, Path_);
     if (Mode_ != fmOpenReadWrite) throw EWriteError();
@@ -93,9 +97,13 @@ int64_t MemoryFileSystem::Call(TOp op, const std::string& path, size_t count) {
 std::unique_ptr<TStream> MemoryFileSystem::OpenFile(const std::string& path,
                                                     TFileMode mode) {
   Call(TOp::Open, path);
-  if (!Files.count(path) || Held.count(path) || DeletePending.count(path) ||
-      (mode == fmOpenReadWrite && ReadOnly.count(path)))
-    throw EFOpenError(path);
+  if (!Files.count(path)) throw EFOpenError(path, TFileFault::NotFound);
+  // A delete-pending file refuses every opener, as Windows does.
+  if (DeletePending.count(path))
+    throw EFOpenError(path, TFileFault::AccessDenied);
+  if (Held.count(path)) throw EFOpenError(path, TFileFault::Held);
+  if (mode == fmOpenReadWrite && ReadOnly.count(path))
+    throw EFOpenError(path, TFileFault::ReadOnly);
   Held[path] = mode;
   return std::make_unique<MemoryStream>(*this, path, mode);
 }
@@ -109,6 +117,17 @@ int64_t MemoryFileSystem::FileSizeByName(const std::string& path) {
   Call(TOp::SizeByName, path);
   if (!Files.count(path) || DeletePending.count(path)) throw EFOpenError(path);
   return int64_t(Files.at(path).size());
+}
+
+bool MemoryFileSystem::FolderExists(const std::string& path) {
+  Call(TOp::FolderExists, path);
+  if (Folders.count(path)) return true;
+  for (const auto& file : Files)
+    if (file.first.size() > path.size() &&
+        file.first.compare(0, path.size(), path) == 0 &&
+        (file.first[path.size()] == '/' || file.first[path.size()] == '\\'))
+      return true;
+  return false;
 }
 
 bool MemoryFileSystem::DeleteFile(const std::string& path) {

@@ -23,6 +23,7 @@ class MemoryFileSystem : public TFileSystem {
     Open,
     Close,
     Exists,
+    FolderExists,
     SizeByName,
     Delete,
     Size,
@@ -48,10 +49,13 @@ class MemoryFileSystem : public TFileSystem {
   Bytes& Get(const std::string& path) { return Files.at(path); }
   bool Has(const std::string& path) const { return Files.count(path) != 0; }
   void MakeReadOnly(const std::string& path) { ReadOnly.insert(path); }
+  // A folder exists when a file lies in it, or when it is added here.
+  std::set<std::string> Folders;
 
   std::unique_ptr<TStream> OpenFile(const std::string& path,
                                     TFileMode mode) override;
   bool FileExists(const std::string& path) override;
+  bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
 
@@ -66,6 +70,9 @@ class MemoryFileSystem : public TFileSystem {
   std::map<std::string, TFileMode> Held;  // open files and their modes
   std::set<std::string> DeletePending;
   std::set<std::string> Undeletable;
+  // The system's code that a write cut short by the hook reports (as a full
+  // disk's ENOSPC would); 0 for none.
+  long ShortWriteError = 0;
 
   int64_t Call(TOp op, const std::string& path, size_t count = 0);
 };

@@ -150,7 +150,7 @@ void PrintTo(const GeneratedCase& c, std::ostream* os) { *os << c.Name; }
 
 struct PassResult {
   std::vector<int32_t> Progress;
-  std::string Error;  // the error's type, empty when the pass succeeded
+  std::string Error;  // the error's kind, empty when the pass succeeded
   FileSet Files;
 };
 
@@ -176,7 +176,11 @@ PassResult RunPass(const FileSet& in, Pass pass) {
   try {
     pass(fs, paths, r.Progress);
   } catch (const Exception& e) {
-    r.Error = typeid(e).name();
+    // The kind, not the exact type: the tool tells more about a damaged set.
+    r.Error = dynamic_cast<const EReadError*>(&e)    ? "read error"
+              : dynamic_cast<const EWriteError*>(&e) ? "write error"
+              : dynamic_cast<const EFOpenError*>(&e) ? "open error"
+                                                     : typeid(e).name();
   }
   r.Files = Snapshot(fs, paths);
   return r;

@@ -192,6 +192,34 @@ TEST_F(UpdaterLifecycle, CheckWritesNothingAndReportsWhatMergeAppends) {
   EXPECT_EQ(check.GraphicinfoStart, 400);
 }
 
+// A check writes nothing, so read-only client archives (a read-only medium)
+// do not stop it; they stop a merge, and an Updater opened to check
+// refuses to merge.
+TEST_F(UpdaterLifecycle, CheckOpensTheClientArchivesForReadingOnly) {
+  for (const std::string* archive :
+       {&p.Animeinfo, &p.Anime, &p.Graphicinfo, &p.Graphic})
+    fs.MakeReadOnly(*archive);
+  const FileSet before = SmallSet();
+  {
+    Updater merger(fs);
+    EXPECT_THROW(merger.Open(), EFOpenError);
+  }
+
+  Updater checker(fs);
+  ASSERT_TRUE(checker.Open(Updater::TAccess::CheckOnly));
+  EXPECT_EQ(checker.Check().GraphicinfoBytes, 40);
+  try {
+    checker.Merge(nullptr);
+    ADD_FAILURE() << "merged after opening to check";
+  } catch (const EUpdateError& e) {
+    EXPECT_EQ(e.Id, TUpdateErrorId::OpenedForCheck);
+  }
+  EXPECT_TRUE(Opened(fs.Log, "write").empty());
+  EXPECT_TRUE(Opened(fs.Log, "truncate").empty());
+  EXPECT_EQ(fs.Get(p.Graphicinfo), before.Graphicinfo);
+  EXPECT_EQ(checker.State(), Updater::TState::Ready);
+}
+
 // A write that stores fewer bytes than asked, or none, at any of the
 // pass's writes: the pass fails with the write error and leaves the client
 // archives as they were.

@@ -1,0 +1,150 @@
+#include "cli/Explain.h"
+
+#include "platform/Exceptions.h"
+#include "updater/UpdateErrors.h"
+
+namespace {
+
+std::string FaultText(TLanguage l, const ErrorDetail& d) {
+  switch (d.Fault) {
+    case TFileFault::None:
+      return std::string();
+    case TFileFault::NotFound:
+      return Say(l, TMsg::FaultNotFound);
+    case TFileFault::AccessDenied:
+      return Say(l, TMsg::FaultAccessDenied);
+    case TFileFault::ReadOnly:
+      return Say(l, TMsg::FaultReadOnly);
+    case TFileFault::Held:
+      return Say(l, TMsg::FaultHeld);
+    case TFileFault::DiskFull:
+      return Say(l, TMsg::FaultDiskFull);
+    case TFileFault::NotRegular:
+      return Say(l, TMsg::FaultNotRegular);
+    case TFileFault::Other:
+      break;
+  }
+  return Say(l, TMsg::FaultOther, {std::to_string(d.SystemCode)});
+}
+
+// "a: b", with the language's colon; a alone when b is empty.
+std::string Then(TLanguage l, const std::string& a, const std::string& b) {
+  return b.empty() ? a : a + Say(l, TMsg::DetailSeparator) + b;
+}
+
+std::string Bytes(TLanguage l, int64_t n) {
+  return CountOf(l, TNoun::Bytes, n);
+}
+
+// What went wrong with the bytes of the detail, without the file's name.
+std::string ReadProblem(TLanguage l, const ErrorDetail& d) {
+  if (d.Length < 0 && d.Offset >= 0 && d.FileSize >= 0)
+    return Say(l, TMsg::NegativeLength, {std::to_string(d.Length)});
+  if (d.Offset < 0) return std::string();
+  const std::string what = Bytes(l, d.Length), at = std::to_string(d.Offset);
+  if (d.FileSize >= 0)
+    return Say(l, TMsg::PastTheEnd, {what, at, Bytes(l, d.FileSize)});
+  return Say(l, TMsg::CouldNotRead, {what, at});
+}
+
+std::string PlaceText(TLanguage l, const std::string& path,
+                      const UpdateRecordPlace& at) {
+  std::string out = path;
+  const std::string sep = Say(l, TMsg::PlaceSeparator);
+  const struct {
+    int64_t Index;
+    TMsg Name;
+  } parts[] = {{at.Animation, TMsg::PlaceAnimation},
+               {at.Action, TMsg::PlaceAction},
+               {at.Frame, TMsg::PlaceFrame},
+               {at.Graphic, TMsg::PlaceGraphic}};
+  for (const auto& part : parts)
+    if (part.Index >= 0)
+      out += sep + Say(l, part.Name, {std::to_string(part.Index)});
+  return out;
+}
+
+std::string ActionText(TLanguage l, TUpdateAction action) {
+  return action == TUpdateAction::Check ? Say(l, TMsg::ActionCheck)
+                                        : Say(l, TMsg::ActionMerge);
+}
+
+std::string ExplainCause(const std::exception_ptr& cause, TLanguage l) {
+  if (!cause) return std::string();
+  try {
+    std::rethrow_exception(cause);
+  } catch (const std::exception& error) {
+    return ExplainError(error, l);
+  } catch (...) {
+  }
+  return Say(l, TMsg::Internal);
+}
+
+std::string ExplainUpdateError(const EUpdateError& e, TLanguage l) {
+  using Id = TUpdateErrorId;
+  auto arg = [&e](size_t k) {
+    return k < e.Args.size() ? e.Args[k] : std::string();
+  };
+  const std::string action = ActionText(l, e.Action);
+  switch (e.Id) {
+    case Id::Text:
+      return e.Message;
+    case Id::Interrupted:
+      return Say(l, TMsg::Interrupted);
+    case Id::AddressLimit:
+      return Say(l, TMsg::AddressLimit, {arg(0)});
+    case Id::DamagedIndex:
+      return Say(l, TMsg::DamagedIndex, {arg(0), arg(1)});
+    case Id::NotRestored: {
+      std::string archives;
+      for (size_t k = 1; k < e.Args.size(); ++k)
+        archives += (k > 1 ? Say(l, TMsg::ListSeparator) : "") + e.Args[k];
+      std::string cause = ExplainCause(e.Cause, l);
+      if (cause.empty()) cause = arg(0);
+      return Say(l, TMsg::NotRestored, {cause, archives});
+    }
+    case Id::Internal:
+      return Say(l, TMsg::Internal);
+    case Id::AlreadyOpen:
+      return Say(l, TMsg::AlreadyOpen, {arg(0)});
+    case Id::NotOpen:
+      return Say(l, TMsg::NotOpen, {arg(0), action});
+    case Id::NotAllOpen:
+      return Say(l, TMsg::NotAllOpen, {arg(0), action});
+    case Id::AlreadyMerged:
+      return Say(l, TMsg::AlreadyMerged, {arg(0), action});
+    case Id::FailedBefore:
+      return Say(l, TMsg::FailedBefore, {arg(0), action});
+    case Id::Closed:
+      return Say(l, TMsg::Closed, {arg(0), action});
+    case Id::OpenedForCheck:
+      return Say(l, TMsg::OpenedForCheck, {arg(0), action});
+    case Id::NotMerged:
+      return Say(l, TMsg::NotMerged, {arg(0)});
+  }
+  return e.Message;
+}
+
+}  // namespace
+
+std::string ExplainError(const std::exception& error, TLanguage l) {
+  if (auto* e = dynamic_cast<const EUpdateError*>(&error))
+    return ExplainUpdateError(*e, l);
+  auto* e = dynamic_cast<const Exception*>(&error);
+  if (!e) return error.what();
+  const ErrorDetail& d = e->Detail;
+  if (auto* set = dynamic_cast<const EUpdateSetError*>(e))
+    return Then(l, e->Message,
+                Say(l, TMsg::UpdateSetDamaged,
+                    {PlaceText(l, d.Path, set->Place), ReadProblem(l, d)}));
+  if (dynamic_cast<const EFOpenError*>(e))
+    return Then(l, e->Message, FaultText(l, d));  // the message has the path
+  if (d.Path.empty()) return e->Message;
+  std::string what;
+  if (dynamic_cast<const EReadError*>(e))
+    what = ReadProblem(l, d);
+  else if (d.Offset >= 0)
+    what = Say(l, TMsg::CouldNotWrite,
+               {Bytes(l, d.Length), std::to_string(d.Offset)});
+  return Then(l, e->Message, Then(l, Then(l, d.Path, what), FaultText(l, d)));
+}

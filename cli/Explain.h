@@ -1,0 +1,12 @@
+// An error as the command-line tool tells it: the platform's message as it
+// is, then what happened where (the file, the record, the bytes, the
+// system's reason), in the user's language. The engine's own errors are
+// told from their id and arguments.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "cli/Messages.h"
+
+std::string ExplainError(const std::exception& error, TLanguage language);

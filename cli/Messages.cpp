@@ -1,0 +1,241 @@
+#include "cli/Messages.h"
+
+#include "platform/UserLanguage.h"
+
+namespace {
+
+struct Row {
+  TMsg Id;
+  const char* English;
+  const char* Chinese;
+};
+
+// In the order of TMsg.
+constexpr Row kMessages[] = {
+    {TMsg::Usage,
+     "usage: graphic-updater [--check | --verify] [DIR]\n"
+     "\n"
+     "Appends the update set (Ainfo.bin, A.bin, Ginfo.bin, G.bin) in DIR to\n"
+     "the client archives in DIR/BIN/puk3, then deletes the update set.\n"
+     "DIR defaults to the current folder.\n"
+     "\n"
+     "  --check    walk the update set and report what a merge would append;\n"
+     "             open the client archives for reading only, write and\n"
+     "             delete nothing\n"
+     "  --verify   check that every record of the client archives points at\n"
+     "             data that is there; exit 0 when the archives are sound\n"
+     "  --help     show this text\n"
+     "  --version  show the version\n"
+     "--check and --verify exclude each other.\n"
+     "\n"
+     "exit status: 0 done; 1 an error (the client archives are left as they\n"
+     "were) or, with --verify, unsound archives; 2 a bad command line (an\n"
+     "unknown option, --check with --verify, an empty DIR, a DIR that is\n"
+     "missing or not a folder); 3 no update set in DIR; 130 interrupted\n"
+     "(rolled back)\n"
+     "\n"
+     "Messages are in Simplified Chinese when the locale (LC_ALL, LC_MESSAGES\n"
+     "or LANG; on Windows the display language) is Chinese, else in English.\n",
+     "用法：graphic-updater [--check | --verify] [目录]\n"
+     "\n"
+     "把“目录”中的更新档（Ainfo.bin、A.bin、Ginfo.bin、G.bin）追加到\n"
+     "“目录/BIN/puk3”中的客户端档案，然后删除更新档。\n"
+     "目录默认为当前文件夹。\n"
+     "\n"
+     "  --check    走查更新档，报告更新会追加什么；只以读取方式打开客户端\n"
+     "             档案，不写入也不删除任何文件\n"
+     "  --verify   检查客户端档案的每条记录是否都指向存在的数据；档案完好时\n"
+     "             退出状态为 0\n"
+     "  --help     显示本说明\n"
+     "  --version  显示版本\n"
+     "--check 与 --verify 不能同时使用。\n"
+     "\n"
+     "退出状态：0 完成；1 出错（客户端档案保持原样），或使用 --verify 时\n"
+     "档案有损坏；2 命令行有误（未知选项、--check 与 --verify 同用、目录\n"
+     "参数为空、目录不存在或不是文件夹）；3 目录中没有更新档；130 被中断\n"
+     "（已回滚）\n"
+     "\n"
+     "区域设置（LC_ALL、LC_MESSAGES 或 LANG；Windows 上为显示语言）为中文时\n"
+     "以简体中文提示，否则以英文提示。\n"},
+    {TMsg::UnknownOption, "unknown option: {0}", "未知选项：{0}"},
+    {TMsg::ExtraFolder, "more than one folder given: {0}",
+     "给出了不止一个目录：{0}"},
+    {TMsg::EmptyFolder,
+     "the folder argument is empty (give . for the current folder)",
+     "目录参数为空（当前文件夹请写 .）"},
+    {TMsg::ModesExclude, "{0} and {1} exclude each other",
+     "{0} 与 {1} 不能同时使用"},
+    {TMsg::FolderNotFound, "folder not found: {0}", "找不到文件夹：{0}"},
+    {TMsg::NotAFolder, "not a folder: {0}", "不是文件夹：{0}"},
+    {TMsg::NoUpdateSet, "no update set: {0} not found",
+     "没有更新档：找不到 {0}"},
+    {TMsg::Interrupted, "interrupted", "已中断"},
+    {TMsg::InterruptedMerge,
+     "interrupted: nothing was merged; the client archives are as they were "
+     "and the update set stays",
+     "已中断：没有合并任何内容；客户端档案保持原样，更新档保留"},
+    {TMsg::CouldNotDelete, "warning: could not delete {0}",
+     "警告：无法删除 {0}"},
+    {TMsg::Merged, "merged {0}; appended {1}", "已合并 {0}；共追加 {1}"},
+    {TMsg::ListSeparator, ", ", "、"},
+    {TMsg::CheckSound, "update set is sound: {0}", "更新档完好：{0}"},
+    {TMsg::CheckWouldAppend, "a merge would append:", "更新将追加："},
+    {TMsg::RepairCut,
+     "cut {0} of a partial record, left by an interrupted write, off the end "
+     "of {1}",
+     "已从 {1} 末尾截去中断的写入留下的不完整记录（{0}）"},
+    {TMsg::RepairWouldCut,
+     "a merge would first cut {0} of a partial record, left by an interrupted "
+     "write, off the end of {1}",
+     "更新前会先从 {1} 末尾截去中断的写入留下的不完整记录（{0}）"},
+    {TMsg::VerifySound, "{0}: sound", "{0}：完好"},
+    {TMsg::VerifyProblems, "{0}: {1}", "{0}：{1}"},
+    {TMsg::VerifyTails,
+     "; {0} at the end left by an interrupted write, which the next merge "
+     "cuts off",
+     "；末尾有 {0}，是中断的写入留下的，下次更新时会先截去"},
+    {TMsg::VerifyMore, "... {0} more", "……另有 {0} 条"},
+    {TMsg::FindingNumber,
+     "{0}: record {1}: its graphic number is not its position",
+     "{0}：记录 {1} 的图档编号与其位置不符"},
+    {TMsg::FindingGraphicOutside,
+     "{0}: record {1} points past the end of the graphic data file",
+     "{0}：记录 {1} 指向图档数据文件之外"},
+    {TMsg::FindingAnimationOutside,
+     "{0}: record {1} points past the end of the animation data file or of "
+     "the graphic index",
+     "{0}：记录 {1} 指向动画数据文件或图档索引之外"},
+    {TMsg::FindingTornRepairable,
+     "{0}: {1} of a partial record after its {2} (its size is not a multiple "
+     "of {3}), left by an interrupted write; the next merge cuts them off",
+     "{0}：{2}之后有 {1}不完整的记录（文件大小不是 {3}的整数倍），是中断的"
+     "写入留下的，下次更新时会先截去"},
+    {TMsg::FindingTornDamaged,
+     "{0}: {1} of a partial record after its {2} (its size is not a multiple "
+     "of {3}), and the last whole record is damaged",
+     "{0}：{2}之后有 {1}不完整的记录（文件大小不是 {3}的整数倍），且其前一条"
+     "记录已损坏"},
+    {TMsg::DetailSeparator, ": ", "："},
+    {TMsg::FaultNotFound, "not found", "找不到文件"},
+    {TMsg::FaultAccessDenied, "access denied", "拒绝访问"},
+    {TMsg::FaultReadOnly, "the file is read-only", "文件是只读的"},
+    {TMsg::FaultHeld, "held by another program (is the game running?)",
+     "文件正被其他程序占用（游戏是否正在运行？）"},
+    {TMsg::FaultDiskFull, "the disk is full", "磁盘已满"},
+    {TMsg::FaultNotRegular, "not a regular file", "不是普通文件"},
+    {TMsg::FaultOther, "system error {0}", "系统错误 {0}"},
+    {TMsg::UpdateSetDamaged, "the update set is damaged: {0}: {1}",
+     "更新档已损坏：{0}：{1}"},
+    {TMsg::PlaceAnimation, "animation {0}", "动画 {0}"},
+    {TMsg::PlaceAction, "action {0}", "动作 {0}"},
+    {TMsg::PlaceFrame, "frame {0}", "帧 {0}"},
+    {TMsg::PlaceGraphic, "graphic {0}", "图档 {0}"},
+    {TMsg::PlaceSeparator, ", ", "，"},
+    {TMsg::PastTheEnd,
+     "reading {0} at offset {1} goes past the end of the file ({2})",
+     "偏移 {1} 处的 {0}超出了文件末尾（文件共 {2}）"},
+    {TMsg::CouldNotRead, "reading {0} at offset {1} failed",
+     "偏移 {1} 处的 {0}无法读取"},
+    {TMsg::NegativeLength, "the graphic's length is negative ({0})",
+     "图档的长度为负数（{0}）"},
+    {TMsg::CouldNotWrite, "writing {0} at offset {1} failed",
+     "偏移 {1} 处的 {0}未能写入"},
+    {TMsg::AddressLimit,
+     "{0} has reached 4 GiB: the addresses of more data would not fit its "
+     "records",
+     "客户端数据文件已达 4 GiB，无法再写入地址：{0}"},
+    {TMsg::DamagedIndex,
+     "the size of the client index {0} is not a multiple of {1} bytes and its "
+     "last "
+     "whole record is damaged: the file may be damaged",
+     "客户端索引文件的大小不是 {1} 字节的整数倍，且最后一条完整记录已损坏，文件"
+     "可能已损坏：{0}"},
+    {TMsg::NotRestored,
+     "{0}; and the client archives could not be restored: {1}",
+     "{0}；且无法恢复客户端文件的原状：{1}"},
+    {TMsg::Internal, "internal error", "内部错误"},
+    {TMsg::AlreadyOpen, "the update set was opened already: {0}",
+     "更新档已经打开过：{0}"},
+    {TMsg::NotOpen, "no update set is open, cannot {1}: {0}",
+     "没有打开更新档，无法{1}：{0}"},
+    {TMsg::NotAllOpen, "not all files could be opened, cannot {1}: {0}",
+     "文件未能全部打开，无法{1}：{0}"},
+    {TMsg::AlreadyMerged, "the merge is done, cannot {1} again: {0}",
+     "更新已经完成，不能再{1}：{0}"},
+    {TMsg::FailedBefore,
+     "the last merge failed; start the program again to {1}: {0}",
+     "上次更新失败，请重新启动程序后再{1}：{0}"},
+    {TMsg::Closed, "the files are closed, cannot {1}: {0}",
+     "文件已经关闭，无法{1}：{0}"},
+    {TMsg::OpenedForCheck,
+     "the files were opened to check only, cannot {1}: {0}",
+     "文件只为检查而打开，无法{1}：{0}"},
+    {TMsg::NotMerged,
+     "the merge has not completed, the update set is not deleted: {0}",
+     "更新尚未成功完成，不能删除更新档：{0}"},
+    {TMsg::ActionMerge, "merge", "更新"},
+    {TMsg::ActionCheck, "check", "检查"},
+};
+template <typename TRow, size_t N, typename TId>
+constexpr bool OneRowEachInOrder(const TRow (&rows)[N], TId count) {
+  if (N != size_t(count)) return false;
+  for (size_t k = 0; k < N; ++k)
+    if (rows[k].Id != TId(k)) return false;
+  return true;
+}
+static_assert(OneRowEachInOrder(kMessages, TMsg::kCount),
+              "one row per message, in the order of TMsg");
+
+struct NounRow {
+  TNoun Id;
+  const char* One;
+  const char* Many;
+  const char* Chinese;  // with its measure word
+};
+
+constexpr NounRow kNouns[] = {
+    {TNoun::Animations, "animation", "animations", "个动画"},
+    {TNoun::Actions, "action", "actions", "个动作"},
+    {TNoun::Frames, "frame", "frames", "帧"},
+    {TNoun::Graphics, "graphic", "graphics", "张图档"},
+    {TNoun::Bytes, "byte", "bytes", "字节"},
+    {TNoun::Problems, "problem", "problems", "处问题"},
+    {TNoun::PartialRecords, "partial record", "partial records",
+     "条不完整的记录"},
+    {TNoun::WholeRecords, "whole record", "whole records", "条完整记录"},
+};
+static_assert(OneRowEachInOrder(kNouns, TNoun::kCount),
+              "one row per noun, in the order of TNoun");
+
+}  // namespace
+
+TLanguage UserLanguage() {
+  return UserReadsChinese() ? TLanguage::Chinese : TLanguage::English;
+}
+
+std::string Say(TLanguage language, TMsg message,
+                std::initializer_list<std::string> args) {
+  const Row& row = kMessages[size_t(message)];
+  const char* p = language == TLanguage::Chinese ? row.Chinese : row.English;
+  std::string out;
+  for (; *p; ++p) {
+    if (p[0] == '{' && p[1] >= '0' && p[1] <= '9' && p[2] == '}') {
+      const size_t k = size_t(p[1] - '0');
+      if (k < args.size()) out += *(args.begin() + k);
+      p += 2;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+std::string NounFor(TLanguage language, TNoun noun, int64_t n) {
+  const NounRow& row = kNouns[size_t(noun)];
+  if (language == TLanguage::Chinese) return row.Chinese;
+  return n == 1 ? row.One : row.Many;
+}
+
+std::string CountOf(TLanguage language, TNoun noun, int64_t n) {
+  return std::to_string(n) + " " + NounFor(language, noun, n);
+}

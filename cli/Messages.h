@@ -1,0 +1,103 @@
+// Everything the command-line tool says in its own words, in English and in
+// Simplified Chinese: one table, one row per message. The platform's own
+// messages ("Stream read error", "Cannot open file X") stay as they are.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+enum class TLanguage { English, Chinese };
+
+// Chinese when the user's locale is (LC_ALL, else LC_MESSAGES, else LANG
+// starting with "zh"; on Windows the user's display language).
+TLanguage UserLanguage();
+
+enum class TMsg {
+  Usage,
+  // The command line.
+  UnknownOption,
+  ExtraFolder,
+  EmptyFolder,
+  ModesExclude,
+  FolderNotFound,
+  NotAFolder,
+  // A run.
+  NoUpdateSet,
+  Interrupted,
+  InterruptedMerge,
+  CouldNotDelete,
+  Merged,
+  ListSeparator,
+  CheckSound,
+  CheckWouldAppend,
+  RepairCut,
+  RepairWouldCut,
+  // --verify.
+  VerifySound,
+  VerifyProblems,
+  VerifyTails,
+  VerifyMore,
+  FindingNumber,
+  FindingGraphicOutside,
+  FindingAnimationOutside,
+  FindingTornRepairable,
+  FindingTornDamaged,
+  // The detail of an error.
+  DetailSeparator,
+  FaultNotFound,
+  FaultAccessDenied,
+  FaultReadOnly,
+  FaultHeld,
+  FaultDiskFull,
+  FaultNotRegular,
+  FaultOther,
+  UpdateSetDamaged,
+  PlaceAnimation,
+  PlaceAction,
+  PlaceFrame,
+  PlaceGraphic,
+  PlaceSeparator,
+  PastTheEnd,
+  CouldNotRead,
+  NegativeLength,
+  CouldNotWrite,
+  // The merge's own errors.
+  AddressLimit,
+  DamagedIndex,
+  NotRestored,
+  Internal,
+  AlreadyOpen,
+  NotOpen,
+  NotAllOpen,
+  AlreadyMerged,
+  FailedBefore,
+  Closed,
+  OpenedForCheck,
+  NotMerged,
+  ActionMerge,
+  ActionCheck,
+  kCount
+};
+
+// Counted things: a number and its noun (English singular or plural;
+// Chinese with its measure word).
+enum class TNoun {
+  Animations,
+  Actions,
+  Frames,
+  Graphics,
+  Bytes,
+  Problems,
+  PartialRecords,
+  WholeRecords,
+  kCount
+};
+
+// The message in the language, {0}, {1}, ... replaced by the arguments.
+std::string Say(TLanguage language, TMsg message,
+                std::initializer_list<std::string> args = {});
+// "1 frame", "2 frames"; "2 帧".
+std::string CountOf(TLanguage language, TNoun noun, int64_t n);
+// The noun alone, agreeing with n.
+std::string NounFor(TLanguage language, TNoun noun, int64_t n);

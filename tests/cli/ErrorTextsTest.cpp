@@ -1,0 +1,250 @@
+// Each kind of error as the window shows it (its fixed text, unchanged)
+// and as the command-line tool tells it, in English and in Chinese (the
+// window's text plus what happened where).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <errno.h>
+#endif
+
+#include "cli/Explain.h"
+#include "cli/Messages.h"
+#include "platform/Exceptions.h"
+#include "tests/support/Fixture.h"
+#include "updater/UpdateErrors.h"
+#include "updater/Updater.h"
+
+namespace {
+
+#ifdef _WIN32
+const long kDiskFull = ERROR_DISK_FULL;
+#else
+const long kDiskFull = ENOSPC;
+#endif
+
+// One animation of one action of one frame showing graphic 0: 5 bytes.
+FileSet OneFrame() {
+  FileSet s = ClientOf(24, 500, 10, 700);
+  s.Ainfo = Anim(0, 1, 1);
+  s.A = Cat({Header(1, 2), Frame(0, 3)});
+  s.Ginfo = GraphicInfo(0, 0, 5, 4);
+  s.G = Pattern(5, 5);
+  return s;
+}
+
+struct ErrorCase {
+  const char* Name;
+  // Raises the error on a folder holding OneFrame() changed by Setup.
+  std::function<void(MemoryFileSystem&, const UpdatePaths&)> Setup;
+  std::function<void(Updater&)> Run;
+  std::string Window, English, Chinese;  // {A}, {G}, ... name the paths
+};
+
+void Merge(Updater& u) {
+  ASSERT_TRUE(u.Open());
+  u.Merge(nullptr);
+}
+
+// Every write to the graphic data file stores half of its bytes, as on a
+// full disk.
+void DiskFull(MemoryFileSystem& fs, const UpdatePaths& p) {
+  fs.ShortWriteError = kDiskFull;
+  fs.Hook = [&fs, p](const MemoryFileSystem::TCall& c) -> int64_t {
+    if (c.Op == MemoryFileSystem::TOp::Write && c.Path == p.Graphic)
+      return int64_t(c.Count / 2);
+    return -1;
+  };
+}
+
+const ErrorCase kCases[] = {
+    {"graphic number past the update graphic index",
+     [](MemoryFileSystem& fs, const UpdatePaths& p) {
+       Put32(fs.Get(p.A), 20, 3);
+     },
+     Merge, "Stream read error",
+     "Stream read error: the update set is damaged: {Ginfo}, animation 0, "
+     "action 0, frame 0, graphic 3: reading 40 bytes at offset 120 goes past "
+     "the end of the file (40 bytes)",
+     "Stream read error：更新档已损坏：{Ginfo}，动画 0，动作 0，帧 0，图档 3："
+     "偏移 120 处的 40 字节超出了文件末尾（文件共 40 字节）"},
+    {"one byte short",
+     [](MemoryFileSystem& fs, const UpdatePaths& p) {
+       fs.Get(p.Ginfo).resize(39);
+     },
+     Merge, "Stream read error",
+     "Stream read error: the update set is damaged: {Ginfo}, animation 0, "
+     "action 0, frame 0, graphic 0: reading 40 bytes at offset 0 goes past "
+     "the end of the file (39 bytes)",
+     "Stream read error：更新档已损坏：{Ginfo}，动画 0，动作 0，帧 0，图档 0："
+     "偏移 0 处的 40 字节超出了文件末尾（文件共 39 字节）"},
+    {"a held client archive",
+     [](MemoryFileSystem& fs, const UpdatePaths& p) {
+       fs.Held[p.Anime] = fmOpenReadWrite;
+     },
+     Merge, "Cannot open file {Anime}",
+     "Cannot open file {Anime}: held by another program (is the game "
+     "running?)",
+     "Cannot open file {Anime}：文件正被其他程序占用（游戏是否正在运行？）"},
+    {"a full disk", DiskFull, Merge, "Stream write error",
+     "Stream write error: {Graphic}: writing 5 bytes at offset 700 failed: the "
+     "disk is full",
+     "Stream write error：{Graphic}：偏移 700 处的 5 字节未能写入：磁盘已满"},
+    {"a full disk and a cut that fails",
+     [](MemoryFileSystem& fs, const UpdatePaths& p) {
+       DiskFull(fs, p);
+       fs.Hook = [&fs, p, full = fs.Hook](const MemoryFileSystem::TCall& c) {
+         if (c.Op == MemoryFileSystem::TOp::Truncate)
+           throw EWriteError(c.Path, kDiskFull);
+         return full(c);
+       };
+     },
+     Merge, "Stream write error；且无法恢复客户端文件的原状：{Graphic}",
+     "Stream write error: {Graphic}: writing 5 bytes at offset 700 failed: the "
+     "disk is full; and the client archives could not be restored: {Graphic}",
+     "Stream write error：{Graphic}：偏移 700 处的 5 字节未能写入：磁盘已满；"
+     "且无法恢复客户端文件的原状：{Graphic}"},
+    {"a damaged client index",
+     [](MemoryFileSystem& fs, const UpdatePaths& p) {
+       Bytes& gi = fs.Get(p.Graphicinfo);
+       Put32(gi, 9 * 40, 8);  // record 9 numbered 8
+       gi.push_back(0);
+     },
+     Merge,
+     "客户端索引文件的大小不是 40 字节的整数倍，且最后一条完整记录已损坏，文件"
+     "可能已损坏：{Graphicinfo}",
+     "the size of the client index {Graphicinfo} is not a multiple of 40 bytes "
+     "and its last whole record is damaged: the file may be damaged",
+     "客户端索引文件的大小不是 40 字节的整数倍，且最后一条完整记录已损坏，文件"
+     "可能已损坏：{Graphicinfo}"},
+    {"a merge before the update set is open", nullptr,
+     [](Updater& u) { u.Merge(nullptr); }, "没有打开更新档，无法更新：{Ainfo}",
+     "no update set is open, cannot merge: {Ainfo}",
+     "没有打开更新档，无法更新：{Ainfo}"},
+    {"a check after the merge", nullptr,
+     [](Updater& u) {
+       Merge(u);
+       u.Check();
+     },
+     "更新已经完成，不能再检查：.", "the merge is done, cannot check again: .",
+     "更新已经完成，不能再检查：."},
+    {"a second open", nullptr,
+     [](Updater& u) {
+       ASSERT_TRUE(u.Open());
+       u.Open();
+     },
+     "更新档已经打开过：{Ainfo}", "the update set was opened already: {Ainfo}",
+     "更新档已经打开过：{Ainfo}"},
+    {"deleting the update set before a merge", nullptr,
+     [](Updater& u) {
+       ASSERT_TRUE(u.Open());
+       u.Finish();
+     },
+     "更新尚未成功完成，不能删除更新档：{Ainfo}",
+     "the merge has not completed, the update set is not deleted: {Ainfo}",
+     "更新尚未成功完成，不能删除更新档：{Ainfo}"},
+    {"a merge after opening to check", nullptr,
+     [](Updater& u) {
+       ASSERT_TRUE(u.Open(Updater::TAccess::CheckOnly));
+       u.Merge(nullptr);
+     },
+     "文件只为检查而打开，无法更新：.",
+     "the files were opened to check only, cannot merge: .",
+     "文件只为检查而打开，无法更新：."},
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.Name; }
+
+std::string WithPaths(std::string text, const UpdatePaths& p) {
+  const std::pair<const char*, const std::string*> names[] = {
+      {"{Ainfo}", &p.Ainfo},
+      {"{Ginfo}", &p.Ginfo},
+      {"{Anime}", &p.Anime},
+      {"{Graphicinfo}", &p.Graphicinfo},
+      {"{Graphic}", &p.Graphic}};
+  for (const auto& [name, path] : names)
+    for (size_t at; (at = text.find(name)) != std::string::npos;)
+      text.replace(at, std::string(name).size(), *path);
+  return text;
+}
+
+class ErrorTexts : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ErrorTexts, WindowKeepsItsTextTheToolTellsMore) {
+  const ErrorCase& c = GetParam();
+  const UpdatePaths p;
+  MemoryFileSystem fs;
+  OneFrame().PutInto(fs, p);
+  if (c.Setup) c.Setup(fs, p);
+  Updater updater(fs);
+  try {
+    c.Run(updater);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, WithPaths(c.Window, p));
+    EXPECT_EQ(ExplainError(e, TLanguage::English), WithPaths(c.English, p));
+    EXPECT_EQ(ExplainError(e, TLanguage::Chinese), WithPaths(c.Chinese, p));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ErrorTexts, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ErrorCase>& i) {
+                           std::string name;
+                           for (const char* p = i.param.Name; *p; ++p)
+                             if (isalnum((unsigned char)*p)) name += *p;
+                           return name;
+                         });
+
+// A held file, a missing one, a folder: the system's reason, in the tool's
+// words.
+TEST(OpenErrorTexts, SayWhy) {
+  const struct {
+    TFileFault Fault;
+    const char* English;
+    const char* Chinese;
+  } cases[] = {
+      {TFileFault::Held,
+       "Cannot open file x: held by another program (is the "
+       "game running?)",
+       "Cannot open file x：文件正被其他程序占用（游戏是否正在运行？）"},
+      {TFileFault::NotFound, "Cannot open file x: not found",
+       "Cannot open file x：找不到文件"},
+      {TFileFault::NotRegular, "Cannot open file x: not a regular file",
+       "Cannot open file x：不是普通文件"},
+      {TFileFault::ReadOnly, "Cannot open file x: the file is read-only",
+       "Cannot open file x：文件是只读的"},
+      {TFileFault::AccessDenied, "Cannot open file x: access denied",
+       "Cannot open file x：拒绝访问"},
+      {TFileFault::None, "Cannot open file x", "Cannot open file x"},
+  };
+  for (const auto& c : cases) {
+    const EFOpenError e("x", c.Fault);
+    EXPECT_EQ(e.Message, "Cannot open file x");
+    EXPECT_EQ(ExplainError(e, TLanguage::English), c.English);
+    EXPECT_EQ(ExplainError(e, TLanguage::Chinese), c.Chinese);
+  }
+  EXPECT_EQ(ExplainError(EFOpenError("x", TFileFault::Other, 1234),
+                         TLanguage::English),
+            "Cannot open file x: system error 1234");
+}
+
+// Every message says all of its arguments in both languages.
+TEST(Messages, BothLanguagesTakeTheSameArguments) {
+  for (int m = 0; m < int(TMsg::kCount); ++m) {
+    for (int k = 0; k < 4; ++k) {
+      const std::string arg = "<argument " + std::to_string(k) + ">";
+      std::initializer_list<std::string> args = {
+          "<argument 0>", "<argument 1>", "<argument 2>", "<argument 3>"};
+      const bool english =
+          Say(TLanguage::English, TMsg(m), args).find(arg) != std::string::npos;
+      const bool chinese =
+          Say(TLanguage::Chinese, TMsg(m), args).find(arg) != std::string::npos;
+      EXPECT_EQ(english, chinese) << "message " << m << ", argument " << k;
+    }
+  }
+}
+
+}  // namespace

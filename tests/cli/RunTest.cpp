@@ -1,0 +1,95 @@
+// The command-line tool's run on an in-memory folder: what it says and its
+// exit status where the real file system cannot easily be made to fail.
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <errno.h>
+#endif
+
+#include "cli/Run.h"
+#include "tests/support/Fixture.h"
+
+namespace {
+
+#ifdef _WIN32
+const long kDiskFull = ERROR_DISK_FULL;
+#else
+const long kDiskFull = ENOSPC;
+#endif
+
+struct Output {
+  int Status;
+  std::string Out, Err;
+};
+
+Output RunTool(const std::vector<std::string>& args, MemoryFileSystem& fs,
+               TLanguage language = TLanguage::English) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Output o;
+  o.Status = RunCli(args, fs, language);
+  o.Out = testing::internal::GetCapturedStdout();
+  o.Err = testing::internal::GetCapturedStderr();
+  return o;
+}
+
+class CliRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    in = ClientOf(24, 500, 10, 700);
+    in.Ainfo = Anim(0, 1, 1);
+    in.A = Cat({Header(1, 2), Frame(0, 3)});
+    in.Ginfo = GraphicInfo(0, 0, 5, 4);
+    in.G = Pattern(5, 5);
+    in.PutInto(fs, p);
+  }
+  void ExpectClientAsItWas() {
+    EXPECT_EQ(fs.Get(p.Animeinfo), in.Animeinfo);
+    EXPECT_EQ(fs.Get(p.Anime), in.Anime);
+    EXPECT_EQ(fs.Get(p.Graphicinfo), in.Graphicinfo);
+    EXPECT_EQ(fs.Get(p.Graphic), in.Graphic);
+    EXPECT_TRUE(fs.Has(p.Ainfo));
+  }
+  FileSet in;
+  MemoryFileSystem fs;
+  UpdatePaths p;
+};
+
+TEST_F(CliRun, ChecksReadOnlyArchivesAndRefusesToMergeIntoThem) {
+  for (const std::string* archive :
+       {&p.Animeinfo, &p.Anime, &p.Graphicinfo, &p.Graphic})
+    fs.MakeReadOnly(*archive);
+  Output check = RunTool({"--check"}, fs);
+  EXPECT_EQ(check.Status, kExitOk) << check.Err;
+  EXPECT_NE(check.Out.find("update set is sound: 1 animation, 1 action, "
+                           "1 frame, 1 graphic"),
+            std::string::npos)
+      << check.Out;
+  Output merge = RunTool({}, fs);
+  EXPECT_EQ(merge.Status, kExitError);
+  EXPECT_EQ(merge.Err, "graphic-updater: Cannot open file " + p.Animeinfo +
+                           ": the file is read-only\n");
+  ExpectClientAsItWas();
+}
+
+TEST_F(CliRun, AFullDiskIsNamedAndRolledBack) {
+  fs.ShortWriteError = kDiskFull;
+  fs.Hook = [this](const MemoryFileSystem::TCall& c) -> int64_t {
+    return c.Op == MemoryFileSystem::TOp::Write && c.Path == p.Graphic ? 2 : -1;
+  };
+  Output o = RunTool({}, fs);
+  EXPECT_EQ(o.Status, kExitError);
+  EXPECT_EQ(o.Err, "graphic-updater: Stream write error: " + p.Graphic +
+                       ": writing 5 bytes at offset 700 failed: the disk is "
+                       "full\n");
+  fs.Hook = nullptr;
+  ExpectClientAsItWas();
+  o = RunTool({}, fs, TLanguage::Chinese);
+  EXPECT_EQ(o.Status, kExitOk);
+  EXPECT_EQ(o.Out,
+            "已合并 1 个动画、1 个动作、1 帧、1 张图档；共追加 87 字节\n");
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# What the command-line tool says, and its exit status, case by case: the
+# detail of each error (the file, the record, the bytes, the system's
+# reason), bad folder arguments, exclusive modes, a check on read-only
+# archives, count words, and the language of a run.
+#   messages_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [EMULATOR]
+# Prints "N passed, M failed" and exits non-zero on any failure.
+set -u
+tool=$(realpath "$1") sample=$(realpath "$2") emu=${3:-}
+work=$(mktemp -d)
+mounted=
+cleanup() {
+  [ -n "$mounted" ] && umount -l "$mounted" 2>/dev/null
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+passed=0 failed=0
+check() {  # check NAME CONDITION...
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); else
+    failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
+}
+sums() { (cd "$1" && find . -type f | sort | xargs sha256sum); }
+s=/; [ -n "$emu" ] && s='\'
+p=BIN${s}puk3${s}  # the client archives' folder as the tool names it
+root=$([ "$(id -u)" = 0 ] && echo yes)
+
+# Little-endian 32-bit value at an offset of a file.
+put32() {  # FILE OFFSET VALUE
+  local v=$3
+  printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((v & 255)) $((v >> 8 & 255)) \
+    $((v >> 16 & 255)) $((v >> 24 & 255)))" |
+    dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+# Folders the cases start from (each case works on a copy).
+client() {  # DIR: a generated client folder with its update set
+  $emu "$sample" --seed 21 --frames 60 --client-graphics 50 "$1" >/dev/null
+}
+# One animation of one action of one frame showing graphic 0, 10 bytes at
+# address 0 of G.bin: 12 + 30 + 40 + 10 bytes to append.
+tiny() {  # DIR
+  client "$1"
+  (cd "$1" &&
+    printf '\0\0\0\0\0\0\0\0\1\0\0\0' >Ainfo.bin &&
+    { head -c 8 /dev/zero; printf '\1\0\0\0'; head -c 18 /dev/zero; } >A.bin &&
+    { head -c 8 /dev/zero; printf '\12\0\0\0'; head -c 28 /dev/zero; } \
+      >Ginfo.bin &&
+    printf 0123456789 >G.bin)
+}
+tiny "$work/tiny"
+client "$work/client"
+
+# Set-ups: each prepares the case's folder (the working directory).
+none() { :; }
+from_tiny() { cp -r "$work/tiny/." .; }
+from_client() { cp -r "$work/client/." .; }
+animation_past_a() { from_tiny; put32 Ainfo.bin 4 100; }
+frame_past_a() { from_tiny; truncate -s 20 A.bin; }
+graphic_past_ginfo() { from_tiny; put32 A.bin 20 5; }
+bytes_past_g() { from_tiny; truncate -s 5 G.bin; }
+negative_length() { from_tiny; put32 Ginfo.bin 8 -5; }
+a_file() { from_tiny; printf x >afile; }
+one_bad_number() { from_client; put32 BIN/puk3/Graphicinfo_puk3_1.bin 0 7; }
+one_partial() { from_client; printf abcde >>BIN/puk3/Animeinfo_puk3_2.bin; }
+read_only_client() { from_client; chmod a-w BIN/puk3/*; }
+missing_g() { from_tiny; rm G.bin; }
+g_is_a_folder() { from_tiny; rm G.bin; mkdir G.bin; }
+
+# Languages: the language a run must speak, and its environment. LANG
+# alone, LC_MESSAGES and their order are the POSIX build's; Wine takes the
+# display language from LC_ALL.
+en="en:LC_ALL=C"
+zh="zh:LC_ALL=zh_CN.UTF-8"
+
+# One language per run: in Chinese, no English word beyond the platform's
+# own messages, names and options; in English, no Chinese character.
+one_language() {  # en|zh TEXT
+  if [ "$1" = en ]; then
+    ! grep -qP '[\x{3000}-\x{9fff}\x{ff00}-\x{ffef}]' <<<"$2"
+  else
+    ! sed -E -e 's/graphic-updater|Stream (read|write) error|Cannot open file//g' \
+        -e 's/--(check|verify|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows//g' \
+        -e 's/[A-Za-z_0-9./\\]*(\.bin|BIN|puk3)[A-Za-z_0-9./\\]*//g' \
+        -e 's/GiB//g' <<<"$2" | grep -qE '[A-Za-z]{2,}'
+  fi
+}
+
+# No "1 frames": a count word agrees with its number.
+counts_agree() {  # TEXT
+  ! grep -qE '(^|[^0-9])1 (animations|actions|frames|graphics|bytes|problems|partial records|whole records)' <<<"$1"
+}
+
+# A case: the folder made by SETUP, the tool run there with ARGS in the
+# language's environment; it must end with EXIT and say TEXT (on stdout or
+# stderr), in one language. A failing run changes nothing.
+case_() {  # NAME SETUP LANGUAGE:ENV EXIT TEXT ARGS...
+  local name=$1 setup=$2 lang=${3%%:*} environment=${3#*:} want=$4 text=$5
+  shift 5
+  local dir=$work/case-$((passed + failed))
+  mkdir "$dir"
+  (cd "$dir" && $setup)
+  local before; before=$(sums "$dir")
+  out=$(cd "$dir" && env -u LC_ALL -u LC_MESSAGES -u LANG $environment \
+    $emu "$tool" "$@" 2>&1)
+  local rc=$?
+  check "$name: exits $want (got $rc)" [ $rc -eq "$want" ]
+  check "$name: says \"$text\"" grep -qF -- "$text" <<<"$out"
+  check "$name: one language" one_language "$lang" "$out"
+  check "$name: count words agree" counts_agree "$out"
+  [ "$want" -ne 0 ] && check "$name: changes nothing" [ "$(sums "$dir")" = "$before" ]
+  [ $rc -eq "$want" ] && grep -qF -- "$text" <<<"$out" || echo "$out" >&2
+}
+
+# Each kind of damage in an update set: the file, the record and the bytes.
+damaged="Stream read error: the update set is damaged: "
+case_ "animation past A.bin" animation_past_a "$en" 1 \
+  "${damaged}.${s}A.bin, animation 0, action 0: reading 20 bytes at offset 100 goes past the end of the file (30 bytes)"
+case_ "frame past A.bin" frame_past_a "$en" 1 \
+  "${damaged}.${s}A.bin, animation 0, action 0, frame 0: reading 10 bytes at offset 20 goes past the end of the file (20 bytes)"
+case_ "graphic number past Ginfo.bin" graphic_past_ginfo "$en" 1 \
+  "${damaged}.${s}Ginfo.bin, animation 0, action 0, frame 0, graphic 5: reading 40 bytes at offset 200 goes past the end of the file (40 bytes)"
+case_ "graphic bytes past G.bin" bytes_past_g "$en" 1 \
+  "${damaged}.${s}G.bin, animation 0, action 0, frame 0, graphic 0: reading 10 bytes at offset 0 goes past the end of the file (5 bytes)"
+case_ "negative graphic length" negative_length "$en" 1 \
+  "${damaged}.${s}G.bin, animation 0, action 0, frame 0, graphic 0: the graphic's length is negative (-5)"
+case_ "check finds the same damage" frame_past_a "$en" 1 \
+  "${damaged}.${s}A.bin, animation 0, action 0, frame 0: reading 10 bytes" --check
+case_ "damage, in Chinese" frame_past_a "$zh" 1 \
+  "Stream read error：更新档已损坏：.${s}A.bin，动画 0，动作 0，帧 0：偏移 20 处的 10 字节超出了文件末尾（文件共 20 字节）"
+
+# Files that cannot be opened: the system's reason.
+case_ "missing update file" missing_g "$en" 1 \
+  "Cannot open file .${s}G.bin: not found"
+case_ "an update file that is a folder" g_is_a_folder "$en" 1 \
+  "Cannot open file .${s}G.bin: not a regular file"
+case_ "missing update file, in Chinese" missing_g "$zh" 1 \
+  "Cannot open file .${s}G.bin：找不到文件"
+
+# The folder argument.
+case_ "empty folder argument" from_tiny "$en" 2 \
+  "the folder argument is empty" ""
+case_ "empty folder argument, check" from_tiny "$en" 2 \
+  "the folder argument is empty" --check ""
+case_ "folder not found" from_tiny "$en" 2 "folder not found: 404" 404
+case_ "folder not found, verify" from_tiny "$en" 2 \
+  "folder not found: 404" --verify 404
+case_ "a file as the folder" a_file "$en" 2 "not a folder: afile" afile
+case_ "a file as the folder, check" a_file "$en" 2 \
+  "not a folder: afile" --check afile
+case_ "folder not found, in Chinese" from_tiny "$zh" 2 "找不到文件夹：404" 404
+case_ "no update set" none "$en" 3 "no update set: .${s}Ainfo.bin not found"
+case_ "no update set, in Chinese" none "$zh" 3 "没有更新档：找不到 .${s}Ainfo.bin"
+
+# Modes exclude each other; the same one twice is fine.
+case_ "check with verify" from_tiny "$en" 2 \
+  "--check and --verify exclude each other" --check --verify
+case_ "check with verify shows the usage" from_tiny "$en" 2 \
+  "usage: graphic-updater" --verify . --check
+case_ "check twice" from_tiny "$en" 0 "update set is sound" --check --check
+case_ "check with verify, in Chinese" from_tiny "$zh" 2 \
+  "--check 与 --verify 不能同时使用" --check --verify
+case_ "usage, in Chinese" none "$zh" 0 "用法：graphic-updater" --help
+
+# A check opens the client archives for reading only; a merge refuses them.
+case_ "check of read-only archives" read_only_client "$en" 0 \
+  "60 frames, 60 graphics" --check
+if [ -n "$emu" ] || [ -n "$root" ]; then
+  refused="the file is read-only"  # the tool's own refusal, or Windows'
+else
+  refused="access denied"
+fi
+case_ "merge into read-only archives" read_only_client "$en" 1 \
+  "Cannot open file .${s}${p}Animeinfo_puk3_2.bin: $refused"
+
+# Count words agree with their numbers.
+case_ "one of each merged" from_tiny "$en" 0 \
+  "merged 1 animation, 1 action, 1 frame, 1 graphic; appended 92 bytes"
+case_ "one of each merged, in Chinese" from_tiny "$zh" 0 \
+  "已合并 1 个动画、1 个动作、1 帧、1 张图档；共追加 92 字节"
+case_ "one problem" one_bad_number "$en" 1 "graphics: 1 problem" --verify
+case_ "one problem names the record" one_bad_number "$en" 1 \
+  ".${s}${p}Graphicinfo_puk3_1.bin: record 0: its graphic number is not its position" \
+  --verify
+case_ "one problem, in Chinese" one_bad_number "$zh" 1 "：1 处问题" --verify
+case_ "one partial record" one_partial "$en" 0 \
+  "; 1 partial record at the end left by an interrupted write" --verify
+case_ "one partial record, the finding" one_partial "$en" 0 \
+  "Animeinfo_puk3_2.bin: 5 bytes of a partial record after its" --verify
+case_ "one partial record, in Chinese" one_partial "$zh" 0 \
+  "末尾有 1 条不完整的记录" --verify
+case_ "a partial record is cut, in Chinese" one_partial "$zh" 0 \
+  "Animeinfo_puk3_2.bin 末尾截去中断的写入留下的不完整记录（5 字节）"
+
+# The locale: LC_ALL, else LC_MESSAGES, else LANG (the POSIX build).
+if [ -z "$emu" ]; then
+  case_ "LANG=zh_CN.UTF-8" none "zh:LANG=zh_CN.UTF-8" 3 "没有更新档"
+  case_ "LANG=C" none "en:LANG=C" 3 "no update set"
+  case_ "LC_MESSAGES before LANG" none "zh:LANG=C LC_MESSAGES=zh_CN.UTF-8" 3 \
+    "没有更新档"
+  case_ "LC_ALL before LANG" none "en:LANG=zh_CN.UTF-8 LC_ALL=C" 3 \
+    "no update set"
+  case_ "an empty LC_ALL does not count" none "zh:LC_ALL= LANG=zh_CN.UTF-8" 3 \
+    "没有更新档"
+fi
+
+# A file held by another program (an exclusive flock on POSIX; Wine's own
+# sharing does not see one, so the Windows backend's refusal is tested by
+# the platform tests).
+if [ -z "$emu" ] && command -v flock >/dev/null; then
+  held=$work/held
+  mkdir "$held" && (cd "$held" && from_tiny)
+  exec {lock}<"$held/G.bin"
+  flock -x -n "$lock"
+  before=$(sums "$held")
+  out=$(cd "$held" && LC_ALL=C "$tool" 2>&1); rc=$?
+  check "held file: exits 1" [ $rc -eq 1 ]
+  check "held file: says so" grep -qF \
+    "Cannot open file ./G.bin: held by another program (is the game running?)" \
+    <<<"$out"
+  check "held file: changes nothing" [ "$(sums "$held")" = "$before" ]
+  out=$(cd "$held" && LC_ALL=zh_CN.UTF-8 "$tool" 2>&1)
+  check "held file, in Chinese" grep -qF "文件正被其他程序占用（游戏是否正在运行？）" <<<"$out"
+  exec {lock}<&-
+fi
+
+# A full disk: the folder on a tmpfs (where mounting is allowed) with room
+# for half of the graphic bytes to append; the pass is rolled back.
+full=$work/full
+mkdir "$full" "$work/full-set"
+$emu "$sample" --seed 23 --frames 300 --client-graphics 20 --min-bytes 3000 \
+  --max-bytes 4000 "$work/full-set" >/dev/null
+room=$(( $(du -sb "$work/full-set" | cut -f1) + 16 * 4096 +
+         $(stat -c %s "$work/full-set/G.bin") / 2 ))
+if mount -t tmpfs -o size=$room tmpfs "$full" 2>/dev/null; then
+  mounted=$full
+  cp -r "$work/full-set/." "$full"
+  before=$(sums "$full")
+  out=$(cd "$full" && LC_ALL=C $emu "$tool" 2>&1); rc=$?
+  check "disk full: exits 1" [ $rc -eq 1 ]
+  check "disk full: names the archive and the reason" grep -qE \
+    "Stream write error: .${s//\\/\\\\}${p//\\/\\\\}Graphic_puk3_1.bin: writing [0-9]+ bytes at offset [0-9]+ failed: the disk is full" \
+    <<<"$out"
+  check "disk full: rolled back" [ "$(sums "$full")" = "$before" ]
+  [ $rc -eq 1 ] || echo "$out" >&2
+  umount -l "$full" && mounted=
+else
+  echo "note: no tmpfs could be mounted; the full disk is left to the unit tests" >&2
+fi
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]

@@ -1,0 +1,69 @@
+#include "updater/UpdateErrors.h"
+
+namespace {
+
+const char* ActionText(TUpdateAction action) {
+  switch (action) {
+    case TUpdateAction::Merge:
+      return "更新";
+    case TUpdateAction::Check:
+      return "检查";
+    case TUpdateAction::None:
+      break;
+  }
+  return "";
+}
+
+// The window's text of an error.
+std::string ChineseText(TUpdateErrorId id, const std::vector<std::string>& a,
+                        TUpdateAction action) {
+  auto arg = [&a](size_t k) { return k < a.size() ? a[k] : std::string(); };
+  const std::string act = ActionText(action);
+  switch (id) {
+    case TUpdateErrorId::Text:
+      return arg(0);
+    case TUpdateErrorId::Interrupted:
+      return "更新被中断";
+    case TUpdateErrorId::AddressLimit:
+      return "客户端数据文件已达 4 GiB，无法再写入地址：" + arg(0);
+    case TUpdateErrorId::DamagedIndex:
+      return "客户端索引文件的大小不是 " + arg(1) +
+             " 字节的整数倍，且最后一条完整记录已损坏，文件可能已损坏：" +
+             arg(0);
+    case TUpdateErrorId::NotRestored: {
+      std::string archives;
+      for (size_t k = 1; k < a.size(); ++k)
+        archives += (k > 1 ? "、" : "") + a[k];
+      return arg(0) + "；且无法恢复客户端文件的原状：" + archives;
+    }
+    case TUpdateErrorId::Internal:
+      return "内部错误";
+    case TUpdateErrorId::AlreadyOpen:
+      return "更新档已经打开过：" + arg(0);
+    case TUpdateErrorId::NotOpen:
+      return "没有打开更新档，无法" + act + "：" + arg(0);
+    case TUpdateErrorId::NotAllOpen:
+      return "文件未能全部打开，无法" + act + "：" + arg(0);
+    case TUpdateErrorId::AlreadyMerged:
+      return "更新已经完成，不能再" + act + "：" + arg(0);
+    case TUpdateErrorId::FailedBefore:
+      return "上次更新失败，请重新启动程序后再" + act + "：" + arg(0);
+    case TUpdateErrorId::Closed:
+      return "文件已经关闭，无法" + act + "：" + arg(0);
+    case TUpdateErrorId::OpenedForCheck:
+      return "文件只为检查而打开，无法" + act + "：" + arg(0);
+    case TUpdateErrorId::NotMerged:
+      return "更新尚未成功完成，不能删除更新档：" + arg(0);
+  }
+  return arg(0);
+}
+
+}  // namespace
+
+EUpdateError::EUpdateError(TUpdateErrorId id, std::vector<std::string> args,
+                           TUpdateAction action, std::exception_ptr cause)
+    : Exception(ChineseText(id, args, action)),
+      Id(id),
+      Args(std::move(args)),
+      Action(action),
+      Cause(std::move(cause)) {}
