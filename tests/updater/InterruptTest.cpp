@@ -113,8 +113,12 @@ TEST_P(Interrupts, RollBackUntilTheMergeIsOnDisk) {
   EXPECT_EQ(fs.Get(kPaths.Ainfo), in.Ainfo);
   // The pass stopped before the next animation: no report after the one at
   // which the request came.
-  if (m.AtProgress) EXPECT_EQ(reports.size(), requestedAfter);
-  if (m.AtStart) EXPECT_TRUE(reports.empty());
+  if (m.AtProgress) {
+    EXPECT_EQ(reports.size(), requestedAfter);
+  }
+  if (m.AtStart) {
+    EXPECT_TRUE(reports.empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, Interrupts, testing::ValuesIn(kMoments),
