@@ -22,7 +22,9 @@ check() {  # check NAME CONDITION...
     failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
 }
 sums() { (cd "$1" && find . -type f | sort | xargs sha256sum); }
-s=/; [ -n "$emu" ] && s='\'
+# Wine runs the Windows build (paths with \); qemu the 32-bit Linux one.
+wine=; case $emu in *wine*) wine=1 ;; esac
+s=/; [ -n "$wine" ] && s='\'
 p=BIN${s}puk3${s}  # the client archives' folder as the tool names it
 root=$([ "$(id -u)" = 0 ] && echo yes)
 
@@ -166,7 +168,7 @@ case_ "usage, in Chinese" none "$zh" 0 "用法：graphic-updater" --help
 # A check opens the client archives for reading only; a merge refuses them.
 case_ "check of read-only archives" read_only_client "$en" 0 \
   "60 frames, 60 graphics" --check
-if [ -n "$emu" ] || [ -n "$root" ]; then
+if [ -n "$wine" ] || [ -n "$root" ]; then
   refused="the file is read-only"  # the tool's own refusal, or Windows'
 else
   refused="access denied"
