@@ -93,8 +93,8 @@ def main():
     ap.add_argument('files', nargs='+', metavar='NAME=FILE')
     args = ap.parse_args()
     entries = []
-    for spec in args.files:
-        name, _, path = spec.partition('=')
+    for entry in args.files:
+        name, _, path = entry.partition("=")
         with open(path, 'rb') as f:
             entries.append((name, f.read()))
     entries.append((GUIDE_NAME, guide_bytes(args.guide)))

@@ -9,3 +9,15 @@ FileSet GeneratedSet(const SampleOptions& options) {
                  b(SampleFile::Animeinfo),   b(SampleFile::Anime),
                  b(SampleFile::Graphicinfo), b(SampleFile::Graphic)};
 }
+
+MergeBufferSizes SmallMergeBuffers() {
+  MergeBufferSizes b;
+  b.AinfoWindow = 100;
+  b.AWindow = 130;
+  b.GinfoWindow = 200;
+  b.AnimeinfoBuffer = 96;
+  b.AnimeBuffer = 200;
+  b.GraphicinfoBuffer = 400;
+  b.GraphicBuffer = 3000;
+  return b;
+}

@@ -59,24 +59,12 @@ SampleOptions Options(uint64_t seed, int64_t frames,
   return o;
 }
 
-MergeBufferSizes Small() {
-  MergeBufferSizes b;
-  b.AinfoWindow = 100;
-  b.AWindow = 130;
-  b.GinfoWindow = 200;
-  b.AnimeinfoBuffer = 96;
-  b.AnimeBuffer = 200;
-  b.GraphicinfoBuffer = 400;
-  b.GraphicBuffer = 3000;
-  return b;
-}
-
 struct GeneratedCase {
   const char* Name;
   SampleOptions Options;
   // Damage done to the generated set; none: the merge must succeed.
   std::function<void(FileSet&)> Corrupt;
-  MergeBufferSizes Buffers = Small();
+  MergeBufferSizes Buffers = SmallMergeBuffers();
 };
 
 const GeneratedCase kCases[] = {

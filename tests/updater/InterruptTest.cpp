@@ -22,15 +22,6 @@ FileSet Set() {
   return GeneratedSet(o);
 }
 
-MergeBufferSizes Small() {  // so that the pass drains to disk midway
-  MergeBufferSizes b;
-  b.AnimeinfoBuffer = 96;
-  b.AnimeBuffer = 200;
-  b.GraphicinfoBuffer = 400;
-  b.GraphicBuffer = 3000;
-  return b;
-}
-
 struct Moment {
   const char* Name;
   bool AtStart;  // the request is there before the pass begins
@@ -84,7 +75,7 @@ TEST_P(Interrupts, RollBackUntilTheMergeIsOnDisk) {
     };
 
   Updater updater(fs);
-  updater.BufferSizes = Small();
+  updater.BufferSizes = SmallMergeBuffers();  // drains to disk midway
   updater.StopRequest = &stop;
   ASSERT_TRUE(updater.Open());
   std::vector<int32_t> reports;
