@@ -2,6 +2,22 @@
 
 namespace {
 
+// Copies out of a mapping make no system call of their own; they are
+// counted apart.
+class CountingMapping : public TFileMapping {
+ public:
+  CountingMapping(std::unique_ptr<TFileMapping> inner, CountingFileSystem& fs)
+      : Inner_(std::move(inner)), Fs_(fs) {}
+  void CopyOut(int64_t pos, void* buffer, size_t n) override {
+    ++Fs_.MappedCopies;
+    Inner_->CopyOut(pos, buffer, n);
+  }
+
+ private:
+  std::unique_ptr<TFileMapping> Inner_;
+  CountingFileSystem& Fs_;
+};
+
 // Positions live in each stream object, not in the system, so moving the
 // position is no call; the inner stream is put where this one stands.
 class CountingStream : public TStream {
@@ -14,6 +30,7 @@ class CountingStream : public TStream {
   }
   size_t Read(void* buffer, size_t count) override {
     ++Fs_.Calls;
+    ++Fs_.Reads;
     Inner_->SetPosition(Position_);
     const size_t n = Inner_->Read(buffer, count);
     Position_ += int64_t(n);
@@ -31,11 +48,21 @@ class CountingStream : public TStream {
     ++Fs_.Flushes;
     if (!Fs_.SkipFlushes) Inner_->Flush();
   }
+  void StartWriteBack(int64_t offset, int64_t length) override {
+    ++Fs_.Calls;
+    if (!Fs_.SkipFlushes) Inner_->StartWriteBack(offset, length);
+  }
   void Truncate(int64_t size) override {
     ++Fs_.Calls;
     Inner_->Truncate(size);
   }
   std::string Path() const override { return Inner_->Path(); }
+  std::unique_ptr<TFileMapping> Map() override {
+    ++Fs_.Calls;
+    std::unique_ptr<TFileMapping> inner = Inner_->Map();
+    if (!inner) return nullptr;
+    return std::make_unique<CountingMapping>(std::move(inner), Fs_);
+  }
 
  private:
   std::unique_ptr<TStream> Inner_;

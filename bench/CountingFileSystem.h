@@ -1,5 +1,5 @@
 // Wraps a file system and counts the calls that reach the operating system:
-// opens, size queries, reads, writes, flushes and truncations.
+// opens, size queries, reads, writes, flushes, truncations and mappings.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,9 @@ class CountingFileSystem : public TFileSystem {
 
   int64_t Calls = 0;
   int64_t Flushes = 0;  // also counted in Calls
+  int64_t Reads = 0;    // also counted in Calls
+  // Copies out of file mappings (no system call; mapping a file is one).
+  int64_t MappedCopies = 0;
   // Counts flushes without making them: shows what the merge costs apart
   // from putting its bytes on the device.
   bool SkipFlushes = false;

@@ -4,10 +4,22 @@
 
 #include "bench/PeakMemory.h"
 
-int64_t PeakResidentBytes() {
-  PROCESS_MEMORY_COUNTERS counters;
+namespace {
+
+PROCESS_MEMORY_COUNTERS Counters() {
+  PROCESS_MEMORY_COUNTERS counters = {};
   if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters,
                               sizeof counters))
-    return 0;
-  return int64_t(counters.PeakWorkingSetSize);
+    counters = PROCESS_MEMORY_COUNTERS();
+  return counters;
 }
+
+}  // namespace
+
+int64_t PeakResidentBytes() { return int64_t(Counters().PeakWorkingSetSize); }
+
+// The commit charge: memory backed by the paging file, which mapped files
+// are not.
+int64_t PrivateBytes() { return int64_t(Counters().PagefileUsage); }
+
+int64_t PeakPrivateBytes() { return int64_t(Counters().PeakPagefileUsage); }

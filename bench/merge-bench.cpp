@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "bench/CountingFileSystem.h"
 #include "bench/FloorCopy.h"
@@ -25,9 +26,9 @@ const char kUsage[] =
     "Runs the merge and the plain-copy floor N times each (default 3),\n"
     "alternating, restoring the client after each; also the floor with a\n"
     "final flush of each archive, and the merge with its flushes skipped.\n"
-    "Prints the best times,\n"
-    "I/O calls per frame and the peak resident memory after the first\n"
-    "merge. --merge-only skips the floor (for the memory of large sets).\n";
+    "Prints the median and the range of each time, the read and other\n"
+    "I/O calls per frame and the peak private memory of one merge.\n"
+    "--merge-only skips the floor (for the memory of large sets).\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -60,36 +61,68 @@ double Seconds(Clock::time_point from) {
 }
 
 struct MergeRun {
-  double Seconds;
-  int64_t Calls, Flushes;
+  double Seconds = 0;
+  int64_t Calls = 0, Reads = 0, Flushes = 0, MappedCopies = 0;
+  int64_t PeakPrivate = 0;
   MergeTotals Totals;
 };
 
-MergeRun TimeMerge(const std::string& dir, bool skipFlushes) {
+MergeRun TimeMerge(const std::string& dir, bool skipFlushes,
+                   bool sampleMemory = false) {
   CountingFileSystem fs(RealFileSystem());
   fs.SkipFlushes = skipFlushes;
-  const Clock::time_point start = Clock::now();
   MergeRun run;
+  // Private memory has no high-water mark everywhere: it is sampled after
+  // each animation, while the pass holds all it will hold.
+  int64_t peak = PrivateBytes();
+  const Clock::time_point start = Clock::now();
   {
     Updater updater(fs, dir);
     if (!updater.Open()) throw EUpdateError("no update set in " + dir);
-    updater.Merge([](int32_t) {});
+    if (sampleMemory)
+      updater.Merge([&](int32_t) { peak = std::max(peak, PrivateBytes()); });
+    else
+      updater.Merge([](int32_t) {});
     run.Totals = updater.Totals();
   }  // the files close here, inside the timing
   run.Seconds = Seconds(start);
   run.Calls = fs.Calls;
+  run.Reads = fs.Reads;
   run.Flushes = fs.Flushes;
+  run.MappedCopies = fs.MappedCopies;
+  run.PeakPrivate = std::max(peak, PeakPrivateBytes());
   return run;
 }
 
 double TimeFloor(const std::string& dir, const MergeTotals& totals,
-                 bool durable, int64_t* calls) {
+                 bool durable) {
   CountingFileSystem fs(RealFileSystem());
   const Clock::time_point start = Clock::now();
   FloorCopy(fs, UpdatePaths(dir), totals, durable);
-  const double seconds = Seconds(start);
-  *calls = fs.Calls;
-  return seconds;
+  return Seconds(start);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void PrintTimes(const char* name, const std::vector<double>& v) {
+  std::printf("%-18s %.3f s (%.3f-%.3f)\n", name, Median(v),
+              *std::min_element(v.begin(), v.end()),
+              *std::max_element(v.begin(), v.end()));
+}
+
+// The ratio of the medians, and the spread of the ratios of runs made side
+// by side.
+void PrintRatio(const char* name, const std::vector<double>& a,
+                const std::vector<double>& b) {
+  std::vector<double> r;
+  for (size_t i = 0; i < a.size(); ++i) r.push_back(a[i] / b[i]);
+  std::printf("%-18s %.2f   (%.2f-%.2f)\n", name, Median(a) / Median(b),
+              *std::min_element(r.begin(), r.end()),
+              *std::max_element(r.begin(), r.end()));
 }
 
 }  // namespace
@@ -122,72 +155,64 @@ int main(int argc, char** argv) {
   try {
     const UpdatePaths paths(dir);
     const ClientSizes before = SizesOf(paths);
-    // The plain floor leaves the copy in the page cache; the durable one
-    // ends with a flush of each archive, as the merge must.
-    double bestMerge = 1e30, bestFloor[2] = {1e30, 1e30};
-    double bestUnflushed = 1e30;
-    int64_t floorCalls = 0;
-    MergeRun first{};
-    int64_t peak = 0;
+    // Runs cut the client back on failure too, so that a failed bench
+    // leaves the sample as it was.
+    auto guarded = [&](auto&& run) {
+      try {
+        auto result = run();
+        Restore(paths, before);
+        return result;
+      } catch (...) {
+        Restore(paths, before);
+        throw;
+      }
+    };
+    // First, untimed: the calls and the memory of one merge.
+    const MergeRun first =
+        guarded([&] { return TimeMerge(dir, false, /*sampleMemory=*/true); });
+    // Then the timed runs, alternating, so that a change in the machine's
+    // load touches all of them alike. The plain floor leaves the copy in
+    // the page cache; the durable one ends with a flush of each archive, as
+    // the merge must.
+    std::vector<double> merge, unflushed, floor, durable;
     for (int r = 0; r < runs; ++r) {
-      MergeRun run;
-      try {
-        run = TimeMerge(dir, false);
-      } catch (...) {
-        Restore(paths, before);
-        throw;
-      }
-      if (r == 0) {
-        first = run;
-        peak = PeakResidentBytes();
-      }
-      Restore(paths, before);
-      bestMerge = std::min(bestMerge, run.Seconds);
+      merge.push_back(guarded([&] { return TimeMerge(dir, false); }).Seconds);
       if (mergeOnly) continue;
-      try {
-        bestUnflushed = std::min(bestUnflushed, TimeMerge(dir, true).Seconds);
-      } catch (...) {
-        Restore(paths, before);
-        throw;
-      }
-      Restore(paths, before);
-      for (int durable = 0; durable < 2; ++durable) {
-        try {
-          bestFloor[durable] =
-              std::min(bestFloor[durable],
-                       TimeFloor(dir, first.Totals, durable, &floorCalls));
-        } catch (...) {
-          Restore(paths, before);
-          throw;
-        }
-        Restore(paths, before);
-      }
+      unflushed.push_back(
+          guarded([&] { return TimeMerge(dir, true); }).Seconds);
+      floor.push_back(
+          guarded([&] { return TimeFloor(dir, first.Totals, false); }));
+      durable.push_back(
+          guarded([&] { return TimeFloor(dir, first.Totals, true); }));
     }
 
     const MergeTotals& t = first.Totals;
     const double frames = t.Frames > 0 ? double(t.Frames) : 1.0;
-    std::printf("frames            %lld (animations %lld, actions %lld)\n",
+    std::printf("frames             %lld (animations %lld, actions %lld)\n",
                 (long long)t.Frames, (long long)t.Animations,
                 (long long)t.Actions);
-    std::printf("appended bytes    %lld\n",
+    std::printf("appended bytes     %lld\n",
                 (long long)(t.AnimeinfoBytes + t.AnimeBytes +
                             t.GraphicinfoBytes + t.GraphicBytes));
-    std::printf("merge             %.3f s (best of %d)\n", bestMerge, runs);
+    std::printf("times of %d runs   median (min-max)\n", runs);
+    PrintTimes("merge", merge);
     if (!mergeOnly) {
-      std::printf("floor             %.3f s (best of %d)\n", bestFloor[0],
-                  runs);
-      std::printf("ratio             %.2f\n", bestMerge / bestFloor[0]);
-      std::printf("durable floor     %.3f s (best of %d)\n", bestFloor[1],
-                  runs);
-      std::printf("ratio to durable  %.2f\n", bestMerge / bestFloor[1]);
-      std::printf("merge, no flushes %.3f s (ratio to floor %.2f)\n",
-                  bestUnflushed, bestUnflushed / bestFloor[0]);
-      std::printf("floor I/O calls   %lld\n", (long long)floorCalls);
+      PrintTimes("durable floor", durable);
+      PrintRatio("ratio to durable", merge, durable);
+      PrintTimes("merge, no flushes", unflushed);
+      PrintTimes("floor", floor);
+      PrintRatio("ratio to floor", unflushed, floor);
     }
-    std::printf("merge I/O calls   %lld (%.3f per frame; %lld flushes)\n",
+    std::printf("read calls         %lld (%.3f per frame)\n",
+                (long long)first.Reads, double(first.Reads) / frames);
+    std::printf("all I/O calls      %lld (%.3f per frame; %lld flushes)\n",
                 (long long)first.Calls, double(first.Calls) / frames,
                 (long long)first.Flushes);
-    std::printf("peak memory       %.2f MiB\n", double(peak) / (1 << 20));
+    std::printf("mapped copies      %lld\n", (long long)first.MappedCopies);
+    std::printf("peak private mem.  %.2f MiB\n",
+                double(first.PeakPrivate) / (1 << 20));
+    std::printf("peak resident      %.2f MiB (mapped file pages included)\n",
+                double(PeakResidentBytes()) / (1 << 20));
   } catch (const Exception& e) {
     std::fprintf(stderr, "merge-bench: %s\n", e.Message.c_str());
     return 1;

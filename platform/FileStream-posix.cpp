@@ -1,6 +1,9 @@
 // POSIX backend: pread/pwrite at the stream's own position, and an
 // exclusive non-blocking flock so that no two openers share a file.
 // Only regular files are opened, and no open waits.
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE  // sync_file_range
+#endif
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +14,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/MappedFile.h"
 
 // Client archives reach 4 GiB; a 32-bit build needs _FILE_OFFSET_BITS=64.
 static_assert(sizeof(off_t) == 8, "file offsets must be 64 bits");
@@ -114,6 +118,20 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
 void TFileStream::Flush() {
   if (::fsync(static_cast<int>(Handle_)) != 0)
     throw EWriteError(FileName_, long(errno));
+}
+
+std::unique_ptr<TFileMapping> TFileStream::Map() {
+  return TMappedFile::Open(Handle_, FileName_, Size());
+}
+
+void TFileStream::StartWriteBack(int64_t offset, int64_t length) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(static_cast<int>(Handle_), offset, length,
+                    SYNC_FILE_RANGE_WRITE);
+#else
+  (void)offset;
+  (void)length;
+#endif
 }
 
 void TFileStream::Truncate(int64_t size) {

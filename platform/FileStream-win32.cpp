@@ -8,6 +8,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/MappedFile.h"
 #include "platform/Utf.h"
 
 const char kPathDelimiter = '\\';
@@ -99,6 +100,14 @@ void TFileStream::Flush() {
   if (!::FlushFileBuffers(AsHandle(Handle_)))
     throw EWriteError(FileName_, long(::GetLastError()));
 }
+
+std::unique_ptr<TFileMapping> TFileStream::Map() {
+  return TMappedFile::Open(Handle_, FileName_, Size());
+}
+
+// Windows has no call that starts the write-back of a range without waiting
+// for it.
+void TFileStream::StartWriteBack(int64_t, int64_t) {}
 
 void TFileStream::Truncate(int64_t size) {
   // The end of file moves to the handle's own file pointer (reads and writes

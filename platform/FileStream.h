@@ -23,7 +23,9 @@ class TFileStream : public TStream {
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
   void Flush() override;
+  void StartWriteBack(int64_t offset, int64_t length) override;
   void Truncate(int64_t size) override;
+  std::unique_ptr<TFileMapping> Map() override;
 
   const std::string& FileName() const { return FileName_; }
   std::string Path() const override { return FileName_; }

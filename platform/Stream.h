@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/FileMapping.h"
+
 enum TFileMode {
   fmOpenRead = 0,       // existing file, read only
   fmOpenReadWrite = 2,  // existing file, read and write
@@ -33,6 +35,13 @@ class TStream {
   virtual size_t Write(const void* buffer, size_t count) = 0;
   // Pushes written bytes to the storage device; throws EWriteError.
   virtual void Flush() = 0;
+  // Asks the system to start putting the length bytes at offset on the
+  // device now, without waiting, so that a later Flush has less to wait
+  // for. Only a hint: it may do nothing and reports no error.
+  virtual void StartWriteBack(int64_t offset, int64_t length) {
+    (void)offset;
+    (void)length;
+  }
   // Cuts the file to size bytes; throws EWriteError.
   virtual void Truncate(int64_t size) = 0;
 
@@ -40,6 +49,10 @@ class TStream {
   void ReadBuffer(void* buffer, size_t count);
   // Writes exactly count bytes or throws EWriteError.
   void WriteBuffer(const void* buffer, size_t count);
+
+  // A read-only mapping of the file as it is now, or null where the stream
+  // has none (the caller then reads). Must not outlive the stream.
+  virtual std::unique_ptr<TFileMapping> Map() { return nullptr; }
 
   // The file's path, for the detail of an error; empty when it has none.
   virtual std::string Path() const { return std::string(); }

@@ -99,7 +99,7 @@ class ArchiveGenerator {
 
   uint32_t PickEarlierGraphic() {
     const int64_t count = stats_.Graphics;
-    if (random_.Next() & 3) {
+    if (!p_.FarRepeat && (random_.Next() & 3)) {
       return uint32_t(count - 1 -
                       random_.Between(0, std::min(count, kRecentGraphics) - 1));
     }

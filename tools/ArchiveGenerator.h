@@ -16,6 +16,7 @@ struct ArchiveProfile {
   int MinActions = 1, MaxActions = 1;
   int MinFrames = 1, MaxFrames = 1;
   int MinGraphicBytes = 0, MaxGraphicBytes = 0;
+  bool FarRepeat = false;  // repeats reach uniformly anywhere back
   // SampleRandom::Threshold values.
   uint64_t Repeat = 0, EmptyAction = 0, EmptyAnimation = 0,
            ActionCountNoise = 0, GraphicNumberNoise = 0, ZeroLength = 0;

@@ -58,6 +58,7 @@ ArchiveProfile ClientProfile(const SampleOptions& o) {
 
 ArchiveProfile UpdateProfile(const SampleOptions& o) {
   ArchiveProfile p = ShapeOf(o);
+  p.FarRepeat = o.FarRepeat;
   p.AnimeIndex = SampleFile::Ainfo;
   p.AnimeData = SampleFile::A;
   p.GraphicIndex = SampleFile::Ginfo;

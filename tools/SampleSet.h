@@ -13,7 +13,11 @@ struct SampleOptions {
   int64_t Frames = 400;           // FrameRecords in the update set, exactly
   int64_t ClientGraphics = 2000;  // GraphicInfoRecords in the client index
   double RepeatFraction = 0.1;    // frames reusing an earlier GraphicNumber
-  int MinGraphicBytes = 256;      // DataLength range of a graphic
+  // Where a reused graphic comes from: mostly the last few animations (as
+  // cycles of one animation), or, when set, uniformly anywhere back in the
+  // set (as shadows and effects shared by a whole character pack).
+  bool FarRepeat = false;
+  int MinGraphicBytes = 256;  // DataLength range of a graphic
   int MaxGraphicBytes = 4096;
 
   // Shape of an animation: ActionCount and FrameCount ranges.

@@ -22,8 +22,13 @@ const char kUsage[] =
     "  --repeat F           share of frames reusing a graphic (default 0.1)\n"
     "  --min-bytes N        smallest graphic in bytes (default 256)\n"
     "  --max-bytes N        largest graphic in bytes (default 4096)\n"
+    "  --min-actions N      fewest actions in an animation (default 1)\n"
     "  --max-actions N      most actions in an animation (default 16)\n"
+    "  --min-frames N       fewest frames in an action (default 1)\n"
     "  --max-frames N       most frames in an action (default 12)\n"
+    "  --far-repeat         reused graphics come from anywhere back in the\n"
+    "                       set, uniformly (default: mostly the last few\n"
+    "                       animations)\n"
     "  --help               show this text\n";
 
 struct UsageError : std::runtime_error {
@@ -60,7 +65,9 @@ std::string ParseArguments(int argc, char** argv, SampleOptions& o) {
   std::string dir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg.size() > 1 && arg[0] == '-') {
+    if (arg == "--far-repeat") {
+      o.FarRepeat = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
       if (i + 1 >= argc) throw UsageError(arg + " needs a value");
       const char* value = argv[++i];
       const char* name = argv[i - 1];
@@ -76,6 +83,10 @@ std::string ParseArguments(int argc, char** argv, SampleOptions& o) {
         o.MinGraphicBytes = int(ParseCount(name, value, 0x7FFFFFFF));
       } else if (arg == "--max-bytes") {
         o.MaxGraphicBytes = int(ParseCount(name, value, 0x7FFFFFFF));
+      } else if (arg == "--min-actions") {
+        o.MinActions = int(ParseCount(name, value, 0xFFFF));
+      } else if (arg == "--min-frames") {
+        o.MinFrames = int(ParseCount(name, value, 0x7FFFFFFF));
       } else if (arg == "--max-actions") {
         o.MaxActions = int(ParseCount(name, value, 0xFFFF));
       } else if (arg == "--max-frames") {

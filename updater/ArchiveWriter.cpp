@@ -40,6 +40,9 @@ void ArchiveWriter::WriteOut(const uint8_t* data, size_t n) {
   File_.SetPosition(Written_);
   Touched_ = true;
   File_.WriteBuffer(data, n);
+  // The device takes the bytes while the pass goes on: the flush that
+  // must come before any record points at them then waits less.
+  File_.StartWriteBack(Written_, int64_t(n));
   Written_ += n;
   Dirty_ = true;
 }

@@ -1,20 +1,26 @@
 // Appends graphic bytes to the client graphic data file. The bytes travel
-// from the update graphic file through the transfer buffer only: graphics
-// that lie back to back in the update file are read with one call, and the
-// buffer is written out when it is full. A graphic used again whose bytes
-// the buffer already holds is copied within it, without a read. A graphic
-// larger than the buffer is copied in pieces.
+// from the update graphic file through the transfer buffer only.
+//
+// New graphics lie back to back in the update file: they form a run, read
+// with one call however many graphics it holds. A graphic used again does
+// not break the run: it becomes a piece placed among the run's bytes when
+// the run is read — copied within the buffer when the buffer or the run
+// holds it, otherwise taken from the update file's mapping (or, without
+// one, read on its own). The buffer is written out when it is full. A
+// graphic larger than the buffer is copied in pieces.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/FileMapping.h"
 #include "updater/ArchiveWriter.h"
 
 class GraphicWriter : public ArchiveWriter {
  public:
-  // source: the update graphic data file. A null buffer only counts.
+  // source: the update graphic data file; mapping: its mapping, or null. A
+  // null buffer only counts.
   GraphicWriter(TStream& file, std::string path, TStream& source,
-                uint8_t* buffer, size_t capacity);
+                TFileMapping* mapping, uint8_t* buffer, size_t capacity);
 
   // Appends the length bytes at address of the source (already checked to
   // lie inside it).
@@ -22,22 +28,43 @@ class GraphicWriter : public ArchiveWriter {
   void Drain() override;
 
  private:
-  void ReadRun();
-  // Where the buffer holds the source bytes [address, address + length), or
-  // null.
-  const uint8_t* Held(int64_t address, int64_t length) const;
-
-  TStream& Source_;
-  int64_t RunStart_ = 0;   // source bytes not yet read into the buffer
-  int64_t RunLength_ = 0;  // they belong at Buffer_ + Filled_
-  // Runs read into the buffer since it was last written out (the first
+  // A graphic placed among the run's bytes, before run byte RunOffset.
+  struct Piece {
+    size_t RunOffset;
+    int64_t Source;
+    size_t Length;
+    const uint8_t* Held;  // its bytes in the buffer, or null
+    bool InRun;           // its bytes are earlier bytes of the run
+  };
+  // Source bytes the buffer holds since it was last written out (the first
   // ones, if there are more).
   struct Span {
     int64_t Source;
     size_t Offset;
-    int64_t Length;
+    size_t Length;
   };
+  static const size_t kPieces = 64;
   static const size_t kSpans = 64;
+
+  void AddPiece(int64_t address, size_t length, const uint8_t* held,
+                bool inRun);
+  // Reads the run and puts it and the pieces in place at Buffer_ + Filled_.
+  void Place();
+  void FillPiece(const Piece& piece, const uint8_t* run, uint8_t* to);
+  void AddSpan(int64_t source, size_t offset, size_t length);
+  const uint8_t* Held(int64_t address, int64_t length) const;
+  void CopyLarge(int64_t address, int64_t length);
+
+  TStream& Source_;
+  TFileMapping* Mapping_;
+  int64_t RunStart_ = 0;
+  size_t RunLength_ = 0;
+  // The end of the furthest run so far: a graphic starting before it is
+  // one used again, a graphic at or after it starts a new run.
+  int64_t Front_ = 0;
+  Piece Pieces_[kPieces];
+  size_t PieceCount_ = 0;
+  size_t PieceBytes_ = 0;
   Span Spans_[kSpans];
   size_t SpanCount_ = 0;
 };

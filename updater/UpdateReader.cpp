@@ -15,8 +15,12 @@ namespace {
 
 }  // namespace
 
-UpdateReader::UpdateReader(TStream& file, size_t windowSize)
-    : File_(file), FileSize_(file.Size()), Window_(windowSize) {}
+UpdateReader::UpdateReader(TStream& file, size_t windowSize,
+                           TFileMapping* mapping)
+    : File_(file),
+      Mapping_(mapping),
+      FileSize_(file.Size()),
+      Window_(windowSize) {}
 
 const uint8_t* UpdateReader::Fetch(int64_t pos, size_t n) {
   if (pos < 0 || pos > FileSize_ || int64_t(n) > FileSize_ - pos)
@@ -25,6 +29,10 @@ const uint8_t* UpdateReader::Fetch(int64_t pos, size_t n) {
       pos + int64_t(n) <= WindowStart_ + int64_t(WindowLength_))
     return Window_.data() + (pos - WindowStart_);
   if (pos < WindowStart_ && n <= sizeof Side_) {
+    if (Mapping_) {
+      Mapping_->CopyOut(pos, Side_, n);
+      return Side_;
+    }
     File_.SetPosition(pos);
     File_.ReadBuffer(Side_, n);
     return Side_;
@@ -35,7 +43,6 @@ const uint8_t* UpdateReader::Fetch(int64_t pos, size_t n) {
   WindowLength_ = 0;  // stays empty if the read below fails
   File_.SetPosition(pos);
   File_.ReadBuffer(Window_.data(), length);
-  ++Loads_;
   WindowStart_ = pos;
   WindowLength_ = length;
   return Window_.data();

@@ -1,8 +1,8 @@
 // Reads fixed-size records of an update file through a read-ahead window, so
 // that a walk over many small records costs few system calls. Every record
 // must lie wholly inside the file, or the read fails. A record behind the
-// window (a graphic used again) is read on its own, leaving the window where
-// the walk goes on.
+// window (a graphic used again) is copied out of the file's mapping, or,
+// without one, read on its own; the window stays where the walk goes on.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,9 @@
 
 class UpdateReader {
  public:
-  UpdateReader(TStream& file, size_t windowSize);
+  // mapping: the file's mapping, or null.
+  UpdateReader(TStream& file, size_t windowSize,
+               TFileMapping* mapping = nullptr);
 
   // The n bytes at pos (n <= window size, and n <= 64 for a record behind
   // the window); valid until the next Fetch.
@@ -20,14 +22,13 @@ class UpdateReader {
   // detail naming the file, the bytes wanted and the file's size.
   const uint8_t* Fetch(int64_t pos, size_t n);
   int64_t FileSize() const { return FileSize_; }
-  int64_t Loads() const { return Loads_; }
 
  private:
   TStream& File_;
+  TFileMapping* Mapping_;
   int64_t FileSize_;
   std::vector<uint8_t> Window_;
   int64_t WindowStart_ = 0;
   size_t WindowLength_ = 0;
-  int64_t Loads_ = 0;
   uint8_t Side_[64];
 };

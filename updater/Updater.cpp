@@ -166,7 +166,12 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
   const MergeBufferSizes& sizes = BufferSizes;
   UpdateReader ainfo(*AinfoIn, std::max<size_t>(sizes.AinfoWindow, 64));
   UpdateReader a(*AIn, std::max<size_t>(sizes.AWindow, 64));
-  UpdateReader ginfo(*GinfoIn, std::max<size_t>(sizes.GinfoWindow, 64));
+  // Graphics used again are read out of order: through mappings, so that
+  // each costs a copy rather than a system call.
+  const std::unique_ptr<TFileMapping> ginfoMapping = GinfoIn->Map();
+  const std::unique_ptr<TFileMapping> gMapping = write ? GIn->Map() : nullptr;
+  UpdateReader ginfo(*GinfoIn, std::max<size_t>(sizes.GinfoWindow, 64),
+                     ginfoMapping.get());
   const int64_t gSize = GIn->Size();
 
   const size_t animeinfoSize = std::max<size_t>(sizes.AnimeinfoBuffer, 64);
@@ -183,7 +188,7 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
   uint8_t* animeBuffer = write ? animeinfoBuffer + animeinfoSize : nullptr;
   uint8_t* graphicinfoBuffer = write ? animeBuffer + animeSize : nullptr;
 
-  GraphicWriter graphic(*GraphicOut, Paths_.Graphic, *GIn,
+  GraphicWriter graphic(*GraphicOut, Paths_.Graphic, *GIn, gMapping.get(),
                         write ? TransferBuffer : nullptr, graphicSize);
   ArchiveWriter graphicinfo(*GraphicinfoOut, Paths_.Graphicinfo,
                             graphicinfoBuffer, graphicinfoSize, &graphic,

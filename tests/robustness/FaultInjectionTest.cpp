@@ -38,12 +38,13 @@ const char* Name(Mode m) {
 bool Faultable(TOp op) {
   return op == TOp::Open || op == TOp::SizeByName || op == TOp::Size ||
          op == TOp::Read || op == TOp::Write || op == TOp::Flush ||
-         op == TOp::Truncate;
+         op == TOp::Truncate || op == TOp::MapRead;
 }
 
 [[noreturn]] void Raise(const MemoryFileSystem::TCall& c) {
   if (c.Op == TOp::Open || c.Op == TOp::SizeByName) throw EFOpenError(c.Path);
-  if (c.Op == TOp::Read || c.Op == TOp::Size) throw EReadError();
+  if (c.Op == TOp::Read || c.Op == TOp::Size || c.Op == TOp::MapRead)
+    throw EReadError();
   throw EWriteError();
 }
 
@@ -113,8 +114,22 @@ FileSet ManySmallGraphicsSet() {
   return GeneratedSet(o);
 }
 
-std::vector<TOp> CallsOfACleanRun(const FileSet& set, FileSet* result) {
+// Graphics used again from anywhere back in the set: with mappings, their
+// bytes and records are copied out of them.
+FileSet FarRepeatsSet() {
+  SampleOptions o;
+  o.Seed = 12;
+  o.Frames = 600;
+  o.ClientGraphics = 100;
+  o.RepeatFraction = 0.4;
+  o.FarRepeat = true;
+  return GeneratedSet(o);
+}
+
+std::vector<TOp> CallsOfACleanRun(const FileSet& set, bool mappable,
+                                  FileSet* result) {
   MemoryFileSystem fs;
+  fs.Mappable = mappable;
   set.PutInto(fs, UpdatePaths());
   std::vector<TOp> ops;
   fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
@@ -134,18 +149,17 @@ std::vector<Mode> ModesOf(TOp op) {
   return {Mode::ThrowOnce, Mode::ThrowOnward};
 }
 
-class FaultInjection : public testing::TestWithParam<FileSet (*)()> {};
-
-TEST_P(FaultInjection, EveryCallFailingInEveryWayLeavesTheClientAsItWas) {
+// mappable: the update files offer mappings, and the bytes of graphics
+// used again are copied out of them, each copy a call that can fail.
+void FailEveryCall(const FileSet& set, bool mappable) {
   const UpdatePaths p;
-  const FileSet set = GetParam()();
   {
     MemoryFileSystem fs;
     set.PutInto(fs, p);
     ASSERT_TRUE(VerifyArchives(fs, p).Clean());
   }
   FileSet cleanResult;
-  const std::vector<TOp> calls = CallsOfACleanRun(set, &cleanResult);
+  const std::vector<TOp> calls = CallsOfACleanRun(set, mappable, &cleanResult);
   ASSERT_GT(calls.size(), 20u);
 
   std::vector<Fault> faults;
@@ -166,6 +180,7 @@ TEST_P(FaultInjection, EveryCallFailingInEveryWayLeavesTheClientAsItWas) {
                                                                : "") +
                              (f.RollbackFailsOnce ? " once" : "");
     MemoryFileSystem fs;
+    fs.Mappable = mappable;
     set.PutInto(fs, p);
     auto rollbackFailed = Inject(fs, f);
     bool merged = false;
@@ -198,8 +213,18 @@ TEST_P(FaultInjection, EveryCallFailingInEveryWayLeavesTheClientAsItWas) {
             << " with a failed rollback, left consistent)\n";
 }
 
+class FaultInjection : public testing::TestWithParam<FileSet (*)()> {};
+
+TEST_P(FaultInjection, EveryCallFailingInEveryWayLeavesTheClientAsItWas) {
+  FailEveryCall(GetParam()(), false);
+}
+
+TEST_P(FaultInjection, SoWithMappedUpdateFiles) {
+  FailEveryCall(GetParam()(), true);
+}
+
 INSTANTIATE_TEST_SUITE_P(, FaultInjection,
                          testing::Values(&ManySmallGraphicsSet,
-                                         &LargeGraphicSet));
+                                         &LargeGraphicSet, &FarRepeatsSet));
 
 }  // namespace

@@ -31,9 +31,33 @@ const char* Name(MemoryFileSystem::TOp op) {
       return "flush";
     case MemoryFileSystem::TOp::Truncate:
       return "truncate";
+    case MemoryFileSystem::TOp::Map:
+      return "map";
+    case MemoryFileSystem::TOp::MapRead:
+      return "mapread";
   }
   return "?";
 }
+
+// Copies out of the file's bytes as they are at each copy, as a real
+// mapping shows the file: bytes cut off since are a read error.
+class MemoryMapping : public TFileMapping {
+ public:
+  MemoryMapping(MemoryFileSystem& fs, const std::string& path)
+      : Fs_(fs), Path_(path) {}
+  void CopyOut(int64_t pos, void* buffer, size_t n) override {
+    Fs_.Call(MemoryFileSystem::TOp::MapRead, Path_, n);
+    const Bytes& d = Fs_.Files.at(Path_);
+    if (pos < 0 || pos > int64_t(d.size()) ||
+        int64_t(n) > int64_t(d.size()) - pos)
+      throw EReadError(ErrorDetail(Path_, pos, int64_t(n)));
+    std::memcpy(buffer, d.data() + pos, n);
+  }
+
+ private:
+  MemoryFileSystem& Fs_;
+  const std::string& Path_;
+};
 
 class MemoryStream : public TStream {
  public:
@@ -73,6 +97,11 @@ class MemoryStream : public TStream {
     return n;
   }
   void Flush() override { Fs_.Call(MemoryFileSystem::TOp::Flush, Path_); }
+  std::unique_ptr<TFileMapping> Map() override {
+    if (!Fs_.Mappable) return nullptr;
+    Fs_.Call(MemoryFileSystem::TOp::Map, Path_);
+    return std::make_unique<MemoryMapping>(Fs_, Path_);
+  }
   std::string Path() const override { return Path_; }
   void Truncate(int64_t size) override {
     Fs_.Call(MemoryFileSystem::TOp::Truncate, Path_);

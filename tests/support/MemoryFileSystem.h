@@ -30,7 +30,9 @@ class MemoryFileSystem : public TFileSystem {
     Read,
     Write,
     Flush,
-    Truncate
+    Truncate,
+    Map,     // a stream's mapping made
+    MapRead  // bytes copied out of a mapping
   };
   struct TCall {
     TOp Op;
@@ -70,6 +72,9 @@ class MemoryFileSystem : public TFileSystem {
   std::map<std::string, TFileMode> Held;  // open files and their modes
   std::set<std::string> DeletePending;
   std::set<std::string> Undeletable;
+  // Whether streams offer mappings (as the real backends do): off, the pass
+  // reads everything with read calls.
+  bool Mappable = false;
   // The system's code that a write cut short by the hook reports (as a full
   // disk's ENOSPC would); 0 for none.
   long ShortWriteError = 0;

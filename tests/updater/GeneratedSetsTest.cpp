@@ -63,7 +63,7 @@ struct GeneratedCase {
   const char* Name;
   SampleOptions Options;
   // Damage done to the generated set; none: the merge must succeed.
-  std::function<void(FileSet&)> Corrupt;
+  std::function<void(FileSet&)> Corrupt = nullptr;
   MergeBufferSizes Buffers = SmallMergeBuffers();
 };
 
@@ -125,6 +125,32 @@ const GeneratedCase kCases[] = {
      [](FileSet& s) {
        Put32(s.Ainfo, s.Ainfo.size() / 12 / 2 * 12 + 4, uint32_t(s.A.size()));
      }},
+    {"FarRepeats", Options(16, 3000,
+                           [](SampleOptions& o) {
+                             o.RepeatFraction = 0.3;
+                             o.FarRepeat = true;
+                           })},
+    {"MostlyFarRepeats", Options(17, 3000,
+                                 [](SampleOptions& o) {
+                                   o.RepeatFraction = 0.9;
+                                   o.FarRepeat = true;
+                                   o.ZeroLengthFraction = 0.1;
+                                 })},
+    {"FarRepeatsDefaultBuffers",
+     Options(18, 60000,
+             [](SampleOptions& o) {
+               o.RepeatFraction = 0.2;
+               o.FarRepeat = true;
+               o.MaxGraphicBytes = 300;
+             }),
+     nullptr, MergeBufferSizes()},
+    {"FarRepeatsGraphicDataCutShort",
+     Options(19, 3000,
+             [](SampleOptions& o) {
+               o.RepeatFraction = 0.3;
+               o.FarRepeat = true;
+             }),
+     [](FileSet& s) { s.G.resize(s.G.size() * 2 / 3); }},
     {"LargeSetFailsLate",
      Options(15, 140000,
              [](SampleOptions& o) {
@@ -156,9 +182,10 @@ FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& p) {
 }
 
 template <typename Pass>
-PassResult RunPass(const FileSet& in, Pass pass) {
+PassResult RunPass(const FileSet& in, Pass pass, bool mappable = false) {
   const UpdatePaths paths;
   MemoryFileSystem fs;
+  fs.Mappable = mappable;
   in.PutInto(fs, paths);
   PassResult r;
   try {
@@ -207,20 +234,27 @@ TEST_P(GeneratedSets, BufferedPassMatchesThePlainPass) {
                      std::vector<int32_t>& progress) {
         ReferenceMerge(fs, paths, &progress);
       });
-  const PassResult tool =
-      RunPass(in, [&](MemoryFileSystem& fs, const UpdatePaths&,
-                      std::vector<int32_t>& progress) {
-        Updater updater(fs);
-        updater.BufferSizes = c.Buffers;
-        ASSERT_TRUE(updater.Open());
-        updater.Merge([&](int32_t percent) { progress.push_back(percent); });
-      });
+  // With and without mappings of the update files: graphics used again are
+  // copied out of them, or read.
+  for (const bool mappable : {false, true}) {
+    SCOPED_TRACE(mappable ? "mapped" : "read");
+    const PassResult tool = RunPass(
+        in,
+        [&](MemoryFileSystem& fs, const UpdatePaths&,
+            std::vector<int32_t>& progress) {
+          Updater updater(fs);
+          updater.BufferSizes = c.Buffers;
+          ASSERT_TRUE(updater.Open());
+          updater.Merge([&](int32_t percent) { progress.push_back(percent); });
+        },
+        mappable);
 
-  EXPECT_EQ(tool.Error, reference.Error);
-  EXPECT_EQ(tool.Error.empty(), !c.Corrupt) << "the case's outcome";
-  EXPECT_EQ(tool.Progress, reference.Progress);
-  ExpectSameFiles(tool.Files, reference.Files);
-  if (c.Corrupt) ExpectSameFiles(tool.Files, in);
+    EXPECT_EQ(tool.Error, reference.Error);
+    EXPECT_EQ(tool.Error.empty(), !c.Corrupt) << "the case's outcome";
+    EXPECT_EQ(tool.Progress, reference.Progress);
+    ExpectSameFiles(tool.Files, reference.Files);
+    if (c.Corrupt) ExpectSameFiles(tool.Files, in);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, GeneratedSets, testing::ValuesIn(kCases),

@@ -60,7 +60,8 @@ TEST(MergeAllocations, DoNotGrowWithTheUpdateSet) {
   const long small = AllocationsOfMerge(3000);
   const long large = AllocationsOfMerge(30000);
   EXPECT_EQ(large, small);
-  EXPECT_LE(small, 8) << "windows and buffers, taken once";
+  EXPECT_LE(small, 10)
+      << "windows, buffers and the two update files' mappings, taken once";
 }
 
 }  // namespace

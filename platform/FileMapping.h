@@ -1,0 +1,39 @@
+// A read-only mapping of a file that a stream holds open: bytes anywhere in
+// it are copied out without a system call, which matters where a pass reads
+// many small records and graphics out of order. Where the address space is
+// scarce (a 32-bit process) only windows of the file are mapped at a time.
+//
+// A mapped byte the system cannot read (a device error, or the file cut
+// short by another program) raises EReadError naming the file, as a read
+// would: it never ends the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TFileMapping {
+ public:
+  TFileMapping() = default;
+  TFileMapping(const TFileMapping&) = delete;
+  TFileMapping& operator=(const TFileMapping&) = delete;
+  virtual ~TFileMapping() = default;
+
+  // Copies the n bytes at pos to buffer. They must lie inside the file as
+  // it was when mapped; throws EReadError when they cannot be read.
+  virtual void CopyOut(int64_t pos, void* buffer, size_t n) = 0;
+};
+
+// How much of a file one mapping may map at once: Views windows of
+// ViewBytes each (ViewBytes 0: the whole file in one). Tests shrink it to
+// drive the windows of a 32-bit process in any build.
+struct TMappingLimits {
+  size_t ViewBytes;
+  int Views;
+};
+TMappingLimits& MappingLimits();
+
+// Copies n bytes from src, which lies in a mapped view, to dst; false when
+// reading src faulted. Only bytes of mapped files go through it.
+bool GuardedCopy(void* dst, const void* src, size_t n);

@@ -1,0 +1,93 @@
+#include "platform/MappedFile.h"
+
+#include <algorithm>
+
+#include "platform/Exceptions.h"
+
+TMappingLimits& MappingLimits() {
+  // A 64-bit process maps a whole file at once; a 32-bit one at most four
+  // windows of 32 MiB, whatever the file's size.
+  static TMappingLimits limits = sizeof(void*) >= 8
+                                     ? TMappingLimits{0, 1}
+                                     : TMappingLimits{size_t(32) << 20, 4};
+  return limits;
+}
+
+TMappedFile::TMappedFile(intptr_t handle, const std::string& path, int64_t size)
+    : Handle_(handle), Path_(path), Size_(size) {
+  const TMappingLimits limits = MappingLimits();
+  const size_t granularity = Granularity();
+  ViewBytes_ =
+      limits.ViewBytes == 0
+          ? size_t(size)
+          : std::max(granularity, limits.ViewBytes / granularity * granularity);
+  ViewCount_ = std::min(std::max(limits.Views, 1), kMaxViews);
+}
+
+std::unique_ptr<TMappedFile> TMappedFile::Open(intptr_t handle,
+                                               const std::string& path,
+                                               int64_t size) {
+  // An empty file has nothing to map; a whole-file view must fit size_t.
+  if (size <= 0 || uint64_t(size) > uint64_t(SIZE_MAX)) return nullptr;
+  std::unique_ptr<TMappedFile> file(new TMappedFile(handle, path, size));
+  if (!file->CreateSection()) return nullptr;
+  return file;
+}
+
+TMappedFile::~TMappedFile() {
+  for (View& view : Views_)
+    if (view.Data) UnmapView(view.Data, view.Length);
+  CloseSection();
+}
+
+void TMappedFile::Fail(int64_t pos, size_t n) const {
+  throw EReadError(ErrorDetail(Path_, pos, int64_t(n)));
+}
+
+const TMappedFile::View* TMappedFile::ViewOf(int64_t pos) {
+  View* free = nullptr;
+  View* oldest = nullptr;
+  for (int k = 0; k < ViewCount_; ++k) {
+    View& view = Views_[k];
+    if (view.Data && pos >= view.Start &&
+        pos < view.Start + int64_t(view.Length)) {
+      view.LastUse = ++Clock_;
+      return &view;
+    }
+    if (!view.Data) {
+      if (!free) free = &view;
+    } else if (!oldest || view.LastUse < oldest->LastUse) {
+      oldest = &view;
+    }
+  }
+  View* slot = free ? free : oldest;
+  if (slot->Data) {
+    UnmapView(slot->Data, slot->Length);
+    slot->Data = nullptr;
+  }
+  const int64_t start = pos / int64_t(ViewBytes_) * int64_t(ViewBytes_);
+  const size_t length = size_t(std::min<int64_t>(ViewBytes_, Size_ - start));
+  slot->Data = MapView(start, length);
+  if (!slot->Data) return nullptr;
+  slot->Start = start;
+  slot->Length = length;
+  slot->LastUse = ++Clock_;
+  return slot;
+}
+
+void TMappedFile::CopyOut(int64_t pos, void* buffer, size_t n) {
+  if (pos < 0 || pos > Size_ || int64_t(n) > Size_ - pos) Fail(pos, n);
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  int64_t at = pos;
+  size_t left = n;
+  while (left > 0) {
+    const View* view = ViewOf(at);
+    if (!view) Fail(pos, n);
+    const size_t offset = size_t(at - view->Start);
+    const size_t piece = std::min(left, view->Length - offset);
+    if (!GuardedCopy(out, view->Data + offset, piece)) Fail(pos, n);
+    out += piece;
+    at += int64_t(piece);
+    left -= piece;
+  }
+}

@@ -1,0 +1,51 @@
+// The real file layer's mapping: views of an open file, mapped on demand,
+// the least recently used one unmapped when the limit is reached. The view
+// calls differ per system (MappedFile-posix.cpp, MappedFile-win32.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/FileMapping.h"
+
+class TMappedFile final : public TFileMapping {
+ public:
+  // Null when the system cannot map the file (the caller reads instead).
+  // path: the stream's own, for error details; it outlives the mapping.
+  static std::unique_ptr<TMappedFile> Open(intptr_t handle,
+                                           const std::string& path,
+                                           int64_t size);
+  ~TMappedFile() override;
+
+  void CopyOut(int64_t pos, void* buffer, size_t n) override;
+
+ private:
+  struct View {
+    int64_t Start = 0;
+    size_t Length = 0;
+    const uint8_t* Data = nullptr;
+    uint64_t LastUse = 0;
+  };
+  static const int kMaxViews = 16;
+
+  TMappedFile(intptr_t handle, const std::string& path, int64_t size);
+  const View* ViewOf(int64_t pos);
+  [[noreturn]] void Fail(int64_t pos, size_t n) const;
+
+  // Backend.
+  bool CreateSection();
+  void CloseSection();
+  const uint8_t* MapView(int64_t start, size_t length);
+  void UnmapView(const uint8_t* data, size_t length);
+  static size_t Granularity();
+
+  intptr_t Handle_;
+  intptr_t Section_ = 0;
+  const std::string& Path_;
+  int64_t Size_;
+  size_t ViewBytes_;
+  int ViewCount_;
+  View Views_[kMaxViews];
+  uint64_t Clock_ = 0;
+};

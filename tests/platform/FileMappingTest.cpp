@@ -1,0 +1,156 @@
+// Mappings of real files: windows of a file mapped in turn, as a 32-bit
+// process maps them, give the file's bytes wherever a copy falls; bytes the
+// system cannot read are a read error naming the file, never a crash.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::vector<uint8_t> Pattern(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  uint32_t x = 12345;
+  for (uint8_t& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
+  return bytes;
+}
+
+// Sets the mapping limits for one test.
+class Limits {
+ public:
+  explicit Limits(TMappingLimits limits) : Saved_(MappingLimits()) {
+    MappingLimits() = limits;
+  }
+  ~Limits() { MappingLimits() = Saved_; }
+
+ private:
+  TMappingLimits Saved_;
+};
+
+class FileMappingTest : public testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(FileMappingTest, CopiesFallAnywhereAcrossTheWindows) {
+  // Windows of one allocation unit (64 KiB on Windows, a page elsewhere),
+  // two at a time, over a file of many: copies inside one window, across a
+  // boundary, spanning several, at both ends, and back and forth so that
+  // windows are dropped and mapped again.
+  const Limits limits({1, 2});
+  const std::vector<uint8_t> bytes = Pattern(700001);
+  const std::string path = dir / "data.bin";
+  WriteBytes(path, bytes);
+  TFileStream file(path, fmOpenRead);
+  const std::unique_ptr<TFileMapping> mapping = file.Map();
+  ASSERT_TRUE(mapping);
+  struct Range {
+    size_t Pos, Length;
+  };
+  const Range ranges[] = {{0, 1},          {0, 4096},       {4090, 20},
+                          {65530, 12},     {1000, 300000},  {699990, 11},
+                          {700000, 1},     {131072, 65536}, {10, 699991},
+                          {350000, 70000}, {5, 5},          {600000, 100001},
+                          {0, 700001}};
+  for (const Range& r : ranges) {
+    std::vector<uint8_t> got(r.Length);
+    mapping->CopyOut(int64_t(r.Pos), got.data(), r.Length);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + r.Pos))
+        << r.Pos << "+" << r.Length;
+  }
+}
+
+TEST_F(FileMappingTest, BytesOutsideTheFileAreAReadError) {
+  const std::string path = dir / "data.bin";
+  WriteBytes(path, Pattern(5000));
+  TFileStream file(path, fmOpenRead);
+  const std::unique_ptr<TFileMapping> mapping = file.Map();
+  ASSERT_TRUE(mapping);
+  uint8_t buffer[16];
+  for (int64_t pos : {int64_t(4999), int64_t(5000), int64_t(-1)}) {
+    try {
+      mapping->CopyOut(pos, buffer, 2);
+      ADD_FAILURE() << "read at " << pos;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Detail.Path, path);
+      EXPECT_EQ(e.Detail.Offset, pos);
+    }
+  }
+}
+
+TEST_F(FileMappingTest, AnEmptyFileHasNoMapping) {
+  const std::string path = dir / "empty.bin";
+  WriteBytes(path, {});
+  TFileStream file(path, fmOpenRead);
+  EXPECT_FALSE(file.Map());
+}
+
+#ifndef _WIN32
+// Another program cuts the file short while it is mapped: reading the bytes
+// that are gone raises SIGBUS, which must become a read error.
+TEST_F(FileMappingTest, AFileCutShortUnderTheMappingIsAReadError) {
+  const std::string path = dir / "data.bin";
+  const std::vector<uint8_t> bytes = Pattern(256 * 1024);
+  WriteBytes(path, bytes);
+  TFileStream file(path, fmOpenRead);
+  const std::unique_ptr<TFileMapping> mapping = file.Map();
+  ASSERT_TRUE(mapping);
+  std::vector<uint8_t> got(bytes.size());
+  mapping->CopyOut(0, got.data(), got.size());  // every page mapped once
+  ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+  try {
+    mapping->CopyOut(100000, got.data(), 5000);
+    ADD_FAILURE() << "read bytes that are gone";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Detail.Path, path);
+    EXPECT_EQ(e.Detail.Offset, 100000);
+    EXPECT_EQ(e.Detail.Length, 5000);
+  }
+  // The bytes still there read on, and a second fault is caught too.
+  mapping->CopyOut(0, got.data(), 4096);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + 4096, bytes.begin()));
+  EXPECT_THROW(mapping->CopyOut(8192, got.data(), 1), EReadError);
+}
+#else
+// A page of a mapped view the system cannot read: the guarded copy reports
+// it and the thread goes on (the same path as a device error's
+// EXCEPTION_IN_PAGE_ERROR).
+TEST_F(FileMappingTest, AnUnreadableMappedPageFailsTheCopyOnly) {
+  const std::string path = dir / "data.bin";
+  const std::vector<uint8_t> bytes = Pattern(256 * 1024);
+  WriteBytes(path, bytes);
+  HANDLE file =
+      ::CreateFileW(std::filesystem::u8path(path).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE section =
+      ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_TRUE(section);
+  auto* view = static_cast<uint8_t*>(
+      ::MapViewOfFile(section, FILE_MAP_READ, 0, 0, bytes.size()));
+  ASSERT_TRUE(view);
+  DWORD old = 0;
+  ASSERT_TRUE(::VirtualProtect(view + 65536, 4096, PAGE_NOACCESS, &old));
+  std::vector<uint8_t> got(bytes.size());
+  EXPECT_TRUE(GuardedCopy(got.data(), view, 65536));
+  EXPECT_FALSE(GuardedCopy(got.data(), view + 60000, 10000));
+  EXPECT_TRUE(GuardedCopy(got.data(), view + 70000, 10000));
+  EXPECT_TRUE(
+      std::equal(got.begin(), got.begin() + 10000, bytes.begin() + 70000));
+  EXPECT_FALSE(GuardedCopy(got.data(), view + 65536, 1));
+  ::UnmapViewOfFile(view);
+  ::CloseHandle(section);
+  ::CloseHandle(file);
+}
+#endif
+
+}  // namespace
