@@ -58,6 +58,7 @@ class CountingStream : public TStream {
   }
   std::string Path() const override { return Inner_->Path(); }
   std::unique_ptr<TFileMapping> Map() override {
+    if (Fs_.NoMappings) return nullptr;
     ++Fs_.Calls;
     std::unique_ptr<TFileMapping> inner = Inner_->Map();
     if (!inner) return nullptr;

@@ -27,6 +27,8 @@ class CountingFileSystem : public TFileSystem {
   // Counts flushes without making them: shows what the merge costs apart
   // from putting its bytes on the device.
   bool SkipFlushes = false;
+  // Offers no mappings: the merge reads everything with read calls.
+  bool NoMappings = false;
 
  private:
   TFileSystem& Inner_;

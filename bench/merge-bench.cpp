@@ -21,16 +21,19 @@
 namespace {
 
 const char kUsage[] =
-    "usage: merge-bench [--runs N] [--merge-only] DIR\n"
+    "usage: merge-bench [--runs N] [--merge-only] [--no-mappings] DIR\n"
     "DIR holds an update set and a client (make-sample writes one).\n"
     "Runs the merge and the plain-copy floor N times each (default 3),\n"
     "alternating, restoring the client after each; also the floor with a\n"
     "final flush of each archive, and the merge with its flushes skipped.\n"
     "Prints the median and the range of each time, the read and other\n"
     "I/O calls per frame and the peak private memory of one merge.\n"
-    "--merge-only skips the floor (for the memory of large sets).\n";
+    "--merge-only skips the floor (for the memory of large sets).\n"
+    "--no-mappings gives the merge no file mappings: it reads everything.\n";
 
 using Clock = std::chrono::steady_clock;
+
+bool gNoMappings = false;
 
 struct ClientSizes {
   int64_t Bytes[4];
@@ -71,6 +74,7 @@ MergeRun TimeMerge(const std::string& dir, bool skipFlushes,
                    bool sampleMemory = false) {
   CountingFileSystem fs(RealFileSystem());
   fs.SkipFlushes = skipFlushes;
+  fs.NoMappings = gNoMappings;
   MergeRun run;
   // Private memory has no high-water mark everywhere: it is sampled after
   // each animation, while the pass holds all it will hold.
@@ -136,6 +140,8 @@ int main(int argc, char** argv) {
     if (arg == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (arg == "--no-mappings") {
+      gNoMappings = true;
     } else if (arg == "--merge-only") {
       mergeOnly = true;
     } else if (arg == "--runs" && i + 1 < argc) {

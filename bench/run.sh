@@ -3,18 +3,24 @@
 #
 #   bench/run.sh [--skip-large]
 #
-# Generates an update set of FRAMES frames (default 100000) and a client of
-# CLIENT_GRAPHICS graphics (default 100000) with make-sample, runs
-# merge-bench on it with each build in BUILDS (default "native win64"; the
-# Windows build runs under Wine), then the merge alone on a set ten times
-# larger for its peak memory (about 2 GB on disk; --skip-large leaves it
-# out). The sets live under build/bench/ and are deleted at the end.
+# Generates with make-sample a client of CLIENT_GRAPHICS graphics (default
+# 100000) and two update sets of about FRAMES frames (default 100000):
+#   near  the generator's default: about 10 % of frames reuse a graphic,
+#         mostly one of the last few animations;
+#   far   a set made from whole character packs: animations of 8 actions
+#         of 6-12 frames, 20 % of frames reusing a graphic chosen uniformly
+#         among all earlier graphics of the set.
+# Runs merge-bench (RUNS runs, default 5) on each with each build in BUILDS
+# (default "native win64"; the Windows build runs under Wine), then the
+# merge alone on sets ten times larger for their peak memory (about 2 GB
+# each on disk; --skip-large leaves them out). The sets live under
+# build/bench/ and are deleted at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 frames=${FRAMES:-100000}
 client=${CLIENT_GRAPHICS:-100000}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 builds=${BUILDS:-native win64}
 large=1
 [ "${1:-}" = "--skip-large" ] && large=
@@ -44,18 +50,32 @@ bench() {  # preset, args...
 
 # The generator writes the same bytes on every platform, so one native
 # generation serves every build.
-generate() {  # frames, folder
+generate() {  # pattern, frames, folder
+  local pattern=$1 frames=$2 dir=$3
   rm -rf "$work"
-  build/native/bin/make-sample --seed 7 --frames "$1" \
-    --client-graphics "$client" "$2"
+  case $pattern in
+    near) set -- ;;
+    far) set -- --repeat 0.2 --far-repeat --min-actions 8 --max-actions 8 \
+                --min-frames 6 --max-frames 12 --min-bytes 200 --max-bytes 4000 ;;
+  esac
+  build/native/bin/make-sample --seed 7 --frames "$frames" \
+    --client-graphics "$client" "$@" "$dir"
 }
 
-generate "$frames" "$work/set"
-for preset in $builds; do bench "$preset" --runs "$runs" "$work/set"; done
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo |
+  cut -d: -f2 | sed 's/^ *//'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+for pattern in near far; do
+  echo "==== pattern: $pattern ===="
+  generate "$pattern" "$frames" "$work/set"
+  for preset in $builds; do bench "$preset" --runs "$runs" "$work/set"; done
+done
 
 if [ -n "$large" ]; then
-  generate "$((frames * 10))" "$work/set10"
-  for preset in $builds; do
-    bench "$preset" --runs 1 --merge-only "$work/set10"
+  for pattern in near far; do
+    echo "==== pattern: $pattern, ten times larger ===="
+    generate "$pattern" "$((frames * 10))" "$work/set10"
+    for preset in $builds; do
+      bench "$preset" --runs 1 --merge-only "$work/set10"
+    done
   done
 fi

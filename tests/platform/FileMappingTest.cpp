@@ -98,6 +98,9 @@ TEST_F(FileMappingTest, AnEmptyFileHasNoMapping) {
 // Another program cuts the file short while it is mapped: reading the bytes
 // that are gone raises SIGBUS, which must become a read error.
 TEST_F(FileMappingTest, AFileCutShortUnderTheMappingIsAReadError) {
+#ifdef GU_EMULATED_LINUX
+  GTEST_SKIP() << "the emulator ends the program on SIGBUS itself";
+#endif
   const std::string path = dir / "data.bin";
   const std::vector<uint8_t> bytes = Pattern(256 * 1024);
   WriteBytes(path, bytes);

@@ -85,6 +85,7 @@ std::string CheckArchiveSet(const Bytes& animeIndex, const Bytes& animeData,
         pos += FrameRecord::Size;
         if (g < nextNew) {
           ++facts.RepeatedFrames;
+          if (nextNew - g > 64) ++facts.FarRepeats;
         } else if (g == nextNew && g < facts.Graphics) {
           ++nextNew;
         } else {

@@ -10,6 +10,8 @@ using Bytes = std::vector<uint8_t>;
 
 struct ArchiveFacts {
   int64_t Animations = 0, Actions = 0, Frames = 0, RepeatedFrames = 0;
+  // Repeats of a graphic more than 64 new graphics back.
+  int64_t FarRepeats = 0;
   int64_t Graphics = 0;  // whole GraphicInfoRecords in the index
   int64_t EmptyAnimations = 0, ZeroFrameActions = 0, NegativeFrameActions = 0;
   int64_t ActionCountNoise = 0;    // bytes 10-11 nonzero

@@ -157,6 +157,32 @@ TEST(SampleSet, UpdateSetAndClientFollowTheOptionsAndTheLayouts) {
   }
 }
 
+// Reuse close by (cycles of one animation) by default; with FarRepeat,
+// uniformly from anywhere back, as packs sharing shadows and effects do.
+TEST(SampleSet, FarRepeatsReachAnywhereBack) {
+  for (const bool far : {false, true}) {
+    SCOPED_TRACE(far ? "far" : "near");
+    SampleOptions o;
+    o.Frames = 20000;
+    o.RepeatFraction = 0.2;
+    o.FarRepeat = far;
+    o.MaxGraphicBytes = 300;
+    Generated g;
+    Generate(o, g);
+    ArchiveFacts update;
+    ASSERT_EQ("",
+              CheckArchiveSet(g[SampleFile::Ainfo], g[SampleFile::A],
+                              g[SampleFile::Ginfo], g[SampleFile::G], update));
+    EXPECT_NEAR(0.2, double(update.RepeatedFrames) / update.Frames, 0.02);
+    const double farShare = double(update.FarRepeats) / update.RepeatedFrames;
+    if (far) {
+      EXPECT_GT(farShare, 0.9);
+    } else {
+      EXPECT_LT(farShare, 0.4);
+    }
+  }
+}
+
 TEST(SampleSet, BytesFollowTheSeedAlone) {
   SampleOptions o;
   o.Frames = 1500;
