@@ -4,7 +4,7 @@
 #   scripts/build.sh [--target NAME]... [PRESET]...
 #
 # Builds the named targets (default: all) of each preset (default: native
-# native32 win64 win32). A build folder configured before the presets
+# native32 win64 win32 fuzz). A build folder configured before the presets
 # or toolchain files last changed is configured afresh: CMake keeps the
 # compilers it first found, and the release must be built by those the
 # toolchain file names now.
@@ -16,7 +16,7 @@ while [ $# -gt 0 ] && [ "$1" = --target ]; do
   shift 2
 done
 presets=("$@")
-[ $# -gt 0 ] || presets=(native native32 win64 win32)
+[ $# -gt 0 ] || presets=(native native32 win64 win32 fuzz)
 settings=$(cat CMakePresets.json cmake/*.cmake | sha256sum | cut -c1-64)
 for preset in "${presets[@]}"; do
   stamp="build/$preset/.gu-settings"
