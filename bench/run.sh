@@ -25,10 +25,8 @@ builds=${BUILDS:-native win64}
 large=1
 [ "${1:-}" = "--skip-large" ] && large=
 
-for preset in native $builds; do
-  [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null
-  cmake --build "build/$preset" --target merge-bench make-sample >/dev/null
-done
+scripts/build.sh --target merge-bench --target make-sample native $builds \
+  >/dev/null
 
 work=build/bench
 wine=

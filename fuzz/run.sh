@@ -4,7 +4,7 @@
 #   run.sh FUZZER CORPUS SECONDS
 set -euo pipefail
 fuzzer=$1 corpus=$2 seconds=$3
-[ -x "$fuzzer" ] || { echo "no fuzzer at $fuzzer (scripts/build-fuzz.sh)"; exit 1; }
+[ -x "$fuzzer" ] || { echo "no fuzzer at $fuzzer (scripts/build.sh fuzz)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$fuzzer" -runs=0 "$corpus"

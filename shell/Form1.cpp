@@ -1,7 +1,6 @@
 #include "shell/Form1.h"
 
 #include "platform/ui/Application.h"
-#include "platform/ui/Gbk.h"
 #include "shell/Texts.h"
 
 namespace {
@@ -26,8 +25,8 @@ TForm1::TForm1() : TForm(L"TFORM1") {
 
 void TForm1::FormShow(TForm* /*Sender*/) {
   if (!Updater_.Open()) {
-    Application->MessageBox(GbkToWide(kNoUpdateSetText),
-                            GbkToWide(kNoUpdateSetCaption), kPlainBox);
+    Application->ShowMessageBox(kNoUpdateSetText, kNoUpdateSetCaption,
+                                kPlainBox);
     Application->Terminate();
   }
 }
@@ -36,8 +35,7 @@ void TForm1::SpeedButton5Click(TControl* /*Sender*/) {
   SpeedButton5->SetEnabled(false);
   Updater_.Merge(
       [this](int32_t percent) { ProgressBar1->SetPosition(percent); });
-  Application->MessageBox(GbkToWide(kCompleteText), GbkToWide(kCompleteCaption),
-                          kInformationBox);
+  Application->ShowMessageBox(kCompleteText, kCompleteCaption, kInformationBox);
   Updater_.Finish();
   Application->Terminate();
 }

@@ -1,7 +1,6 @@
 // Program entry: the application under its title, the main window built
 // from its layout, then the message loop.
 #include "platform/ui/Application.h"
-#include "platform/ui/Gbk.h"
 #include "shell/Form1.h"
 #include "shell/Texts.h"
 
@@ -12,7 +11,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // for five seconds by a frozen "not responding" ghost, hiding that bar.
   DisableProcessWindowsGhosting();
   Application->Initialize();
-  Application->SetTitle(GbkToWide(kApplicationTitle));
+  Application->SetTitle(kApplicationTitle);
   Application->CreateForm(Form1);
   Application->Run();
   return 0;

@@ -110,8 +110,8 @@ BOOL CALLBACK DisableForModal(HWND w, LPARAM lp) {
 
 }  // namespace
 
-int TApplication::MessageBox(const std::wstring& text,
-                             const std::wstring& caption, UINT flags) {
+int TApplication::ShowMessageBox(const std::wstring& text,
+                                 const std::wstring& caption, UINT flags) {
   HWND owner = Handle();
   HWND active = GetActiveWindow();
   // Disable the application's other windows, so that the box is modal to
@@ -128,7 +128,7 @@ int TApplication::MessageBox(const std::wstring& text,
 void TApplication::ShowException(const std::exception& error) {
   auto* own = dynamic_cast<const Exception*>(&error);
   std::wstring message = Utf8ToWide(own ? own->Message : error.what());
-  MessageBox(ErrorDisplayText(message), Title_, MB_OK | MB_ICONSTOP);
+  ShowMessageBox(ErrorDisplayText(message), Title_, MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::Guard(const std::function<void()>& work) {

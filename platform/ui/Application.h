@@ -5,8 +5,6 @@
 #pragma once
 
 #include <windows.h>
-// The member below is called MessageBox, not the A/W macro.
-#undef MessageBox
 
 #include <exception>
 #include <functional>
@@ -26,7 +24,6 @@ class TApplication {
   // Nothing to prepare: no start-up hook is installed.
   void Initialize() {}
 
-  const std::wstring& Title() const { return Title_; }
   // The text of the taskbar entry and the caption of the error display.
   void SetTitle(const std::wstring& title);
 
@@ -50,8 +47,8 @@ class TApplication {
 
   // A message box owned by the application; every window of the
   // application is disabled while it is up.
-  int MessageBox(const std::wstring& text, const std::wstring& caption,
-                 UINT flags);
+  int ShowMessageBox(const std::wstring& text, const std::wstring& caption,
+                     UINT flags);
   // Runs work; an error that escapes it is shown by ShowException and the
   // program goes on.
   void Guard(const std::function<void()>& work);

@@ -3,11 +3,16 @@
 #include "platform/ui/Dpi.h"
 #include "platform/ui/Form.h"
 
+namespace {
+
+// "Bounds = left top width height" as a design rectangle.
 RECT DesignRect(const LayoutNode& node) {
   int left = node.Int("Bounds", 0), top = node.Int("Bounds", 1);
   return RECT{left, top, left + node.Int("Bounds", 2),
               top + node.Int("Bounds", 3)};
 }
+
+}  // namespace
 
 void TControl::Load(const LayoutNode& node, const TFont& parentFont) {
   Font_ = TFont::FromLayout(node, parentFont);
@@ -16,6 +21,7 @@ void TControl::Load(const LayoutNode& node, const TFont& parentFont) {
 }
 
 void TControl::Place(int dpi) {
+  Dpi_ = dpi;
   FontHandle_.Reset(Font_.Create(dpi));
   Bounds =
       RECT{Scale(DesignBounds.left, dpi), Scale(DesignBounds.top, dpi),

@@ -1,6 +1,6 @@
 // Base of the controls a form holds. Windowless controls (labels, speed
-// buttons) are painted and clicked through their form; windowed ones own a
-// child window. None takes the input focus.
+// buttons) are painted and clicked through their form; windowed ones
+// (WinControl.h) own a child window. None takes the input focus.
 #pragma once
 
 #include <windows.h>
@@ -22,12 +22,13 @@ class TControl {
   std::string Name;
   TForm* Owner = nullptr;
 
-  // Reads the control's own properties from its layout block; the form has
-  // already taken Name and the font it inherits.
+  // Reads the control's properties from its layout block (font, Enabled,
+  // Bounds, and in derived controls their own, events included); the form
+  // has already set Name and Owner.
   virtual void Load(const LayoutNode& node, const TFont& parentFont);
   // Creates the control's window, if it has one.
   virtual void CreateHandle(HWND /*parent*/) {}
-  // Recomputes the device rectangle (and font) for a DPI.
+  // Scales the design rectangle and the font to a DPI.
   virtual void Place(int dpi);
   // Draws a windowless control into the form's client area.
   virtual void Paint(HDC /*dc*/) {}
@@ -52,11 +53,9 @@ class TControl {
 
   TFont Font_;
   TFontHandle FontHandle_;
+  int Dpi_ = 96;  // of the last Place
   bool Enabled_ = true;
 };
-
-// Reads "Bounds = left top width height" into a design rectangle.
-RECT DesignRect(const LayoutNode& node);
 
 // Registers a window class of this program once, on the button-face
 // background with the arrow cursor.

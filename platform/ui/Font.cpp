@@ -9,15 +9,10 @@ COLORREF ColorByName(const std::string& name, int line) {
     int SysColor;  // -1: fixed colour
     COLORREF Fixed;
   };
+  // The colours the layout uses.
   static const Named kColors[] = {
-      {"clBtnFace", COLOR_BTNFACE, 0},
       {"clWindowText", COLOR_WINDOWTEXT, 0},
-      {"clBtnText", COLOR_BTNTEXT, 0},
-      {"clBtnShadow", COLOR_BTNSHADOW, 0},
-      {"clBtnHighlight", COLOR_BTNHIGHLIGHT, 0},
       {"clRed", -1, RGB(255, 0, 0)},
-      {"clBlack", -1, RGB(0, 0, 0)},
-      {"clNavy", -1, RGB(0, 0, 128)},
   };
   for (const Named& c : kColors)
     if (name == c.Name)

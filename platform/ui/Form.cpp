@@ -4,7 +4,6 @@
 #include "platform/Utf.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dpi.h"
-#include "platform/ui/SpeedButton.h"
 
 namespace {
 
@@ -47,14 +46,14 @@ void TForm::CreateFromText(const std::string& layout) {
   Build(ParseLayout(layout));
 }
 
-TNotifyEvent TForm::Event(const LayoutNode& node, const std::string& key) {
+TNotifyEvent TForm::Event(const LayoutNode& node,
+                          const std::string& key) const {
   if (!node.Has(key)) return nullptr;
   const std::string& name = node.Text(key);
   auto it = Handlers_.find(name);
   if (it == Handlers_.end())
     throw ELayoutError(node.Line, "no handler " + name);
   std::function<void()> handler = it->second;
-  // Errors that escape a handler go to the application's error display.
   return [handler] { Application->Guard(handler); };
 }
 
@@ -74,8 +73,6 @@ void TForm::Build(const LayoutNode& root) {
     control->Name = child.Name;
     control->Owner = this;
     control->Load(child, font);
-    if (auto* button = dynamic_cast<TSpeedButton*>(control.get()))
-      button->OnClick = Event(child, "OnClick");
     Controls_.push_back(std::move(control));
   }
 

@@ -30,11 +30,14 @@ class TForm {
   void CreateFromText(const std::string& layout);
 
   HWND Handle() const { return Handle_; }
-  const std::wstring& Caption() const { return Caption_; }
   // The first call raises OnShow before the window is centred and shown.
   void Show();
   void Hide();
-  bool ShowPending() const { return !Shown_; }
+
+  // The handler that the layout's key (OnClick, OnShow) names, registered
+  // with BindHandler; errors that escape it go to the application's error
+  // display. Empty when the key is absent.
+  TNotifyEvent Event(const LayoutNode& node, const std::string& key) const;
 
   TNotifyEvent OnShow;
 
@@ -58,7 +61,6 @@ class TForm {
   static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   void Build(const LayoutNode& root);
-  TNotifyEvent Event(const LayoutNode& node, const std::string& key);
   void ApplyDpi(int dpi);
   void CenterOnScreen();
   void PaintControls(HDC dc, const RECT& dirty);

@@ -8,34 +8,26 @@ const wchar_t kPanelClass[] = L"GUPanel";
 
 void TPanel::Load(const LayoutNode& node, const TFont& parentFont) {
   TControl::Load(node, parentFont);
-  DesignBounds = DesignRect(node);
   if (node.Has("Bevel")) Lowered_ = node.Text("Bevel") == "lowered";
 }
 
-void TPanel::CreateHandle(HWND parent) {
+HWND TPanel::CreateWindowIn(HWND parent) {
   RegisterOwnClass(kPanelClass, WndProc);
-  Handle_ =
-      CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                      parent, nullptr, GetModuleHandleW(nullptr), this);
+  return CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                         parent, nullptr, GetModuleHandleW(nullptr), this);
 }
 
-void TPanel::Place(int dpi) {
-  TControl::Place(dpi);
-  BevelWidth_ = Scale(1, dpi) > 1 ? Scale(1, dpi) : 1;
-  if (Handle_)
-    MoveWindow(Handle_, Bounds.left, Bounds.top, Bounds.right - Bounds.left,
-               Bounds.bottom - Bounds.top, TRUE);
-}
-
-void TPanel::PaintBevel(HDC dc) {
+void TPanel::PaintBevel(HWND window, HDC dc) const {
+  // One pixel at 96 DPI, scaled, so that the rule keeps its two clean lines.
+  const int bevelWidth = Scale(1, Dpi_) > 1 ? Scale(1, Dpi_) : 1;
   RECT r;
-  GetClientRect(Handle_, &r);
+  GetClientRect(window, &r);
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   HBRUSH topLeft =
       GetSysColorBrush(Lowered_ ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
   HBRUSH bottomRight =
       GetSysColorBrush(Lowered_ ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
-  for (int i = 0; i < BevelWidth_; ++i) {
+  for (int i = 0; i < bevelWidth; ++i) {
     // Top and left first; bottom and right drawn over their ends.
     RECT top = {r.left, r.top, r.right, r.top + 1};
     RECT left = {r.left, r.top, r.left + 1, r.bottom};
@@ -61,8 +53,7 @@ LRESULT CALLBACK TPanel::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT && self) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    self->Handle_ = hwnd;
-    self->PaintBevel(dc);
+    self->PaintBevel(hwnd, dc);
     EndPaint(hwnd, &ps);
     return 0;
   }

@@ -2,23 +2,20 @@
 // the top and left edges dark and the bottom and right edges light.
 #pragma once
 
-#include "platform/ui/Control.h"
+#include "platform/ui/WinControl.h"
 
-class TPanel : public TControl {
+class TPanel : public TWinControl {
  public:
   static constexpr const char* ClassName = "TPanel";
 
   void Load(const LayoutNode& node, const TFont& parentFont) override;
-  void CreateHandle(HWND parent) override;
-  void Place(int dpi) override;
-  bool Windowless() const override { return false; }
-  HWND Handle() const { return Handle_; }
+
+ protected:
+  HWND CreateWindowIn(HWND parent) override;
 
  private:
   static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
-  void PaintBevel(HDC dc);
+  void PaintBevel(HWND window, HDC dc) const;
 
-  HWND Handle_ = nullptr;
   bool Lowered_ = true;
-  int BevelWidth_ = 1;
 };

@@ -59,7 +59,6 @@ LRESULT CALLBACK PaintProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 void TProgressBar::Load(const LayoutNode& node, const TFont& parentFont) {
   TControl::Load(node, parentFont);
-  DesignBounds = DesignRect(node);
   if (node.Has("Range")) {
     Min_ = node.Int("Range", 0);
     Max_ = node.Int("Range", 1);
@@ -67,34 +66,28 @@ void TProgressBar::Load(const LayoutNode& node, const TFont& parentFont) {
   if (node.Has("Value")) Position_ = node.Int("Value");
 }
 
-void TProgressBar::CreateHandle(HWND parent) {
+HWND TProgressBar::CreateWindowIn(HWND parent) {
   INITCOMMONCONTROLSEX icc = {};
   icc.dwSize = sizeof icc;
   icc.dwICC = ICC_PROGRESS_CLASS;
   InitCommonControlsEx(&icc);
   // No PBS_SMOOTH: the bar fills in segments. No WS_TABSTOP: never focused.
-  Handle_ =
+  HWND bar =
       CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0,
                       0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   // Painted here in segments, whatever visual style the system would give
   // the control; everything else (range, position) stays the control's own.
-  SetPropW(Handle_, kOriginalProc,
+  SetPropW(bar, kOriginalProc,
            reinterpret_cast<HANDLE>(SetWindowLongPtrW(
-               Handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintProc))));
-  SendMessageW(Handle_, PBM_SETRANGE32, WPARAM(Min_), LPARAM(Max_));
-  SendMessageW(Handle_, PBM_SETPOS, WPARAM(Position_), 0);
-}
-
-void TProgressBar::Place(int dpi) {
-  TControl::Place(dpi);
-  if (Handle_)
-    MoveWindow(Handle_, Bounds.left, Bounds.top, Bounds.right - Bounds.left,
-               Bounds.bottom - Bounds.top, TRUE);
+               bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintProc))));
+  SendMessageW(bar, PBM_SETRANGE32, WPARAM(Min_), LPARAM(Max_));
+  SendMessageW(bar, PBM_SETPOS, WPARAM(Position_), 0);
+  return bar;
 }
 
 void TProgressBar::SetPosition(int position) {
   Position_ = position;
-  if (!Handle_) return;
-  SendMessageW(Handle_, PBM_SETPOS, WPARAM(position), 0);
-  UpdateWindow(Handle_);
+  if (!Handle()) return;
+  SendMessageW(Handle(), PBM_SETPOS, WPARAM(position), 0);
+  UpdateWindow(Handle());
 }

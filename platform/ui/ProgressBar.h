@@ -2,22 +2,19 @@
 // once, so the bar moves while a handler keeps the message loop busy.
 #pragma once
 
-#include "platform/ui/Control.h"
+#include "platform/ui/WinControl.h"
 
-class TProgressBar : public TControl {
+class TProgressBar : public TWinControl {
  public:
   static constexpr const char* ClassName = "TProgressBar";
 
   void Load(const LayoutNode& node, const TFont& parentFont) override;
-  void CreateHandle(HWND parent) override;
-  void Place(int dpi) override;
-  bool Windowless() const override { return false; }
 
-  int Position() const { return Position_; }
   void SetPosition(int position);
-  HWND Handle() const { return Handle_; }
+
+ protected:
+  HWND CreateWindowIn(HWND parent) override;
 
  private:
-  HWND Handle_ = nullptr;
   int Min_ = 0, Max_ = 100, Position_ = 0;
 };

@@ -5,8 +5,8 @@
 
 void TSpeedButton::Load(const LayoutNode& node, const TFont& parentFont) {
   TControl::Load(node, parentFont);
-  DesignBounds = DesignRect(node);
   Caption = Utf8ToWide(node.Text("Caption"));
+  OnClick = Owner->Event(node, "OnClick");
 }
 
 void TSpeedButton::Paint(HDC dc) {

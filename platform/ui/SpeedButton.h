@@ -1,6 +1,6 @@
 // A windowless push button: raised face, centred caption, worked with the
-// mouse only. It fires OnClick when released over itself; disabled it draws
-// greyed and ignores the mouse.
+// mouse only. It fires OnClick (the handler its layout names) when released
+// over itself; disabled it draws greyed and ignores the mouse.
 #pragma once
 
 #include <string>

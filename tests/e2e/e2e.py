@@ -4,7 +4,10 @@ person would: the program is started in a prepared folder, the start button,
 the OK buttons and the close box are clicked with the mouse, and what the
 screen and the folder show is checked.
 
-    e2e.py SCENARIO PROGRAM PROBE --work DIR --shots DIR
+    e2e.py SCENARIO PROGRAM PROBE --work DIR --shots DIR [--folder DIR]
+
+The scenario demo is scripts/demo-gui.sh's run in the sample folder that
+--folder names.
 
 Needs the environment of scripts/wine-env.sh (WINEPREFIX, DISPLAY)."""
 import argparse
@@ -84,9 +87,12 @@ class Program:
 
     def __init__(self, args, folder_files, minimised=False):
         self.args = args
-        self.folder = os.path.join(args.work, args.scenario)
-        shutil.rmtree(self.folder, ignore_errors=True)
-        os.makedirs(self.folder)
+        if args.folder:  # prepared by the caller: taken as it stands
+            self.folder = args.folder
+        else:
+            self.folder = os.path.join(args.work, args.scenario)
+            shutil.rmtree(self.folder, ignore_errors=True)
+            os.makedirs(self.folder)
         for names, files in folder_files:
             fixtures.write(self.folder, files, names)
         self.before = fixtures.read_all(self.folder)
@@ -620,9 +626,31 @@ def high_dpi(args):
     check(p.wait_exit() == 0, 'exit code is not 0')
 
 
+def demo(args):
+    # Not a test: the demo's run in its sample folder. On a display of the
+    # user's the program is theirs to work; headless, the start button is
+    # pressed and the window and the completion message are saved.
+    p = Program(args, [])
+    if not os.environ.get('GU_HEADLESS'):
+        print('Started the program in %s on %s' % (p.folder,
+                                                   os.environ['DISPLAY']))
+        print('The program ended with code %d' % p.process.wait())
+        return
+    form = p.wait('the main window', p.visible_form)
+    p.shot('demo.png', form['rect'])
+    p.click_start(form)
+    box, _ = p.settled_box('demo-complete.png')
+    p.answer_box(box)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    print('No display: the window ran headless. Screenshots:')
+    print('  %s (the window)' % os.path.join(args.shots, 'demo.png'))
+    print('  %s (the completion message)' %
+          os.path.join(args.shots, 'demo-complete.png'))
+
+
 SCENARIOS = {f.__name__: f for f in (no_update_set, open_failure, happy_path,
                                      read_failure, close_before_start,
-                                     layout, minimised_start, high_dpi)}
+                                     layout, minimised_start, high_dpi, demo)}
 
 
 def main():
@@ -632,7 +660,10 @@ def main():
     ap.add_argument('probe')
     ap.add_argument('--work', required=True)
     ap.add_argument('--shots', required=True)
+    ap.add_argument('--folder', help='run in this prepared folder')
     args = ap.parse_args()
+    if args.folder:
+        args.folder = os.path.abspath(args.folder)
     args.program = os.path.abspath(args.program)
     args.probe = os.path.abspath(args.probe)
     program = None

@@ -24,8 +24,8 @@ for copy in a b; do
   git clone -q --shared --no-checkout "$repo" "$work/$copy"
   git -C "$work/$copy" checkout -q --detach "$commit"
   echo "== building $commit in $work/$copy"
-  (cd "$work/$copy" && cmake --preset win32 >/dev/null &&
-    cmake --build --preset win32 --target package) >"$work/$copy.log" 2>&1 || {
+  (cd "$work/$copy" && scripts/build.sh --target package win32) \
+    >"$work/$copy.log" 2>&1 || {
     tail -n 30 "$work/$copy.log"
     echo "FAIL: the build in $work/$copy failed"
     exit 1
