@@ -97,3 +97,13 @@ bool CountingFileSystem::DeleteFile(const std::string& path) {
   ++Calls;
   return Inner_.DeleteFile(path);
 }
+
+void CountingFileSystem::CreateFolder(const std::string& path) {
+  ++Calls;
+  Inner_.CreateFolder(path);
+}
+
+std::string CountingFileSystem::FullPath(const std::string& path) {
+  ++Calls;
+  return Inner_.FullPath(path);
+}

@@ -18,6 +18,8 @@ class CountingFileSystem : public TFileSystem {
   bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
+  void CreateFolder(const std::string& path) override;
+  std::string FullPath(const std::string& path) override;
 
   int64_t Calls = 0;
   int64_t Flushes = 0;  // also counted in Calls

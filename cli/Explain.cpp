@@ -64,6 +64,11 @@ std::string PlaceText(TLanguage l, const std::string& path,
   return out;
 }
 
+// A size the error carries as text, as "1234 bytes".
+std::string ByteCount(TLanguage l, const std::string& n) {
+  return n + " " + NounFor(l, TNoun::Bytes, n == "1" ? 1 : 2);
+}
+
 std::string ActionText(TLanguage l, TUpdateAction action) {
   return action == TUpdateAction::Check ? Say(l, TMsg::ActionCheck)
                                         : Say(l, TMsg::ActionMerge);
@@ -121,6 +126,26 @@ std::string ExplainUpdateError(const EUpdateError& e, TLanguage l) {
       return Say(l, TMsg::OpenedForCheck, {arg(0), action});
     case Id::NotMerged:
       return Say(l, TMsg::NotMerged, {arg(0)});
+    case Id::NoHistoryFolder:
+      return Say(l, TMsg::NoHistoryFolder);
+    case Id::CutMergeOutOfBounds:
+    case Id::CutUndoOutOfBounds:
+      return Say(l,
+                 e.Id == Id::CutMergeOutOfBounds ? TMsg::CutMergeOutOfBounds
+                                                 : TMsg::CutUndoOutOfBounds,
+                 {arg(0), arg(1), ByteCount(l, arg(2)), ByteCount(l, arg(3)),
+                  ByteCount(l, arg(4)), arg(5)});
+    case Id::CutMergeOtherSet:
+      return Say(
+          l, TMsg::CutMergeOtherSet,
+          {arg(0), arg(1), ByteCount(l, arg(2)), ByteCount(l, arg(3)), arg(4)});
+    case Id::NothingToUndo:
+      return Say(l, TMsg::NothingToUndo, {arg(0)});
+    case Id::UndoAfterCutMerge:
+      return Say(l, TMsg::UndoAfterCutMerge, {arg(0)});
+    case Id::UndoMovedOn:
+      return Say(l, TMsg::UndoMovedOn,
+                 {arg(0), arg(1), ByteCount(l, arg(2)), ByteCount(l, arg(3))});
   }
   return e.Message;
 }
@@ -147,4 +172,8 @@ std::string ExplainError(const std::exception& error, TLanguage l) {
     what = Say(l, TMsg::CouldNotWrite,
                {Bytes(l, d.Length), std::to_string(d.Offset)});
   return Then(l, e->Message, Then(l, Then(l, d.Path, what), FaultText(l, d)));
+}
+
+std::string ExplainError(const std::exception_ptr& error, TLanguage l) {
+  return ExplainCause(error, l);
 }

@@ -10,3 +10,5 @@
 #include "cli/Messages.h"
 
 std::string ExplainError(const std::exception& error, TLanguage language);
+// The same for an error kept for later.
+std::string ExplainError(const std::exception_ptr& error, TLanguage language);

@@ -13,47 +13,64 @@ struct Row {
 // In the order of TMsg.
 constexpr Row kMessages[] = {
     {TMsg::Usage,
-     "usage: graphic-updater [--check | --verify] [DIR]\n"
+     "usage: graphic-updater [--check | --verify | --history | --undo] [DIR]\n"
      "\n"
      "Appends the update set (Ainfo.bin, A.bin, Ginfo.bin, G.bin) in DIR to\n"
      "the client archives in DIR/BIN/puk3, then deletes the update set.\n"
-     "DIR defaults to the current folder.\n"
+     "DIR defaults to the current folder. A merge cut short (a kill, a power\n"
+     "cut) is completed by the next run, as one merge.\n"
      "\n"
      "  --check    walk the update set and report what a merge would append;\n"
      "             open the client archives for reading only, write and\n"
      "             delete nothing\n"
      "  --verify   check that every record of the client archives points at\n"
      "             data that is there; exit 0 when the archives are sound\n"
+     "  --history  list the merges recorded for DIR\n"
+     "  --undo     remove the last merge recorded for DIR, while nothing has\n"
+     "             been appended to the client archives since\n"
      "  --help     show this text\n"
      "  --version  show the version\n"
-     "--check and --verify exclude each other.\n"
+     "Only one of --check, --verify, --history and --undo.\n"
      "\n"
      "exit status: 0 done; 1 an error (the client archives are left as they\n"
-     "were) or, with --verify, unsound archives; 2 a bad command line (an\n"
-     "unknown option, --check with --verify, an empty DIR, a DIR that is\n"
-     "missing or not a folder); 3 no update set in DIR; 130 interrupted\n"
-     "(rolled back)\n"
+     "were), with --verify unsound archives, with --undo a refusal; 2 a bad\n"
+     "command line (an unknown option, two of the options above, an empty\n"
+     "DIR, a DIR that is missing or not a folder); 3 no update set in DIR;\n"
+     "130 interrupted (rolled back)\n"
+     "\n"
+     "The merge history is kept outside DIR, in $GRAPHIC_UPDATER_HISTORY if\n"
+     "set, else $XDG_STATE_HOME/graphic-updater or\n"
+     "~/.local/state/graphic-updater (on Windows the local application data\n"
+     "folder, GraphicUpdater); deleting it loses only recovery and undo.\n"
      "\n"
      "Messages are in Simplified Chinese when the locale (LC_ALL, LC_MESSAGES\n"
      "or LANG; on Windows the display language) is Chinese, else in English.\n",
-     "用法：graphic-updater [--check | --verify] [目录]\n"
+     "用法：graphic-updater [--check | --verify | --history | --undo] [目录]\n"
      "\n"
      "把“目录”中的更新档（Ainfo.bin、A.bin、Ginfo.bin、G.bin）追加到\n"
      "“目录/BIN/puk3”中的客户端档案，然后删除更新档。\n"
-     "目录默认为当前文件夹。\n"
+     "目录默认为当前文件夹。中途被打断（强行结束、断电）的更新，下次运行时\n"
+     "会补完，结果与只更新一次相同。\n"
      "\n"
      "  --check    走查更新档，报告更新会追加什么；只以读取方式打开客户端\n"
      "             档案，不写入也不删除任何文件\n"
      "  --verify   检查客户端档案的每条记录是否都指向存在的数据；档案完好时\n"
      "             退出状态为 0\n"
+     "  --history  列出“目录”的更新记录\n"
+     "  --undo     撤销“目录”最近一次更新（仅当此后客户端档案没有再追加）\n"
      "  --help     显示本说明\n"
      "  --version  显示版本\n"
-     "--check 与 --verify 不能同时使用。\n"
+     "--check、--verify、--history 与 --undo 只能选用一个。\n"
      "\n"
      "退出状态：0 完成；1 出错（客户端档案保持原样），或使用 --verify 时\n"
-     "档案有损坏；2 命令行有误（未知选项、--check 与 --verify 同用、目录\n"
-     "参数为空、目录不存在或不是文件夹）；3 目录中没有更新档；130 被中断\n"
-     "（已回滚）\n"
+     "档案有损坏，或使用 --undo 时拒绝撤销；2 命令行有误（未知选项、同用\n"
+     "上述两个选项、目录参数为空、目录不存在或不是文件夹）；3 目录中没有\n"
+     "更新档；130 被中断（已回滚）\n"
+     "\n"
+     "更新记录保存在“目录”之外：设置了 $GRAPHIC_UPDATER_HISTORY 时在该处，\n"
+     "否则在 $XDG_STATE_HOME/graphic-updater 或\n"
+     "~/.local/state/graphic-updater（Windows 上为本地应用程序数据文件夹中的\n"
+     "GraphicUpdater）；删除它只会失去补完与撤销。\n"
      "\n"
      "区域设置（LC_ALL、LC_MESSAGES 或 LANG；Windows 上为显示语言）为中文时\n"
      "以简体中文提示，否则以英文提示。\n"},
@@ -175,6 +192,108 @@ constexpr Row kMessages[] = {
      "更新尚未成功完成，不能删除更新档：{0}"},
     {TMsg::ActionMerge, "merge", "更新"},
     {TMsg::ActionCheck, "check", "检查"},
+    {TMsg::NoHistoryFolder,
+     "no folder for the merge history: the system names none (set "
+     "GRAPHIC_UPDATER_HISTORY to one)",
+     "系统没有给出保存更新记录的文件夹（可用环境变量 GRAPHIC_UPDATER_HISTORY "
+     "指定）"},
+    {TMsg::CutMergeOutOfBounds,
+     "a merge begun {0} was cut short, but the client archives are not as it "
+     "could have left them: {1} is {2}, where that merge left it between {3} "
+     "and {4}; nothing was changed (the history: {5})",
+     "于 {0} 开始的一次更新中途被打断，但客户端文件已不是它可能留下的样子："
+     "{1} 现为 {2}，应在 {3}到 {4}之间；没有做任何改动（更新记录：{5}）"},
+    {TMsg::CutMergeOtherSet,
+     "a merge of another update set, begun {0}, was cut short, and the client "
+     "archives have grown since it began: {1} is {2}, was {3}; nothing was "
+     "changed. Put that update set back and run again to complete it, or "
+     "delete the history {4} to merge without recovering it",
+     "于 {0} 开始的一次更新中途被打断，它用的是另一个更新档，且客户端文件此后"
+     "已有增长：{1} 由 {3}变为 {2}；没有做任何改动。请放回那个更新档再运行以"
+     "完成它，或删除更新记录 {4} 后照常更新（那次更新便不再恢复）"},
+    {TMsg::CutUndoOutOfBounds,
+     "an undo begun {0} was cut short, but the client archives are not as it "
+     "could have left them: {1} is {2}, where that undo left it between {3} "
+     "and {4}; nothing was changed (the history: {5})",
+     "于 {0} 开始的一次撤销中途被打断，但客户端文件已不是它可能留下的样子："
+     "{1} 现为 {2}，应在 {3}到 {4}之间；没有做任何改动（更新记录：{5}）"},
+    {TMsg::NothingToUndo,
+     "nothing to undo: no merge into {0} is recorded that is not undone "
+     "already",
+     "没有可以撤销的更新：{0}"},
+    {TMsg::UndoAfterCutMerge,
+     "cannot undo: a merge begun {0} was cut short; put its update set back "
+     "and run the tool to complete it first",
+     "于 {0} 开始的一次更新中途被打断，尚未完成：请先放回它的更新档并运行本"
+     "程序完成它，再撤销"},
+    {TMsg::UndoMovedOn,
+     "cannot undo the merge begun {0}: the client archives have changed "
+     "since: {1} is {2}, the merge left it at {3}",
+     "无法撤销于 {0} 开始的更新：客户端文件此后已有改动：{1} 现为 {2}，那次"
+     "更新完成时为 {3}"},
+    {TMsg::HistoryNotKept,
+     "warning: the merge history could not be kept ({0}); this merge can be "
+     "neither completed after a cut nor undone",
+     "警告：无法保存更新记录（{0}）；这次更新被打断后无法补完，也无法撤销"},
+    {TMsg::HistoryNotRead,
+     "warning: the merge history could not be read ({0}); a merge would not "
+     "complete what an earlier run left unfinished",
+     "警告：无法读取更新记录（{0}）；更新时不会补完以前未完成的运行"},
+    {TMsg::RecoveredCutBack,
+     "cut off {0} that a merge begun {1} and cut short had appended",
+     "已截去于 {1} 开始、中途被打断的更新所追加的 {0}"},
+    {TMsg::WouldCutBack,
+     "a merge would first cut off {0} that a merge begun {1} and cut short "
+     "had appended",
+     "更新前会先截去于 {1} 开始、中途被打断的更新所追加的 {0}"},
+    {TMsg::RecoveredUndo,
+     "finished an undo begun {1} and cut short: removed {0}",
+     "已补完于 {1} 开始、中途被打断的撤销：移除 {0}"},
+    {TMsg::WouldFinishUndo,
+     "a merge would first finish an undo begun {1} and cut short, removing {0}",
+     "更新前会先补完于 {1} 开始、中途被打断的撤销，移除 {0}"},
+    {TMsg::MergedBefore,
+     "the update set was merged already, by a run begun {0} that was cut "
+     "short before it deleted the set: deleted it, appended nothing",
+     "更新档已由于 {0} 开始的运行合并过，只是删除更新档前被打断：已删除更新"
+     "档，没有追加任何内容"},
+    {TMsg::WouldDeleteOnly,
+     "the update set was merged already, by a run begun {0} that was cut "
+     "short before it deleted the set: a merge would delete it and append "
+     "nothing",
+     "更新档已由于 {0} 开始的运行合并过，只是删除更新档前被打断：更新时会"
+     "删除更新档，不追加任何内容"},
+    {TMsg::HistoryOf,
+     "merges into {0} (history: {1}):", "{0} 的更新记录（{1}）："},
+    {TMsg::HistoryNone, "no merge into {0} is recorded (history: {1})",
+     "{0} 没有更新记录（{1}）"},
+    {TMsg::HistoryEntry, "{0}. {1}  {2}  added {3}{4}",
+     "{0}. {1}  {2}  追加 {3}{4}"},
+    {TMsg::HistorySet,
+     "set {0} (Ainfo.bin {1}, A.bin {2}, Ginfo.bin {3}, G.bin {4} bytes)",
+     "更新档 {0}（Ainfo.bin {1}、A.bin {2}、Ginfo.bin {3}、G.bin {4} 字节）"},
+    {TMsg::HistoryUndone, "; undone {0}", "；已于 {0} 撤销"},
+    {TMsg::HistoryCutMergePending,
+     "the last merge, begun {0}, was cut short: the next run with its update "
+     "set completes it",
+     "最近一次更新（于 {0} 开始）中途被打断：放回它的更新档再运行即可补完"},
+    {TMsg::HistoryCutUndoPending,
+     "an undo begun {0} was cut short: the next --undo or merge finishes it",
+     "于 {0} 开始的一次撤销中途被打断：下次使用 --undo 或更新时会补完"},
+    {TMsg::Undone,
+     "undid the merge begun {0}: removed {1}; the client archives are as they "
+     "were before it",
+     "已撤销于 {0} 开始的更新：移除 {1}；客户端档案已恢复为那次更新之前的"
+     "样子"},
+    {TMsg::UndoFinished,
+     "finished an undo begun {0} and cut short: removed {1}; the client "
+     "archives are as they were before the merge it undoes",
+     "已补完于 {0} 开始、中途被打断的撤销：移除 {1}；客户端档案已恢复为被"
+     "撤销的更新之前的样子"},
+    {TMsg::UndoNotRecorded,
+     "warning: the end of the undo could not be recorded ({0}); the next run "
+     "records it",
+     "警告：无法记录撤销已完成（{0}）；下次运行时会补记"},
 };
 template <typename TRow, size_t N, typename TId>
 constexpr bool OneRowEachInOrder(const TRow (&rows)[N], TId count) {

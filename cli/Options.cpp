@@ -1,5 +1,8 @@
 #include "cli/Options.h"
 
+#include <algorithm>
+#include <iterator>
+
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
@@ -15,13 +18,21 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      if (arg != "--check" && arg != "--verify")
-        throw ECliUsage(TMsg::UnknownOption, {arg});
+      const struct {
+        const char* Name;
+        CliOptions::TMode Mode;
+      } kModes[] = {{"--check", CliOptions::TMode::Check},
+                    {"--verify", CliOptions::TMode::Verify},
+                    {"--history", CliOptions::TMode::History},
+                    {"--undo", CliOptions::TMode::Undo}};
+      const auto* mode =
+          std::find_if(std::begin(kModes), std::end(kModes),
+                       [&arg](const auto& m) { return arg == m.Name; });
+      if (mode == std::end(kModes)) throw ECliUsage(TMsg::UnknownOption, {arg});
       if (!modeOption.empty() && modeOption != arg)
         throw ECliUsage(TMsg::ModesExclude, {modeOption, arg});
       modeOption = arg;
-      options.Mode = arg == "--check" ? CliOptions::TMode::Check
-                                      : CliOptions::TMode::Verify;
+      options.Mode = mode->Mode;
     } else if (haveFolder) {
       throw ECliUsage(TMsg::ExtraFolder, {arg});
     } else {

@@ -8,7 +8,15 @@
 #include "cli/Messages.h"
 
 struct CliOptions {
-  enum class TMode { Merge, Check, Verify, Help, Version } Mode = TMode::Merge;
+  enum class TMode {
+    Merge,
+    Check,
+    Verify,
+    History,
+    Undo,
+    Help,
+    Version
+  } Mode = TMode::Merge;
   std::string Folder = ".";
 };
 
@@ -23,6 +31,7 @@ class ECliUsage : public std::exception {
 };
 
 // Throws ECliUsage on a bad command line: an unknown option, two modes
-// (--check and --verify; the same one twice is fine), more than one folder
-// or an empty one. --help and --version win over everything else.
+// (of --check, --verify, --history and --undo; the same one twice is fine),
+// more than one folder or an empty one. --help and --version win over
+// everything else.
 CliOptions ParseCliOptions(const std::vector<std::string>& args);

@@ -1,12 +1,15 @@
 #include "cli/Run.h"
 
 #include "cli/Explain.h"
+#include "cli/HistoryReport.h"
 #include "cli/Options.h"
 #include "cli/ProgressBar.h"
 #include "cli/Report.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/Interrupt.h"
+#include "platform/StateFolder.h"
+#include "updater/HistoryUndo.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
 
@@ -29,6 +32,46 @@ bool FolderUsable(TFileSystem& fs, const std::string& folder, TLanguage l) {
   Err(Say(l, fs.FileExists(folder) ? TMsg::NotAFolder : TMsg::FolderNotFound,
           {folder}));
   return false;
+}
+
+int ListHistory(TFileSystem& fs, const std::string& folder, TLanguage l) {
+  try {
+    const std::unique_ptr<HistoryFile> history =
+        ReadHistoryOf(fs, UpdatePaths(folder), UserStateFolder());
+    ConsoleWrite(ConsoleStream::Out,
+                 HistoryText(history->History(), folder, history->Path(), l));
+    return kExitOk;
+  } catch (const std::exception& error) {
+    Err(ExplainError(error, l));
+    return kExitError;
+  }
+}
+
+int Undo(TFileSystem& fs, const std::string& folder, TLanguage l) {
+  try {
+    const UndoReport report =
+        UndoLastMerge(fs, UpdatePaths(folder), UserStateFolder());
+    ConsoleWrite(ConsoleStream::Out, UndoText(report, l));
+    if (report.HistoryProblem)
+      Err(Say(l, TMsg::UndoNotRecorded,
+              {ExplainError(report.HistoryProblem, l)}));
+    return kExitOk;
+  } catch (const std::exception& error) {
+    Err(ExplainError(error, l));
+    return kExitError;
+  }
+}
+
+// What the start of a pass finished, and the partial records cut.
+std::string Settled(const Updater& updater, bool done, TLanguage l) {
+  return RecoveryLines(updater.Recovered(), done, l) +
+         RepairLines(updater.Repairs(), done, l);
+}
+
+void WarnOfHistory(const Updater& updater, bool merging, TLanguage l) {
+  if (!updater.HistoryProblem()) return;
+  Err(Say(l, merging ? TMsg::HistoryNotKept : TMsg::HistoryNotRead,
+          {ExplainError(updater.HistoryProblem(), l)}));
 }
 
 }  // namespace
@@ -67,6 +110,11 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     }
   }
 
+  if (options.Mode == CliOptions::TMode::History)
+    return ListHistory(fileSystem, options.Folder, l);
+  if (options.Mode == CliOptions::TMode::Undo)
+    return Undo(fileSystem, options.Folder, l);
+
   // From here on an interrupt ends the pass at a safe point, rolled back,
   // instead of killing the process in the middle of a write.
   InterruptScope interrupts;
@@ -86,8 +134,11 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
           updater.Check([&bar](int32_t percent) { bar.Set(percent); });
       bar.Done();
       ConsoleWrite(ConsoleStream::Out,
-                   RepairLines(updater.Repairs(), false, l) +
-                       CheckReport(totals, updater.Paths(), l));
+                   Settled(updater, false, l) +
+                       (updater.MergedBefore()
+                            ? std::string()
+                            : CheckReport(totals, updater.Paths(), l)));
+      WarnOfHistory(updater, false, l);
       return kExitOk;
     }
     updater.Merge([&bar](int32_t percent) { bar.Set(percent); });
@@ -96,19 +147,23 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     updater.Finish();
   } catch (const EInterrupted&) {
     bar.Done();
-    ConsoleWrite(ConsoleStream::Out,
-                 RepairLines(updater.Repairs(), merging, l));
+    ConsoleWrite(ConsoleStream::Out, Settled(updater, merging, l));
+    WarnOfHistory(updater, merging, l);
     Err(Say(l, merging ? TMsg::InterruptedMerge : TMsg::Interrupted));
     return kExitInterrupted;
   } catch (const std::exception& error) {
     bar.Done();
-    ConsoleWrite(ConsoleStream::Out,
-                 RepairLines(updater.Repairs(), merging, l));
+    ConsoleWrite(ConsoleStream::Out, Settled(updater, merging, l));
+    WarnOfHistory(updater, merging, l);
     Err(ExplainError(error, l));
     return InterruptRequest().load() ? kExitInterrupted : kExitError;
   }
-  ConsoleWrite(ConsoleStream::Out, RepairLines(updater.Repairs(), true, l) +
-                                       MergeSummary(updater.Totals(), l));
+  ConsoleWrite(
+      ConsoleStream::Out,
+      Settled(updater, true, l) + (updater.MergedBefore()
+                                       ? std::string()
+                                       : MergeSummary(updater.Totals(), l)));
+  WarnOfHistory(updater, true, l);
   for (const std::string& path : updater.UndeletedFiles())
     Err(Say(l, TMsg::CouldNotDelete, {path}));
   return kExitOk;

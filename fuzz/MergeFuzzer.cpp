@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFileSystem tool;
   const bool merged = RunPass(files, tool, [](MemoryFileSystem& fs) {
     Updater updater(fs);
+    updater.HistoryFolder = "/state";  // in the memory file system
     if (!updater.Open()) return;
     updater.Merge(nullptr);
     updater.Finish();

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/Exceptions.h"
@@ -48,17 +49,44 @@ int OpenRegular(const std::string& path, int access) {
   return fd;
 }
 
+// The folder's entry for a file just created, made durable: a flush of the
+// file alone need not keep its name after a power cut. Best effort.
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Creates path, empty, unless it exists.
+void CreateIfMissing(const std::string& path) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return;
+    throw EFOpenError(path, long(errno));
+  }
+  ::close(fd);
+  SyncFolderOf(path);
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& path, TFileMode mode)
     : FileName_(path), Handle_(-1) {
-  int fd = OpenRegular(path, mode == fmOpenReadWrite ? O_RDWR : O_RDONLY);
+  if (mode == fmOpenOrCreate) CreateIfMissing(path);
+  const bool write = mode == fmOpenReadWrite || mode == fmOpenOrCreate;
+  int fd = OpenRegular(path, write ? O_RDWR : O_RDONLY);
   struct stat st;
   TFileFault fault = TFileFault::None;
   long code = 0;
   if (::fstat(fd, &st) != 0)
     code = errno;
-  else if (mode == fmOpenReadWrite && !(st.st_mode & 0222))
+  else if (write && !(st.st_mode & 0222))
     fault = TFileFault::ReadOnly;  // as Windows refuses a read-only file
   else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     code = errno;  // EWOULDBLOCK: held by another opener
@@ -169,6 +197,20 @@ class PosixFileSystem : public TFileSystem {
   bool FolderExists(const std::string& path) override {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  // Private to the user, as the folders of per-user state should be.
+  void CreateFolder(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0700) == 0) return;
+    const long code = errno;
+    if (code == EEXIST && FolderExists(path)) return;
+    throw EWriteError(path, code);
+  }
+  std::string FullPath(const std::string& path) override {
+    char* full = ::realpath(path.c_str(), nullptr);
+    if (!full) throw EFOpenError(path, long(errno));
+    std::string out(full);
+    std::free(full);
+    return out;
   }
 };
 

@@ -23,11 +23,12 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode)
     : FileName_(path),
       Handle_(reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE)) {
   const std::wstring wide = Utf8ToWide(path);
-  DWORD access = GENERIC_READ | (mode == fmOpenReadWrite ? GENERIC_WRITE : 0);
+  const bool write = mode == fmOpenReadWrite || mode == fmOpenOrCreate;
+  DWORD access = GENERIC_READ | (write ? GENERIC_WRITE : 0);
   // Windows refuses to write a read-only file; say so the same way where the
   // file system would let a privileged user through.
   DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (mode == fmOpenReadWrite && attributes != INVALID_FILE_ATTRIBUTES &&
+  if (write && attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_READONLY))
     throw EFOpenError(path, TFileFault::ReadOnly);
   // A file held for reading may be deleted, so that the tool can delete the
@@ -35,7 +36,9 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode)
   // delete-pending, unopenable, until the last handle closes). Every other
   // reader and writer is still refused.
   const DWORD share = mode == fmOpenRead ? FILE_SHARE_DELETE : 0;
-  HANDLE h = ::CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING,
+  const DWORD disposition =
+      mode == fmOpenOrCreate ? OPEN_ALWAYS : OPEN_EXISTING;
+  HANDLE h = ::CreateFileW(wide.c_str(), access, share, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     // A folder is refused as "access denied"; say what it is.
@@ -155,6 +158,27 @@ class Win32FileSystem : public TFileSystem {
   bool FolderExists(const std::string& path) override {
     DWORD attr = ::GetFileAttributesW(Utf8ToWide(path).c_str());
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  void CreateFolder(const std::string& path) override {
+    if (::CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr)) return;
+    const long code = long(::GetLastError());
+    if (code == ERROR_ALREADY_EXISTS && FolderExists(path)) return;
+    throw EWriteError(path, code);
+  }
+  std::string FullPath(const std::string& path) override {
+    const std::wstring wide = Utf8ToWide(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n = ::GetFullPathNameW(wide.c_str(), DWORD(full.size()),
+                                         &full[0], nullptr);
+      if (n == 0) throw EFOpenError(path, long(::GetLastError()));
+      if (n < full.size()) {
+        full.resize(n);
+        break;
+      }
+      full.resize(n);  // n counts the terminating null
+    }
+    return WideToUtf8(full);
   }
 };
 

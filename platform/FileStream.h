@@ -1,6 +1,8 @@
 // A regular file opened by path, unshared, in read or read-write mode.
-// Never creates a file. The program may delete a file it holds in read mode
-// (see TFileSystem::DeleteFile). Not copyable; the destructor closes it.
+// Creates a file only in fmOpenOrCreate mode, which the tool uses for its
+// own files outside the client folder. The program may delete a file it
+// holds in read mode (see TFileSystem::DeleteFile). Not copyable; the
+// destructor closes it.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,9 @@
 enum TFileMode {
   fmOpenRead = 0,       // existing file, read only
   fmOpenReadWrite = 2,  // existing file, read and write
+  // Read and write, created empty when missing (in an existing folder): the
+  // tool's own files only, never the game's.
+  fmOpenOrCreate = 3,
 };
 
 class TStream {
@@ -67,8 +70,9 @@ class TStream {
 class TFileSystem {
  public:
   virtual ~TFileSystem() = default;
-  // Opens an existing regular file, unshared; throws EFOpenError, without
-  // waiting, for anything else (a folder, a FIFO, a device).
+  // Opens an existing regular file (or, for fmOpenOrCreate, creates it),
+  // unshared; throws EFOpenError, without waiting, for anything else (a
+  // folder, a FIFO, a device).
   virtual std::unique_ptr<TStream> OpenFile(const std::string& path,
                                             TFileMode mode) = 0;
   // True when path names an existing entry that is not a folder.
@@ -82,6 +86,13 @@ class TFileSystem {
   // holds in read mode can be removed: from then on no one can open it,
   // while the holder reads on until it closes the file.
   virtual bool DeleteFile(const std::string& path) = 0;
+  // Creates one folder (its parent must exist); nothing when it exists.
+  // Throws EWriteError naming it, with the system's reason.
+  virtual void CreateFolder(const std::string& path) = 0;
+  // The absolute path of an existing entry, as the system spells it: the
+  // same entry by any relative path gives the same answer. Throws
+  // EFOpenError when it cannot be resolved.
+  virtual std::string FullPath(const std::string& path) = 0;
 };
 
 // The operating system's file system.

@@ -54,6 +54,39 @@ std::string ChineseText(TUpdateErrorId id, const std::vector<std::string>& a,
       return "文件只为检查而打开，无法" + act + "：" + arg(0);
     case TUpdateErrorId::NotMerged:
       return "更新尚未成功完成，不能删除更新档：" + arg(0);
+    case TUpdateErrorId::NoHistoryFolder:
+      return "系统没有给出保存更新记录的文件夹（可用环境变量 "
+             "GRAPHIC_UPDATER_HISTORY 指定）";
+    case TUpdateErrorId::CutMergeOutOfBounds:
+      return "于 " + arg(0) +
+             " 开始的一次更新中途被打断，但客户端文件已不是它" +
+             "可能留下的样子：" + arg(1) + " 现为 " + arg(2) + " 字节，应在 " +
+             arg(3) + " 字节到 " + arg(4) +
+             " 字节之间；没有做任何改动（更新记录：" + arg(5) + "）";
+    case TUpdateErrorId::CutMergeOtherSet:
+      return "于 " + arg(0) +
+             " 开始的一次更新中途被打断，它用的是另一个更新档，" +
+             "且客户端文件此后已有增长：" + arg(1) + " 由 " + arg(3) +
+             " 字节变为 " + arg(2) +
+             " 字节；没有做任何改动。请放回那个更新档再运行以完成它，或删除更新"
+             "记录 " +
+             arg(4) + " 后照常更新（那次更新便不再恢复）";
+    case TUpdateErrorId::CutUndoOutOfBounds:
+      return "于 " + arg(0) +
+             " 开始的一次撤销中途被打断，但客户端文件已不是它" +
+             "可能留下的样子：" + arg(1) + " 现为 " + arg(2) + " 字节，应在 " +
+             arg(3) + " 字节到 " + arg(4) +
+             " 字节之间；没有做任何改动（更新记录：" + arg(5) + "）";
+    case TUpdateErrorId::NothingToUndo:
+      return "没有可以撤销的更新：" + arg(0);
+    case TUpdateErrorId::UndoAfterCutMerge:
+      return "于 " + arg(0) +
+             " 开始的一次更新中途被打断，尚未完成：请先放回它的" +
+             "更新档并运行本程序完成它，再撤销";
+    case TUpdateErrorId::UndoMovedOn:
+      return "无法撤销于 " + arg(0) + " 开始的更新：客户端文件此后已有改动：" +
+             arg(1) + " 现为 " + arg(2) + " 字节，那次更新完成时为 " + arg(3) +
+             " 字节";
   }
   return arg(0);
 }

@@ -27,6 +27,20 @@ enum class TUpdateErrorId {
   Closed,          // Args: the folder
   OpenedForCheck,  // Args: the folder
   NotMerged,       // Args: Ainfo.bin
+  // The merge history (see MergeHistory.h). Times read "2025-01-02
+  // 03:04:05 UTC"; sizes are in bytes.
+  NoHistoryFolder,      // the system names no folder to keep it in
+  CutMergeOutOfBounds,  // Args: when the cut pass began, a client archive,
+                        // its size, the least and most that pass could
+                        // have left, the history file
+  CutMergeOtherSet,     // Args: when the cut pass (of another set) began, a
+                        // client archive, its size, its size then, the
+                        // history file
+  CutUndoOutOfBounds,   // Args: as CutMergeOutOfBounds, for an undo
+  NothingToUndo,        // Args: the client folder
+  UndoAfterCutMerge,    // Args: when the cut pass began
+  UndoMovedOn,          // Args: when the merge began, a client archive, its
+                        // size, the size the merge left
 };
 
 // What a refused call was asked to do, for the state errors.

@@ -5,8 +5,10 @@
 #include <initializer_list>
 
 #include "platform/Exceptions.h"
+#include "platform/StateFolder.h"
 #include "updater/ArchiveWriter.h"
 #include "updater/GraphicWriter.h"
+#include "updater/HistoryFile.h"
 #include "updater/Records.h"
 #include "updater/UpdateErrors.h"
 #include "updater/UpdateReader.h"
@@ -67,7 +69,7 @@ void RollBack(std::initializer_list<ArchiveWriter*> archives,
 }  // namespace
 
 Updater::Updater(TFileSystem& fileSystem, const std::string& root)
-    : FileSystem_(fileSystem), Paths_(root) {}
+    : HistoryFolder(UserStateFolder()), FileSystem_(fileSystem), Paths_(root) {}
 
 Updater::~Updater() = default;
 
@@ -92,6 +94,7 @@ bool Updater::Open(TAccess access) {
   GraphicOut = FileSystem_.OpenFile(Paths_.Graphic, client);
   Access_ = access;
   State_ = TState::Ready;
+  OpenHistory(access == TAccess::Merge);
   return true;
 }
 
@@ -119,7 +122,18 @@ void Updater::RequireReady(TUpdateAction action) {
 void Updater::Merge(const TProgressEvent& OnProgress) {
   RequireReady(TUpdateAction::Merge);
   try {
-    Totals_ = Walk(OnProgress, true);
+    if (RecoverFromHistory()) {
+      Totals_ = Walk(OnProgress, true);
+    } else {
+      // Merged by an earlier run: the same steps to the same end.
+      const FourSizes now = ClientSizes();
+      Totals_ = MergeTotals();
+      Totals_.AnimeinfoStart = now.Bytes[0];
+      Totals_.AnimeStart = now.Bytes[1];
+      Totals_.GraphicinfoStart = now.Bytes[2];
+      Totals_.GraphicStart = now.Bytes[3];
+      if (OnProgress) OnProgress(100);
+    }
   } catch (...) {
     State_ = TState::MergeFailed;
     throw;
@@ -129,7 +143,9 @@ void Updater::Merge(const TProgressEvent& OnProgress) {
 
 MergeTotals Updater::Check(const TProgressEvent& OnProgress) {
   RequireReady(TUpdateAction::Check);
-  return Walk(OnProgress, false);
+  MergeTotals totals = Walk(OnProgress, false);
+  PlanCheck(totals);
+  return totals;
 }
 
 void Updater::StopIfAsked() const {
@@ -203,6 +219,8 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
   t.AnimeStart = anime.StartSize();
   t.GraphicinfoStart = graphicinfo.StartSize();
   t.GraphicStart = graphic.StartSize();
+  // Before the first byte is appended: where the archives began.
+  if (write) RecordStart(t);
 
   // Where the walk is, for the detail of a damaged update set: a few
   // stores per frame, no text until an error is raised.
@@ -293,13 +311,17 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
       }
     }
   } catch (const Exception& error) {
-    if (write)
+    if (write) {
       RollBack({&animeinfo, &anime, &graphicinfo, &graphic}, error.Message);
+      ForgetStart();  // rolled back: as if the pass had never begun
+    }
     throw;
   } catch (...) {
-    if (write)
+    if (write) {
       RollBack({&animeinfo, &anime, &graphicinfo, &graphic},
                EUpdateError(TUpdateErrorId::Internal, {}).Message);
+      ForgetStart();
+    }
     throw;
   }
 
@@ -307,6 +329,14 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
   t.AnimeBytes = anime.Size() - t.AnimeStart;
   t.GraphicinfoBytes = graphicinfo.Size() - t.GraphicinfoStart;
   t.GraphicBytes = graphic.Size() - t.GraphicStart;
+  if (write) {
+    FourSizes end;
+    end.Bytes[0] = animeinfo.Size();
+    end.Bytes[1] = anime.Size();
+    end.Bytes[2] = graphicinfo.Size();
+    end.Bytes[3] = graphic.Size();
+    RecordEnd(end);
+  }
   return t;
 }
 
@@ -320,6 +350,13 @@ void Updater::Finish() {
   for (const std::string* path :
        {&Paths_.Ainfo, &Paths_.A, &Paths_.Ginfo, &Paths_.G})
     if (!FileSystem_.DeleteFile(*path)) UndeletedFiles_.push_back(*path);
+  // Without its index the set is gone for every later run.
+  if (UndeletedFiles_.empty() || UndeletedFiles_[0] != Paths_.Ainfo) {
+    HistoryEvent deleted;
+    deleted.Kind = HistoryEvent::TKind::Deleted;
+    Record(deleted, -1);
+  }
+  History_.reset();
   AinfoIn.reset();
   AIn.reset();
   GinfoIn.reset();

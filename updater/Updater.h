@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "platform/Stream.h"
+#include "updater/HistoryLine.h"
 #include "updater/Paths.h"
 #include "updater/TornTail.h"
 #include "updater/UpdateErrors.h"
+
+class HistoryFile;
 
 // Receives the percentage (0-100, never falling, last 100) after each
 // animation.
@@ -49,6 +52,20 @@ struct MergeBufferSizes {
   size_t GraphicBuffer = 900000;
 };
 
+// What the start of a merge did (or, for a check, would do) to finish what
+// the history says an earlier run left unfinished.
+struct RecoveryNote {
+  enum class TKind {
+    CutBack,       // a pass cut short: its appended bytes were cut off
+    MergedBefore,  // a pass that ended before its set was deleted: the set
+                   // is deleted, nothing appended
+    UndoFinished,  // an undo cut short: finished
+  };
+  TKind Kind;
+  int64_t Time;        // when that pass or undo began
+  FourSizes From, To;  // the client archives' sizes before and after
+};
+
 class Updater {
  public:
   enum class TState {
@@ -74,20 +91,30 @@ class Updater {
   Updater& operator=(const Updater&) = delete;
 
   // False, having opened nothing, when there is no update set; otherwise
-  // opens all eight files (raising EFOpenError at the first that fails).
-  // Opened for CheckOnly, the Updater refuses to Merge.
+  // opens all eight files (raising EFOpenError at the first that fails),
+  // then the client's merge history (see HistoryFile.h; for a merge it is
+  // created if missing). Opened for CheckOnly, the Updater refuses to Merge.
   bool Open(TAccess access = TAccess::Merge);
-  // Appends every animation of the update set to the client archives. A
-  // torn tail of a client index is cut off first (see TornTail.h). Any
-  // failure restores the client archives to their sizes at the start (after
-  // that cut) and raises; the update set stays in place.
+  // First finishes what the history says an earlier run left unfinished:
+  // an undo cut short is completed; the bytes of a pass cut short are cut
+  // off (when the archives are within what that pass could have left; it
+  // refuses otherwise, touching nothing); a pass that ended before its
+  // update set was deleted makes this merge append nothing (progress goes
+  // to 100 and Finish deletes the set). Then appends every animation of
+  // the update set to the client archives. A torn tail of a client index is
+  // cut off first (see TornTail.h). Any failure restores the client
+  // archives to their sizes at the start (after that cut) and raises; the
+  // update set stays in place. A history that cannot be written is no
+  // failure: the merge goes on without it (see HistoryProblem).
   void Merge(const TProgressEvent& OnProgress);
   // Walks the whole update set as Merge does, writing nothing; raises the
-  // error a merge would meet. Leaves the Updater Ready.
+  // error a merge would meet. Leaves the Updater Ready. The totals' start
+  // sizes are those a merge would start from, after any recovery (see
+  // Recovered).
   MergeTotals Check(const TProgressEvent& OnProgress = nullptr);
-  // Deletes the update set, then closes the eight files. Raises nothing
-  // except when called before a completed Merge. The file layer must let a
-  // file held in read mode be deleted by its holder.
+  // Deletes the update set, records that in the history, then closes the
+  // files. Raises nothing except when called before a completed Merge. The
+  // file layer must let a file held in read mode be deleted by its holder.
   void Finish();
 
   TState State() const { return State_; }
@@ -99,6 +126,16 @@ class Updater {
   const std::vector<std::string>& UndeletedFiles() const {
     return UndeletedFiles_;
   }
+  // What the last Merge finished first (or Check found a merge would).
+  const std::vector<RecoveryNote>& Recovered() const { return Recovered_; }
+  // True when the last Merge found its set merged already and appended
+  // nothing.
+  bool MergedBefore() const { return MergedBefore_; }
+  // The first error that kept the history from being read or written in
+  // this run (the run went on without it); null when none.
+  std::exception_ptr HistoryProblem() const { return HistoryProblem_; }
+  // The history file, once Open has found it; empty otherwise.
+  const std::string& HistoryPath() const { return HistoryPath_; }
 
   // The eight files, opened by Open.
   std::unique_ptr<TStream> AinfoIn, AIn, GinfoIn, GIn;
@@ -112,12 +149,30 @@ class Updater {
   // pass stops, rolls back and raises EInterrupted. Once the merged archives
   // are on disk it is no longer looked at, and the merge stands.
   const std::atomic<bool>* StopRequest = nullptr;
+  // The folder of the merge histories; UserStateFolder() unless changed
+  // before Open. Empty: the system names none, and no history is kept.
+  std::string HistoryFolder;
 
  private:
   void RequireReady(TUpdateAction action);
   MergeTotals Walk(const TProgressEvent& OnProgress, bool write);
   ClientTails TailsToCut(bool write);
   void StopIfAsked() const;
+
+  // The history's part (UpdaterHistory.cpp).
+  void OpenHistory(bool toAppend);
+  SetIdentity IdentifySet();
+  FourSizes ClientSizes();
+  // False when the set turns out merged already.
+  bool RecoverFromHistory();
+  void PlanCheck(MergeTotals& totals);
+  // Records an event; a failure gives up the history for this run, first
+  // cutting it back to `cutTo` (when not negative).
+  void Record(const HistoryEvent& event, int64_t cutTo);
+  void RecordStart(const MergeTotals& totals);
+  void RecordEnd(const FourSizes& end);
+  void ForgetStart();
+  void GiveUpHistory(int64_t cutTo);
 
   TFileSystem& FileSystem_;
   UpdatePaths Paths_;
@@ -126,4 +181,11 @@ class Updater {
   MergeTotals Totals_;
   std::vector<std::string> UndeletedFiles_;
   std::vector<TornTail> Repairs_;
+  std::unique_ptr<HistoryFile> History_;  // null: no history in this run
+  std::exception_ptr HistoryProblem_;
+  std::string HistoryPath_;
+  SetIdentity Present_;     // the update set, once identified
+  int64_t StartMark_ = -1;  // the history's length before the start line
+  std::vector<RecoveryNote> Recovered_;
+  bool MergedBefore_ = false;
 };

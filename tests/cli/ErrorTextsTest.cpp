@@ -14,7 +14,9 @@
 #include "cli/Explain.h"
 #include "cli/Messages.h"
 #include "platform/Exceptions.h"
+#include "platform/StateFolder.h"
 #include "tests/support/Fixture.h"
+#include "tests/support/HistoryFixture.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
 
@@ -58,6 +60,18 @@ void DiskFull(MemoryFileSystem& fs, const UpdatePaths& p) {
       return int64_t(c.Count / 2);
     return -1;
   };
+}
+
+// A pass of OneFrame() (5 bytes of graphic data to append) begun and cut
+// short, by the history where the tool looks for it; the graphic data file
+// then grown by `grown` bytes.
+void CutPass(MemoryFileSystem& fs, const UpdatePaths& p, bool sameSet,
+             size_t grown) {
+  SetIdentity set = IdentityOf(OneFrame());
+  if (!sameSet) set.IndexHash ^= 1;
+  PutHistory(fs, UserStateFolder(), p.Root,
+             {MergeBegun(set, ClientSizesOf(OneFrame()))});
+  fs.Get(p.Graphic).resize(fs.Get(p.Graphic).size() + grown, 9);
 }
 
 const ErrorCase kCases[] = {
@@ -120,6 +134,39 @@ const ErrorCase kCases[] = {
      "and its last whole record is damaged: the file may be damaged",
      "客户端索引文件的大小不是 40 字节的整数倍，且最后一条完整记录已损坏，文件"
      "可能已损坏：{Graphicinfo}"},
+    {"a cut pass left more than its set adds",
+     [](MemoryFileSystem& fs, const UpdatePaths& p) {
+       CutPass(fs, p, true, 100);
+     },
+     Merge,
+     "于 2023-11-14 22:13:20 UTC 开始的一次更新中途被打断，但客户端文件已不是它"
+     "可能留下的样子：{Graphic} 现为 800 字节，应在 700 字节到 705 字节之间；"
+     "没有做任何改动（更新记录：{History}）",
+     "a merge begun 2023-11-14 22:13:20 UTC was cut short, but the client "
+     "archives are not as it could have left them: {Graphic} is 800 bytes, "
+     "where that merge left it between 700 bytes and 705 bytes; nothing was "
+     "changed (the history: {History})",
+     "于 2023-11-14 22:13:20 UTC 开始的一次更新中途被打断，但客户端文件已不是它"
+     "可能留下的样子：{Graphic} 现为 800 字节，应在 700 字节到 705 字节之间；"
+     "没有做任何改动（更新记录：{History}）"},
+    {"a cut pass of another set",
+     [](MemoryFileSystem& fs, const UpdatePaths& p) {
+       CutPass(fs, p, false, 3);
+     },
+     Merge,
+     "于 2023-11-14 22:13:20 UTC 开始的一次更新中途被打断，它用的是另一个更新"
+     "档，且客户端文件此后已有增长：{Graphic} 由 700 字节变为 703 字节；没有做"
+     "任何改动。请放回那个更新档再运行以完成它，或删除更新记录 {History} 后照常"
+     "更新（那次更新便不再恢复）",
+     "a merge of another update set, begun 2023-11-14 22:13:20 UTC, was cut "
+     "short, and the client archives have grown since it began: {Graphic} is "
+     "703 bytes, was 700 bytes; nothing was changed. Put that update set back "
+     "and run again to complete it, or delete the history {History} to merge "
+     "without recovering it",
+     "于 2023-11-14 22:13:20 UTC 开始的一次更新中途被打断，它用的是另一个更新"
+     "档，且客户端文件此后已有增长：{Graphic} 由 700 字节变为 703 字节；没有做"
+     "任何改动。请放回那个更新档再运行以完成它，或删除更新记录 {History} 后照常"
+     "更新（那次更新便不再恢复）"},
     {"a merge before the update set is open", nullptr,
      [](Updater& u) { u.Merge(nullptr); }, "没有打开更新档，无法更新：{Ainfo}",
      "no update set is open, cannot merge: {Ainfo}",
@@ -158,13 +205,12 @@ const ErrorCase kCases[] = {
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.Name; }
 
-std::string WithPaths(std::string text, const UpdatePaths& p) {
+std::string WithPaths(std::string text, const UpdatePaths& p,
+                      const std::string& history) {
   const std::pair<const char*, const std::string*> names[] = {
-      {"{Ainfo}", &p.Ainfo},
-      {"{Ginfo}", &p.Ginfo},
-      {"{Anime}", &p.Anime},
-      {"{Graphicinfo}", &p.Graphicinfo},
-      {"{Graphic}", &p.Graphic}};
+      {"{Ainfo}", &p.Ainfo},     {"{Ginfo}", &p.Ginfo},
+      {"{Anime}", &p.Anime},     {"{Graphicinfo}", &p.Graphicinfo},
+      {"{Graphic}", &p.Graphic}, {"{History}", &history}};
   for (const auto& [name, path] : names)
     for (size_t at; (at = text.find(name)) != std::string::npos;)
       text.replace(at, std::string(name).size(), *path);
@@ -180,13 +226,17 @@ TEST_P(ErrorTexts, WindowKeepsItsTextTheToolTellsMore) {
   OneFrame().PutInto(fs, p);
   if (c.Setup) c.Setup(fs, p);
   Updater updater(fs);
+  const std::string history =
+      HistoryFile(fs, updater.HistoryFolder, p.Root).Path();
   try {
     c.Run(updater);
     FAIL() << "no error";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, WithPaths(c.Window, p));
-    EXPECT_EQ(ExplainError(e, TLanguage::English), WithPaths(c.English, p));
-    EXPECT_EQ(ExplainError(e, TLanguage::Chinese), WithPaths(c.Chinese, p));
+    EXPECT_EQ(e.Message, WithPaths(c.Window, p, history));
+    EXPECT_EQ(ExplainError(e, TLanguage::English),
+              WithPaths(c.English, p, history));
+    EXPECT_EQ(ExplainError(e, TLanguage::Chinese),
+              WithPaths(c.Chinese, p, history));
   }
 }
 
@@ -234,10 +284,12 @@ TEST(OpenErrorTexts, SayWhy) {
 // Every message says all of its arguments in both languages.
 TEST(Messages, BothLanguagesTakeTheSameArguments) {
   for (int m = 0; m < int(TMsg::kCount); ++m) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 10; ++k) {
       const std::string arg = "<argument " + std::to_string(k) + ">";
       std::initializer_list<std::string> args = {
-          "<argument 0>", "<argument 1>", "<argument 2>", "<argument 3>"};
+          "<argument 0>", "<argument 1>", "<argument 2>", "<argument 3>",
+          "<argument 4>", "<argument 5>", "<argument 6>", "<argument 7>",
+          "<argument 8>", "<argument 9>"};
       const bool english =
           Say(TLanguage::English, TMsg(m), args).find(arg) != std::string::npos;
       const bool chinese =

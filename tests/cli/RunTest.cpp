@@ -9,6 +9,7 @@
 #endif
 
 #include "cli/Run.h"
+#include "platform/Exceptions.h"
 #include "tests/support/Fixture.h"
 
 namespace {
@@ -90,6 +91,30 @@ TEST_F(CliRun, AFullDiskIsNamedAndRolledBack) {
   EXPECT_EQ(o.Status, kExitOk);
   EXPECT_EQ(o.Out,
             "已合并 1 个动画、1 个动作、1 帧、1 张图档；共追加 87 字节\n");
+}
+
+// A history that cannot be kept is a warning: the merge goes on and says
+// what it did.
+TEST_F(CliRun, AHistoryThatCannotBeKeptIsAWarning) {
+  fs.Hook = [](const MemoryFileSystem::TCall& c) -> int64_t {
+    if (c.Op == MemoryFileSystem::TOp::MakeFolder)
+      throw EWriteError(ErrorDetail(c.Path, TFileFault::AccessDenied));
+    return -1;
+  };
+  Output o = RunTool({}, fs);
+  EXPECT_EQ(o.Status, kExitOk);
+  EXPECT_EQ(o.Out,
+            "merged 1 animation, 1 action, 1 frame, 1 graphic; "
+            "appended 87 bytes\n");
+  const std::string warning =
+      "graphic-updater: warning: the merge history could not be kept (Stream "
+      "write error: ";
+  EXPECT_EQ(o.Err.substr(0, warning.size()), warning);
+  EXPECT_NE(o.Err.find(": access denied); this merge can be neither completed "
+                       "after a cut nor undone\n"),
+            std::string::npos)
+      << o.Err;
+  EXPECT_FALSE(fs.Has(p.Ainfo));
 }
 
 }  // namespace

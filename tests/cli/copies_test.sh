@@ -9,6 +9,9 @@ tool=$(realpath "$1") sample=$(realpath "$2") rounds=$3 emu=${4:-}
 run() { $emu "$tool" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The merge history in this run's own folder, never the user's.
+export GRAPHIC_UPDATER_HISTORY=$work/state
+case $emu in *wine*) GRAPHIC_UPDATER_HISTORY="Z:$work/state" ;; esac
 passed=0 failed=0
 check() {  # check NAME CONDITION...
   local name=$1; shift

@@ -27,6 +27,9 @@ wine=; case $emu in *wine*) wine=1 ;; esac
 s=/; [ -n "$wine" ] && s='\'
 p=BIN${s}puk3${s}  # the client archives' folder as the tool names it
 root=$([ "$(id -u)" = 0 ] && echo yes)
+# The merge history in this run's own folder, never the user's.
+export GRAPHIC_UPDATER_HISTORY=$work/state
+[ -n "$wine" ] && GRAPHIC_UPDATER_HISTORY="Z:$work/state"
 
 # Little-endian 32-bit value at an offset of a file.
 put32() {  # FILE OFFSET VALUE
@@ -69,6 +72,10 @@ one_partial() { from_client; printf abcde >>BIN/puk3/Animeinfo_puk3_2.bin; }
 read_only_client() { from_client; chmod a-w BIN/puk3/*; }
 missing_g() { from_tiny; rm G.bin; }
 g_is_a_folder() { from_tiny; rm G.bin; mkdir G.bin; }
+# Merged by the tool, so that its history records the merge.
+merged_tiny() { from_tiny; $emu "$tool" . >/dev/null 2>&1; }
+undone_tiny() { merged_tiny; $emu "$tool" --undo . >/dev/null 2>&1; }
+appended_since() { merged_tiny; printf x >>BIN/puk3/Graphic_puk3_1.bin; }
 
 # Languages: the language a run must speak, and its environment. LANG
 # alone, LC_MESSAGES and their order are the POSIX build's; Wine takes the
@@ -83,7 +90,9 @@ one_language() {  # en|zh TEXT
     ! grep -qP '[\x{3000}-\x{9fff}\x{ff00}-\x{ffef}]' <<<"$2"
   else
     ! sed -E -e 's/graphic-updater|Stream (read|write) error|Cannot open file//g' \
-        -e 's/--(check|verify|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows//g' \
+        -e 's/--(check|verify|history|undo|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows//g' \
+        -e 's/GRAPHIC_UPDATER_HISTORY|XDG_STATE_HOME|GraphicUpdater|\.local\/state|UTC//g' \
+        -e 's/[0-9a-f]{16}//g' -e 's/[A-Za-z_0-9.\/\\:-]*\.log//g' \
         -e 's/[A-Za-z_0-9./\\]*(\.bin|BIN|puk3)[A-Za-z_0-9./\\]*//g' \
         -e 's/GiB//g' <<<"$2" | grep -qE '[A-Za-z]{2,}'
   fi
@@ -194,6 +203,33 @@ case_ "one partial record, in Chinese" one_partial "$zh" 0 \
   "末尾有 1 条不完整的记录" --verify
 case_ "a partial record is cut, in Chinese" one_partial "$zh" 0 \
   "Animeinfo_puk3_2.bin 末尾截去中断的写入留下的不完整记录（5 字节）"
+
+# The merge history: the listing, an undo, and what refuses one.
+case_ "history of a merge" merged_tiny "$en" 0 "  added 92 bytes" --history
+case_ "history names the set" merged_tiny "$en" 0 \
+  "(Ainfo.bin 12, A.bin 30, Ginfo.bin 40, G.bin 10 bytes)" --history
+case_ "history of a merge, in Chinese" merged_tiny "$zh" 0 "  追加 92 字节" \
+  --history
+case_ "history without a merge" from_tiny "$en" 0 \
+  "no merge into . is recorded" --history
+case_ "history without a merge, in Chinese" from_tiny "$zh" 0 \
+  ". 没有更新记录" --history
+case_ "history of an undone merge" undone_tiny "$en" 0 "; undone " --history
+case_ "history of an undone merge, in Chinese" undone_tiny "$zh" 0 "；已于 " \
+  --history
+case_ "undo" merged_tiny "$en" 0 \
+  "removed 92 bytes; the client archives are as they were before it" --undo
+case_ "undo, in Chinese" merged_tiny "$zh" 0 "：移除 92 字节；" --undo
+case_ "nothing to undo" from_tiny "$en" 1 \
+  "nothing to undo: no merge into . is recorded" --undo
+case_ "nothing to undo, in Chinese" undone_tiny "$zh" 1 "没有可以撤销的更新：." \
+  --undo
+case_ "undo after an append" appended_since "$en" 1 \
+  ".${s}${p}Graphic_puk3_1.bin is " --undo
+case_ "undo after an append, in Chinese" appended_since "$zh" 1 \
+  "客户端文件此后已有改动：" --undo
+case_ "history with undo" from_tiny "$en" 2 \
+  "--history and --undo exclude each other" --history --undo
 
 # The locale: LC_ALL, else LC_MESSAGES, else LANG (the POSIX build).
 if [ -z "$emu" ]; then

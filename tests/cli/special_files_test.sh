@@ -8,6 +8,8 @@ set -u
 tool=$(realpath "$1") sample=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The merge history in this run's own folder, never the user's.
+export GRAPHIC_UPDATER_HISTORY=$work/state
 passed=0 failed=0
 check() {  # check NAME CONDITION...
   local name=$1; shift

@@ -85,7 +85,7 @@ class Shot:
 class Program:
     """The program under test, started in a fresh folder."""
 
-    def __init__(self, args, folder_files, minimised=False):
+    def __init__(self, args, folder_files, minimised=False, prepare=None):
         self.args = args
         if args.folder:  # prepared by the caller: taken as it stands
             self.folder = args.folder
@@ -95,6 +95,8 @@ class Program:
             os.makedirs(self.folder)
         for names, files in folder_files:
             fixtures.write(self.folder, files, names)
+        if prepare:
+            prepare(self.folder)
         self.before = fixtures.read_all(self.folder)
         env = dict(os.environ)
         env['WINEDEBUG'] = os.environ.get('GU_PROGRAM_WINEDEBUG', '-all')
@@ -406,6 +408,60 @@ def happy_path(args):
         check(after[name] == data, name + ' does not hold the merged bytes')
 
 
+def left_unfinished(args, lines):
+    """Prepares a folder as a run cut short leaves it: merged by the
+    command-line twin, the update set in place again, and the merge history
+    (run.sh gives the scenario a folder of its own) cut to its first lines:
+    the folder's line and the pass's beginning (a pass cut short), or those
+    and its end (a merge whose set was not deleted)."""
+    def prepare(folder):
+        twin = os.path.join(os.path.dirname(args.program), 'graphic-updater.exe')
+        run([os.environ.get('GU_WINE', 'wine'), twin, '.'], cwd=folder,
+            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        fixtures.write(folder, fixtures.update_set(), fixtures.UPDATE_SET)
+        state = os.environ['GRAPHIC_UPDATER_HISTORY'][len('Z:'):]
+        history = glob.glob(os.path.join(state, '*.log'))
+        check(len(history) == 1, 'histories: %r' % history)
+        with open(history[0], 'rb') as f:
+            kept = f.read().split(b'\n')[:lines]
+        with open(history[0], 'wb') as f:
+            f.write(b'\n'.join(kept) + b'\n')
+    return prepare
+
+
+def completes_as_one_merge(args, lines, name):
+    """The window, started on what a cut left, goes the way of a merge:
+    start, the progress bar full, the completion message, the update set
+    deleted; and the archives hold one merge."""
+    p = Program(args, full_folder(), prepare=left_unfinished(args, lines))
+    update, client = fixtures.update_set(), fixtures.client_archives()
+    expected = fixtures.merged(update, client)
+    form = p.wait('the main window', p.visible_form)
+    p.click_start(form)
+    box, shot = p.settled_box(name + '-complete.png')
+    check_box(box, '恭喜', '更新完成！', 'information', shot)
+    bar = [c for c in p.form(p.snapshot)['children']
+           if c['class'] == 'msctls_progress32'][0]
+    check(bar['pos'] == 100, 'progress bar at %r' % bar['pos'])
+    p.answer_box(box)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    after = p.files()
+    check(sorted(after) == sorted(fixtures.CLIENT),
+          'files left: %r' % sorted(after))
+    for name, data in zip(fixtures.CLIENT, expected):
+        check(after[name] == data, name + ' does not hold one merge')
+
+
+def cut_pass_recovered(args):
+    # What the pass appended is cut off, silently, and the set merged.
+    completes_as_one_merge(args, 2, 'cut-pass')
+
+
+def merged_before(args):
+    # Merged already: nothing appended, the set deleted.
+    completes_as_one_merge(args, 3, 'merged-before')
+
+
 def read_failure(args):
     p = Program(args, full_folder(bad_graphic=True))
     form = p.wait('the main window', p.visible_form)
@@ -650,7 +706,8 @@ def demo(args):
 
 SCENARIOS = {f.__name__: f for f in (no_update_set, open_failure, happy_path,
                                      read_failure, close_before_start,
-                                     layout, minimised_start, high_dpi, demo)}
+                                     layout, minimised_start, high_dpi,
+                                     cut_pass_recovered, merged_before, demo)}
 
 
 def main():

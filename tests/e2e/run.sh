@@ -13,6 +13,10 @@ flock 8
 # The high-DPI scenario runs on a screen of 144 pixels per inch (150 %).
 if [ "$1" = high_dpi ]; then export GU_DPI=144; fi
 . "$here/../../scripts/wine-env.sh"
+# The window's merge history, this scenario's alone and fresh each time,
+# rather than in the prefix's own folder for it.
+rm -rf "$GU_BUILD_DIR/e2e-history/$1"
+export GRAPHIC_UPDATER_HISTORY="Z:$GU_BUILD_DIR/e2e-history/$1"
 # A program left over from a run that was cut short would answer for this
 # one: end whatever still runs in the prefix before starting.
 wineserver -k >/dev/null 2>&1 || true

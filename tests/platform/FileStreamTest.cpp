@@ -10,8 +10,8 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
-#include "tests/support/MemoryFileSystem.h"
 #include "platform/UserLanguage.h"
+#include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -318,6 +318,87 @@ TEST_F(FileStreamTest, PathsOutsideTheSystemCodePage) {
   }
   EXPECT_TRUE(RealFileSystem().DeleteFile(path));
   EXPECT_FALSE(RealFileSystem().FileExists(path));
+}
+
+// The tool's own files (the merge history) are created, in a folder that
+// must exist, and opened unshared like any other; an existing one is kept
+// as it is. The in-memory file system behaves the same.
+TEST_F(FileStreamTest, CreatesItsOwnFileOnlyWhenAskedAndOnlyInAFolder) {
+  MemoryFileSystem memory;
+  memory.Folders.insert(dir.Path().u8string());
+  struct {
+    const char* Name;
+    TFileSystem& Fs;
+  } systems[] = {{"real", RealFileSystem()}, {"memory", memory}};
+  for (const auto& s : systems) {
+    const std::string path = dir / (std::string(s.Name) + ".log");
+    {
+      auto created = s.Fs.OpenFile(path, fmOpenOrCreate);
+      EXPECT_EQ(created->Size(), 0) << s.Name;
+      created->WriteBuffer("abc", 3);
+      created->Flush();
+      EXPECT_THROW(s.Fs.OpenFile(path, fmOpenRead), EFOpenError) << s.Name;
+    }
+    {
+      auto again = s.Fs.OpenFile(path, fmOpenOrCreate);
+      EXPECT_EQ(again->Size(), 3) << s.Name;  // kept, not emptied
+    }
+    const std::string nowhere = dir / "missing/x.log";
+    try {
+      s.Fs.OpenFile(nowhere, fmOpenOrCreate);
+      ADD_FAILURE() << s.Name << ": created a file in a missing folder";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Detail.Fault, TFileFault::NotFound) << s.Name;
+    }
+    EXPECT_FALSE(s.Fs.FolderExists(dir / "missing")) << s.Name;
+  }
+}
+
+TEST_F(FileStreamTest, CreatesOneFolderAtATime) {
+  MemoryFileSystem memory;
+  memory.Folders.insert(dir.Path().u8string());
+  memory.Put(dir / "memory-file", Bytes{1});
+  WriteBytes(dir / "real-file", Bytes{1});
+  struct {
+    const char* Name;
+    TFileSystem& Fs;
+  } systems[] = {{"real", RealFileSystem()}, {"memory", memory}};
+  for (const auto& s : systems) {
+    const std::string folder = dir / (std::string(s.Name) + "-state");
+    s.Fs.CreateFolder(folder);
+    EXPECT_TRUE(s.Fs.FolderExists(folder)) << s.Name;
+    s.Fs.CreateFolder(folder);  // there already: nothing to do
+    const std::string deeper = dir / (std::string(s.Name) + "-a/b");
+    try {
+      s.Fs.CreateFolder(deeper);
+      ADD_FAILURE() << s.Name << ": made a folder without its parent";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(e.Detail.Path, deeper) << s.Name;
+      EXPECT_EQ(e.Detail.Fault, TFileFault::NotFound) << s.Name;
+    }
+    EXPECT_THROW(s.Fs.CreateFolder(dir / (std::string(s.Name) + "-file")),
+                 EWriteError)
+        << s.Name;
+  }
+}
+
+TEST_F(FileStreamTest, AFolderHasOneFullPathHoweverItIsReached) {
+  std::filesystem::create_directories(dir.Path() / "game" / "BIN");
+  const std::string full = RealFileSystem().FullPath(dir / "game");
+  EXPECT_EQ(RealFileSystem().FullPath(dir / "game/BIN/.."), full);
+  EXPECT_EQ(RealFileSystem().FullPath(dir / "game/."), full);
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path() / "game");
+  const std::string dot = RealFileSystem().FullPath(".");
+  std::filesystem::current_path(here);
+  EXPECT_EQ(dot, full);
+#ifndef _WIN32
+  // The same folder by another name: one history for it.
+  std::filesystem::create_directory_symlink(dir.Path() / "game",
+                                            dir.Path() / "link");
+  EXPECT_EQ(RealFileSystem().FullPath(dir / "link"), full);
+  EXPECT_THROW(RealFileSystem().FullPath(dir / "none"), EFOpenError);
+#endif
 }
 
 }  // namespace

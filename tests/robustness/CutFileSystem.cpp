@@ -58,7 +58,7 @@ void CutFileSystem::Opened(const std::string& path) {
 
 std::unique_ptr<TStream> CutFileSystem::OpenFile(const std::string& path,
                                                  TFileMode mode) {
-  Before(false);
+  Before(mode == fmOpenOrCreate && !Inner.Has(path));
   auto in = Inner.OpenFile(path, mode);
   Opened(path);
   return std::make_unique<CutStream>(*this, path, std::move(in));
@@ -80,8 +80,19 @@ int64_t CutFileSystem::FileSizeByName(const std::string& path) {
 }
 
 bool CutFileSystem::DeleteFile(const std::string& path) {
+  DeletedAt[path] = Changes;
   Before(true);
   return Inner.DeleteFile(path);
+}
+
+void CutFileSystem::CreateFolder(const std::string& path) {
+  Before(!Inner.FolderExists(path));
+  Inner.CreateFolder(path);
+}
+
+std::string CutFileSystem::FullPath(const std::string& path) {
+  Before(false);
+  return Inner.FullPath(path);
 }
 
 void CutFileSystem::Restore(TAfter how, uint64_t seed,
@@ -89,6 +100,7 @@ void CutFileSystem::Restore(TAfter how, uint64_t seed,
   std::mt19937_64 random(seed);
   for (auto& [path, durable] : Durable_) {
     if (how == TAfter::Keep) continue;  // the memory files are the disk
+    if (!Inner.Has(path)) continue;     // deleted, and gone for good
     if (how == TAfter::Torn) {
       Bytes disk = Inner.Get(path);
       const std::vector<TPending>& pending = Pending_[path];

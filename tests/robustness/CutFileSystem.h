@@ -1,8 +1,10 @@
 // A file layer that loses power: it passes every call to a memory file
 // system, remembers what each file held at its last flush and the writes
-// and cuts made since, and at a chosen write, flush or truncation stops
-// everything. Restore then puts on the "disk" what a power cut may leave:
-// every unflushed change dropped, kept or garbled.
+// and cuts made since, and at a chosen change (a write, flush, truncation,
+// deletion, or the creation of a file or folder) stops everything. A file or
+// folder once created stays, empty until flushed (the backends make the
+// folder's entry durable). Restore then puts on the "disk" what a power cut may
+// leave: every unflushed change dropped, kept or garbled.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,8 @@ class CutFileSystem : public TFileSystem {
   bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
+  void CreateFolder(const std::string& path) override;
+  std::string FullPath(const std::string& path) override;
 
   // What the disk holds after the cut. Garble writes random bytes where an
   // unflushed write went, for the files that `garble` selects; Mixed drops,
@@ -36,11 +40,13 @@ class CutFileSystem : public TFileSystem {
   void Restore(TAfter how, uint64_t seed,
                bool (*garble)(const std::string& path));
 
-  // The change (write, flush, truncation) at which the power goes; counted
-  // from 0. Changes seen so far.
+  // The change at which the power goes; counted from 0. Changes seen so
+  // far.
   size_t CutAt = SIZE_MAX;
   size_t Changes = 0;
   bool Cut = false;
+  // The change that each deletion made (or was to make), by path.
+  std::map<std::string, size_t> DeletedAt;
   MemoryFileSystem& Inner;
 
   // Called before every call; throws PowerCut after the cut.

@@ -1,7 +1,10 @@
 // Every I/O call of a whole run (Open, Merge, Finish) fails in turn, in
 // every way it can fail: the client archives end byte-identical, the update
 // set stays, an error is raised and no merge is reported. A failure during
-// the rollback itself must leave the archives consistent and say so.
+// the rollback itself must leave the archives consistent and say so. The
+// merge history's own calls are among them: a history that cannot be read
+// or written fails no merge, which goes on as it would without one and
+// says why the history was given up.
 //
 // Seeking is not among the calls: a stream's position lives in the stream
 // and is passed along with each read or write, so setting it cannot fail.
@@ -35,17 +38,29 @@ const char* Name(Mode m) {
   return "?";
 }
 
+// Where the runs keep their history, in the memory file system.
+const char kHistory[] = "/state";
+
 bool Faultable(TOp op) {
   return op == TOp::Open || op == TOp::SizeByName || op == TOp::Size ||
          op == TOp::Read || op == TOp::Write || op == TOp::Flush ||
-         op == TOp::Truncate || op == TOp::MapRead;
+         op == TOp::Truncate || op == TOp::MakeFolder || op == TOp::FullPath ||
+         op == TOp::MapRead;
 }
 
 [[noreturn]] void Raise(const MemoryFileSystem::TCall& c) {
-  if (c.Op == TOp::Open || c.Op == TOp::SizeByName) throw EFOpenError(c.Path);
+  if (c.Op == TOp::Open || c.Op == TOp::SizeByName || c.Op == TOp::FullPath)
+    throw EFOpenError(c.Path);
   if (c.Op == TOp::Read || c.Op == TOp::Size || c.Op == TOp::MapRead)
     throw EReadError();
   throw EWriteError();
+}
+
+// A call of the history's: on its file or folder, or finding the client
+// folder's full path, which names the file.
+bool OfHistory(const MemoryFileSystem::TCall& c) {
+  return c.Path.compare(0, sizeof kHistory - 1, kHistory) == 0 ||
+         c.Op == TOp::FullPath;
 }
 
 struct Fault {
@@ -84,17 +99,22 @@ std::shared_ptr<bool> Inject(MemoryFileSystem& fs, const Fault& f) {
 }
 
 // The run as the tools make it; the error message, or none on success.
-std::optional<std::string> RunTool(MemoryFileSystem& fs, bool* merged) {
+// historyProblem: whether the run gave up its history.
+std::optional<std::string> RunTool(MemoryFileSystem& fs, bool* merged,
+                                   bool* historyProblem = nullptr) {
   Updater updater(fs);
+  updater.HistoryFolder = kHistory;
+  std::optional<std::string> error;
   try {
     if (!updater.Open()) return std::string("no update set");
     updater.Merge([](int32_t) {});
     *merged = true;
     updater.Finish();
   } catch (const Exception& e) {
-    return e.Message;
+    error = e.Message;
   }
-  return std::nullopt;
+  if (historyProblem) *historyProblem = bool(updater.HistoryProblem());
+  return error;
 }
 
 FileSet LargeGraphicSet() {
@@ -126,14 +146,15 @@ FileSet FarRepeatsSet() {
   return GeneratedSet(o);
 }
 
-std::vector<TOp> CallsOfACleanRun(const FileSet& set, bool mappable,
-                                  FileSet* result) {
+std::vector<MemoryFileSystem::TCall> CallsOfACleanRun(const FileSet& set,
+                                                      bool mappable,
+                                                      FileSet* result) {
   MemoryFileSystem fs;
   fs.Mappable = mappable;
   set.PutInto(fs, UpdatePaths());
-  std::vector<TOp> ops;
+  std::vector<MemoryFileSystem::TCall> ops;
   fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
-    if (Faultable(c.Op)) ops.push_back(c.Op);
+    if (Faultable(c.Op)) ops.push_back(c);
     return -1;
   };
   bool merged = false;
@@ -159,19 +180,22 @@ void FailEveryCall(const FileSet& set, bool mappable) {
     ASSERT_TRUE(VerifyArchives(fs, p).Clean());
   }
   FileSet cleanResult;
-  const std::vector<TOp> calls = CallsOfACleanRun(set, mappable, &cleanResult);
+  const std::vector<MemoryFileSystem::TCall> calls =
+      CallsOfACleanRun(set, mappable, &cleanResult);
   ASSERT_GT(calls.size(), 20u);
 
   std::vector<Fault> faults;
+  size_t historyCalls = 0;
   for (size_t i = 0; i < calls.size(); ++i) {
-    for (Mode m : ModesOf(calls[i])) faults.push_back({i, m, std::nullopt});
+    historyCalls += OfHistory(calls[i]);
+    for (Mode m : ModesOf(calls[i].Op)) faults.push_back({i, m, std::nullopt});
     for (bool once : {false, true}) {
       faults.push_back({i, Mode::ThrowOnce, TOp::Truncate, once});
       faults.push_back({i, Mode::ThrowOnce, TOp::Flush, once});
     }
   }
 
-  size_t unrestored = 0;
+  size_t unrestored = 0, withoutHistory = 0;
   for (const Fault& f : faults) {
     const std::string what = std::string("call ") + std::to_string(f.At) + " " +
                              Name(f.How) +
@@ -183,15 +207,27 @@ void FailEveryCall(const FileSet& set, bool mappable) {
     fs.Mappable = mappable;
     set.PutInto(fs, p);
     auto rollbackFailed = Inject(fs, f);
-    bool merged = false;
-    const std::optional<std::string> error = RunTool(fs, &merged);
+    bool merged = false, historyProblem = false;
+    const std::optional<std::string> error =
+        RunTool(fs, &merged, &historyProblem);
     fs.Hook = nullptr;
     const FileSet now = Snapshot(fs, p);
 
-    if (f.How == Mode::ShortHalf && calls[f.At] == TOp::Read) {
+    if (f.How == Mode::ShortHalf && calls[f.At].Op == TOp::Read) {
       // A read may deliver fewer bytes than asked; the rest is read next.
       EXPECT_FALSE(error) << what << ": " << error.value_or("");
       EXPECT_TRUE(SameClient(now, cleanResult)) << what;
+      continue;
+    }
+    if (OfHistory(calls[f.At]) && !error) {
+      // The history given up, the merge went on as without one. (A fault
+      // that goes on failing the archives' calls too fails the merge
+      // below, as any other.)
+      ++withoutHistory;
+      EXPECT_TRUE(historyProblem) << what;
+      EXPECT_TRUE(merged) << what;
+      EXPECT_TRUE(SameClient(now, cleanResult)) << what;
+      EXPECT_FALSE(fs.Has(p.Ainfo)) << what;
       continue;
     }
     ASSERT_TRUE(error) << what << ": no error raised";
@@ -209,8 +245,10 @@ void FailEveryCall(const FileSet& set, bool mappable) {
     EXPECT_TRUE(report.Clean()) << what << "\n" << Describe(report);
   }
   std::cout << "fault cases run: " << faults.size() << " over " << calls.size()
-            << " I/O calls (" << unrestored
-            << " with a failed rollback, left consistent)\n";
+            << " I/O calls, " << historyCalls << " of them the history's ("
+            << unrestored << " with a failed rollback, left consistent; "
+            << withoutHistory << " merged without the history)\n";
+  EXPECT_GT(withoutHistory, 0u);
 }
 
 class FaultInjection : public testing::TestWithParam<FileSet (*)()> {};

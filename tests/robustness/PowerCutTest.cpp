@@ -1,12 +1,13 @@
-// The power goes at every write, flush and truncation of a whole run, and
-// the disk keeps, drops or garbles what was not flushed. Afterwards nothing
-// the client held has changed, every record points at data that is there,
-// and running the merge again completes it as the plain pass would.
-//
-// A garbled unflushed write to a data file is harmless: the tool writes an
-// index record only after the data it points at is flushed. A garbled
-// unflushed write to an index file is not something a tool that may create
-// no other file can undo; the last test states what still holds then.
+// The power goes at every change of a whole run (every write, flush,
+// truncation, deletion and creation, the merge history's own included), and
+// the disk keeps, drops, garbles or tears what was not flushed. Afterwards
+// nothing the client held has changed; and the next run leaves the client
+// archives exactly as one clean merge of the set onto the original client
+// would (the plain reference pass), with nothing appended left over, and the
+// update set deleted. The history is what makes that so: the next run cuts
+// off what a cut pass appended before it merges again, and deletes, without
+// merging again, a set whose merge was on disk. The same holds for a cut
+// undo, which the next run finishes.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -14,11 +15,15 @@
 #include "tests/robustness/CutFileSystem.h"
 #include "tests/robustness/Samples.h"
 #include "tests/support/ReferencePass.h"
+#include "updater/HistoryUndo.h"
 #include "updater/Updater.h"
 
 namespace {
 
 using TAfter = CutFileSystem::TAfter;
+
+// Where the runs keep their history, in the memory file system.
+const char kHistory[] = "/state/graphic-updater";
 
 FileSet Set() {
   SampleOptions o;
@@ -28,133 +33,194 @@ FileSet Set() {
   return GeneratedSet(o);
 }
 
-bool DataFile(const std::string& path) {
-  return path.find("Anime_puk3_2") != std::string::npos ||
-         path.find("Graphic_puk3_1") != std::string::npos;
+bool IndexOrHistory(const std::string& path) {
+  return path.find("info_puk3") != std::string::npos ||
+         path.find(kHistory) == 0;
 }
+bool DataFile(const std::string& path) { return !IndexOrHistory(path); }
 bool AnyFile(const std::string&) { return true; }
 
-// Runs the whole tool on fs until it ends or the power goes.
-void RunTool(CutFileSystem& fs) {
+// What the disk makes of the writes not yet flushed.
+struct Fate {
+  const char* Name;
+  TAfter How;
+  bool (*Garbles)(const std::string& path);
+};
+const Fate kFates[] = {
+    {"dropped", TAfter::Drop, &AnyFile},
+    {"kept", TAfter::Keep, &AnyFile},
+    {"garbled in the data files", TAfter::Garble, &DataFile},
+    // The last index write and the history's last line too.
+    {"garbled anywhere", TAfter::Garble, &AnyFile},
+    {"mixed", TAfter::Mixed, &AnyFile},
+    {"torn", TAfter::Torn, &AnyFile},
+};
+
+bool GarblesIndexes(const Fate& f) {
+  return (f.How == TAfter::Garble || f.How == TAfter::Mixed) &&
+         f.Garbles == &AnyFile;
+}
+
+// The whole tool on fs, until it ends or the power goes.
+void RunTool(TFileSystem& fs) {
   try {
     Updater updater(fs);
-    updater.Open();
+    updater.HistoryFolder = kHistory;
+    if (!updater.Open()) return;
     updater.Merge(nullptr);
     updater.Finish();
   } catch (const PowerCut&) {
   }
 }
 
-// Runs the whole tool, cut at change `at`; true when it ran to the end.
-bool RunCut(MemoryFileSystem& disk, size_t at, size_t* changes) {
+// The run, cut at change `at`, and the disk as the fate leaves it; the
+// cutting file system's count of changes and deletions through `cut`.
+void RunCut(MemoryFileSystem& disk, size_t at, const Fate& fate,
+            CutFileSystem* seen = nullptr) {
   CutFileSystem fs(disk);
   fs.CutAt = at;
   RunTool(fs);
-  if (changes) *changes = fs.Changes;
-  return !fs.Cut;
-}
-
-size_t ChangesOfACleanRun(const FileSet& set) {
-  MemoryFileSystem disk;
-  set.PutInto(disk, UpdatePaths());
-  size_t changes = 0;
-  EXPECT_TRUE(RunCut(disk, SIZE_MAX, &changes));
-  return changes;
-}
-
-struct Cut {
-  size_t At;
-  TAfter How;
-};
-
-FileSet AfterCut(const FileSet& set, Cut c,
-                 bool (*garble)(const std::string&)) {
-  MemoryFileSystem disk;
-  set.PutInto(disk, UpdatePaths());
-  CutFileSystem fs(disk);
-  fs.CutAt = c.At;
-  RunTool(fs);
-  fs.Restore(c.How, c.At, garble);
-  return Snapshot(disk, UpdatePaths());
-}
-
-const char* Name(TAfter how) {
-  switch (how) {
-    case TAfter::Drop:
-      return "dropped";
-    case TAfter::Keep:
-      return "kept";
-    case TAfter::Garble:
-      return "garbled";
-    case TAfter::Mixed:
-      return "mixed";
-    case TAfter::Torn:
-      return "torn";
+  fs.Restore(fate.How, at, fate.Garbles);
+  if (seen) {
+    seen->Changes = fs.Changes;
+    seen->DeletedAt = fs.DeletedAt;
   }
-  return "?";
 }
 
-TEST(PowerCut, AtEveryChangeTheClientStaysSoundAndTheMergeCompletesOnRerun) {
+// The changes of a whole run, and where its deletions come.
+CutFileSystem CleanRun(const FileSet& set, MemoryFileSystem& disk) {
+  set.PutInto(disk, UpdatePaths());
+  CutFileSystem seen(disk);
+  RunCut(disk, SIZE_MAX, kFates[0], &seen);
+  return seen;
+}
+
+// One clean merge of the set onto the original client, by the plain pass.
+FileSet MergedOnce(const FileSet& set) {
+  MemoryFileSystem fs;
+  set.PutInto(fs, UpdatePaths());
+  ReferenceMerge(fs, UpdatePaths(), nullptr);
+  return Snapshot(fs, UpdatePaths());
+}
+
+TEST(PowerCut, AtEveryChangeTheNextRunLeavesExactlyOneMerge) {
   const UpdatePaths p;
   const FileSet set = Set();
-  const size_t changes = ChangesOfACleanRun(set);
+  const FileSet once = MergedOnce(set);
+  MemoryFileSystem clean;
+  const CutFileSystem run = CleanRun(set, clean);
+  const size_t changes = run.Changes;
+  ASSERT_TRUE(SameClient(Snapshot(clean, p), once));
   ASSERT_GT(changes, 8u);
-  size_t cases = 0, torn = 0;
-  // Cuts at the deletions of the update set come after a merge that is on
-  // disk; they are checked by the last test.
-  for (size_t at = 0; at < changes - 4; ++at) {
-    for (TAfter how : {TAfter::Drop, TAfter::Keep, TAfter::Garble,
-                       TAfter::Mixed, TAfter::Torn}) {
+  size_t cases = 0, torn = 0, cutBack = 0, mergedBefore = 0;
+  for (size_t at = 0; at < changes; ++at) {
+    for (const Fate& fate : kFates) {
       const std::string what =
-          "cut at change " + std::to_string(at) + ", unflushed " + Name(how);
-      const FileSet cut = AfterCut(set, {at, how}, &DataFile);
-      ++cases;
-      ASSERT_TRUE(SameUpdateSet(cut, set)) << what;
-      EXPECT_TRUE(OnlyAppended(set, cut)) << what;
+          "cut at change " + std::to_string(at) + ", unflushed " + fate.Name;
       MemoryFileSystem disk;
-      cut.PutInto(disk, p);
-      // Sound, or with a partial record at the end of an index that the
-      // next merge cuts off.
-      const VerifyReport report = VerifyArchives(disk, p);
-      EXPECT_TRUE(report.Clean()) << what << "\n" << Describe(report);
-      if (how != TAfter::Torn) EXPECT_EQ(report.RepairableTails, 0) << what;
-      torn += report.RepairableTails > 0;
+      set.PutInto(disk, p);
+      RunCut(disk, at, fate);
+      ++cases;
+      const FileSet cut = Snapshot(disk, p);
+      EXPECT_TRUE(OnlyAppended(set, cut)) << what;
+      if (!GarblesIndexes(fate)) {
+        // Sound, or with a partial record at the end of an index that the
+        // next merge cuts off; GarbledIndexWrites says what holds else.
+        const VerifyReport report = VerifyArchives(disk, p);
+        EXPECT_TRUE(report.Clean()) << what << "\n" << Describe(report);
+        if (fate.How != TAfter::Torn) {
+          EXPECT_EQ(report.RepairableTails, 0) << what;
+        }
+        torn += report.RepairableTails > 0;
+      }
 
-      // Again, after the cut: the plain pass over the same folder, its
-      // torn tails cut first, says what the client must end as.
-      MemoryFileSystem expected;
-      cut.PutInto(expected, p);
-      ReferenceRepair(expected, p);
-      ReferenceMerge(expected, p, nullptr);
-      Updater updater(disk);
-      ASSERT_TRUE(updater.Open()) << what;
-      updater.Merge(nullptr);
-      updater.Finish();
-      EXPECT_TRUE(SameClient(Snapshot(disk, p), Snapshot(expected, p))) << what;
+      // The next run.
+      Updater next(disk);
+      next.HistoryFolder = kHistory;
+      if (next.Open()) {
+        next.Merge(nullptr);
+        next.Finish();
+        EXPECT_FALSE(next.HistoryProblem()) << what;
+        for (const RecoveryNote& n : next.Recovered()) {
+          cutBack += n.Kind == RecoveryNote::TKind::CutBack && n.From != n.To;
+          mergedBefore += n.Kind == RecoveryNote::TKind::MergedBefore;
+        }
+      } else {
+        // Only a cut after its deletion leaves no update index.
+        EXPECT_GT(at, run.DeletedAt.at(p.Ainfo)) << what;
+      }
+      EXPECT_TRUE(SameClient(Snapshot(disk, p), once)) << what;
+      EXPECT_FALSE(disk.Has(p.Ainfo)) << what;
       const VerifyReport after = VerifyArchives(disk, p);
       EXPECT_TRUE(after.Clean() && after.RepairableTails == 0) << what;
     }
   }
   std::cout << "power cuts simulated: " << cases << " (" << changes
-            << " changes in a run), " << torn << " leaving a torn index tail\n";
+            << " changes in a run); the next run cut off a cut pass's bytes "
+            << cutBack << " times, found the merge on disk " << mergedBefore
+            << " times; " << torn << " cuts left a torn index tail\n";
   EXPECT_GT(torn, 0u);
+  EXPECT_GT(cutBack, 0u);
+  EXPECT_GT(mergedBefore, 0u);
+}
+
+// Between the flush of the history line that ends a merge and the deletion
+// of the update set: the next run deletes the set and appends nothing.
+TEST(PowerCut, BeforeTheDeletionTheNextRunDeletesTheSetAndAppendsNothing) {
+  const UpdatePaths p;
+  const FileSet set = Set();
+  const FileSet once = MergedOnce(set);
+  MemoryFileSystem clean;
+  const size_t at = CleanRun(set, clean).DeletedAt.at(p.Ainfo);
+  for (const Fate& fate : kFates) {
+    MemoryFileSystem disk;
+    set.PutInto(disk, p);
+    RunCut(disk, at, fate);
+    ASSERT_TRUE(SameUpdateSet(Snapshot(disk, p), set)) << fate.Name;
+
+    disk.LogCalls = true;
+    Updater next(disk);
+    next.HistoryFolder = kHistory;
+    ASSERT_TRUE(next.Open()) << fate.Name;
+    int32_t last = 0;
+    next.Merge([&last](int32_t percent) { last = percent; });
+    next.Finish();
+    EXPECT_TRUE(next.MergedBefore()) << fate.Name;
+    EXPECT_EQ(last, 100) << fate.Name;
+    const MergeTotals& t = next.Totals();
+    EXPECT_EQ(
+        t.AnimeinfoBytes + t.AnimeBytes + t.GraphicinfoBytes + t.GraphicBytes,
+        0)
+        << fate.Name;
+    for (const std::string& call : disk.Log) {
+      const bool change = call.compare(0, 6, "write ") == 0 ||
+                          call.compare(0, 9, "truncate ") == 0;
+      EXPECT_TRUE(!change || call.find(kHistory) != std::string::npos)
+          << fate.Name << ": " << call;
+    }
+    EXPECT_TRUE(SameClient(Snapshot(disk, p), once)) << fate.Name;
+    for (const std::string* path : {&p.Ainfo, &p.A, &p.Ginfo, &p.G})
+      EXPECT_FALSE(disk.Has(*path)) << fate.Name << ": " << *path;
+  }
 }
 
 // When the disk may garble unflushed index writes too, the client's own
 // records and every record flushed before the cut stay intact; only records
 // of the last unflushed index write may be garbage, and the checker is what
 // finds them (a graphic record always, through its number; an animation
-// record when it points outside).
+// record when it points outside). The next run removes them (above).
 TEST(PowerCut, GarbledIndexWritesOnlyTouchRecordsOfTheCutPass) {
   const UpdatePaths p;
   const FileSet set = Set();
-  const size_t changes = ChangesOfACleanRun(set);
+  MemoryFileSystem clean;
+  const size_t changes = CleanRun(set, clean).Changes;
   size_t found = 0;
   for (size_t at = 0; at < changes; ++at) {
-    const FileSet cut = AfterCut(set, {at, TAfter::Garble}, &AnyFile);
-    EXPECT_TRUE(OnlyAppended(set, cut)) << at;
     MemoryFileSystem disk;
-    cut.PutInto(disk, p);
+    set.PutInto(disk, p);
+    RunCut(disk, at, kFates[3]);
+    const FileSet cut = Snapshot(disk, p);
+    EXPECT_TRUE(OnlyAppended(set, cut)) << at;
     const VerifyReport report = VerifyArchives(disk, p);
     for (const VerifyFinding& f : report.Findings) {
       const int64_t first =
@@ -166,6 +232,93 @@ TEST(PowerCut, GarbledIndexWritesOnlyTouchRecordsOfTheCutPass) {
   }
   std::cout << "cuts whose garbled index writes the checker reports: " << found
             << " of " << changes << "\n";
+  EXPECT_GT(found, 0u);
+}
+
+// An undo cut at every change: the next --undo finishes it (the client as
+// it was before the merge); so does the next merge, which then merges the
+// set placed again once, onto that client.
+TEST(PowerCut, ACutUndoIsFinishedByTheNextRun) {
+  const UpdatePaths p;
+  const FileSet set = Set();
+  const FileSet once = MergedOnce(set);
+  MemoryFileSystem merged;
+  CleanRun(set, merged);
+  ASSERT_TRUE(SameClient(Snapshot(merged, p), once));
+
+  auto undo = [&p](TFileSystem& fs) {
+    try {
+      UndoLastMerge(fs, p, kHistory);
+    } catch (const PowerCut&) {
+    }
+  };
+  size_t changes = 0;
+  {
+    MemoryFileSystem disk = merged;
+    disk.LogCalls = true;
+    CutFileSystem fs(disk);
+    undo(fs);
+    changes = fs.Changes;
+    ASSERT_TRUE(SameClient(Snapshot(disk, p), set));
+    // Its first changes: the history line saying it begins, and its flush.
+    std::vector<std::string> first;
+    for (const std::string& call : disk.Log)
+      if (call.compare(0, 6, "write ") == 0 ||
+          call.compare(0, 6, "flush ") == 0)
+        first.push_back(
+            call.substr(0, 6) +
+            (call.find(kHistory) != std::string::npos ? "history" : "archive"));
+    ASSERT_GE(first.size(), 2u);
+    ASSERT_EQ(first[0], "write history");
+    ASSERT_EQ(first[1], "flush history");
+  }
+  ASSERT_GT(changes, 4u);
+  size_t cases = 0;
+  for (size_t at = 0; at < changes; ++at) {
+    for (const Fate& fate : kFates) {
+      for (bool thenMerge : {false, true}) {
+        // Cut before its first line is surely on disk, the undo may never
+        // have begun: a merge then would merge the set a second time.
+        if (thenMerge && at < 2) continue;
+        const std::string what = "undo cut at change " + std::to_string(at) +
+                                 ", unflushed " + fate.Name +
+                                 (thenMerge ? ", then a merge" : "");
+        MemoryFileSystem disk = merged;
+        {
+          CutFileSystem fs(disk);
+          fs.CutAt = at;
+          undo(fs);
+          fs.Restore(fate.How, at, fate.Garbles);
+        }
+        ++cases;
+        EXPECT_TRUE(OnlyAppended(set, Snapshot(disk, p))) << what;
+        if (!thenMerge) {
+          try {
+            UndoLastMerge(disk, p, kHistory);
+          } catch (const EUpdateError& e) {
+            // The cut came after the undo's last line was on disk.
+            EXPECT_EQ(e.Id, TUpdateErrorId::NothingToUndo) << what;
+          }
+          EXPECT_TRUE(SameClient(Snapshot(disk, p), set)) << what;
+          continue;
+        }
+        // The update set placed again, beside the archives as the cut left
+        // them.
+        disk.Put(p.Ainfo, set.Ainfo);
+        disk.Put(p.A, set.A);
+        disk.Put(p.Ginfo, set.Ginfo);
+        disk.Put(p.G, set.G);
+        Updater next(disk);
+        next.HistoryFolder = kHistory;
+        ASSERT_TRUE(next.Open()) << what;
+        next.Merge(nullptr);
+        next.Finish();
+        EXPECT_TRUE(SameClient(Snapshot(disk, p), once)) << what;
+      }
+    }
+  }
+  std::cout << "undo cuts simulated: " << cases << " (" << changes
+            << " changes in an undo)\n";
 }
 
 }  // namespace

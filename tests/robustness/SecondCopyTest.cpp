@@ -118,6 +118,12 @@ class SecondCopyBeforeEachDeletion : public TFileSystem {
   int64_t FileSizeByName(const std::string& path) override {
     return RealFileSystem().FileSizeByName(path);
   }
+  void CreateFolder(const std::string& path) override {
+    RealFileSystem().CreateFolder(path);
+  }
+  std::string FullPath(const std::string& path) override {
+    return RealFileSystem().FullPath(path);
+  }
   bool DeleteFile(const std::string& path) override {
     Runs.push_back({path, RunTool(Tool_, Folder_, Log_), ReadText(Log_)});
     return RealFileSystem().DeleteFile(path);

@@ -4,23 +4,30 @@
 # leaving a partial record at the end of an index) and by SIGINT (the tool
 # stops at its next safe point and rolls back, or, once the merge stands,
 # finishes). The set is large enough that each index write spans many
-# pages. After every cut:
+# pages. Each cut is a trial of its own: the client, the update set and
+# the merge history as before the first pass. After every cut:
 #   - every client archive still begins with its old bytes;
 #   - a SIGINT left the client as it was with the update set in place
 #     (status 130), or a complete merge (status 0);
 #   - --verify finds the client sound, or sound but for a partial record at
-#     the end of an index, which the next merge cuts off;
-#   - when the update set is still there, the merge run again succeeds,
-#     appends exactly what --check announced, keeps every whole record the
-#     cut left, deletes the update set and leaves a client that --verify
-#     finds sound with no partial record.
+#     the end of an index;
+#   - when the update set is still there, --check announces a merge that
+#     ends where one clean merge ends, and the merge run again succeeds and
+#     deletes the update set;
+#   - and then, or at once when the cut came after the update set was
+#     deleted, the client archives are byte for byte those of one clean
+#     merge of the set onto the original client: what the cut pass appended
+#     is cut off by the run again, and a merge already on disk is not made a
+#     second time.
 #   kill_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [CUTS]
 set -u
 tool=$(realpath "$1") sample=$(realpath "$2") cuts=${3:-200}
 export LC_ALL=C  # the English texts, whatever the locale
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failed=0 midway=0 torn=0 rolledback=0 stood=0
+# The merge history in this run's own folder, never the user's.
+export GRAPHIC_UPDATER_HISTORY=$work/state
+failed=0 midway=0 torn=0 rolledback=0 stood=0 cutback=0 mergedbefore=0
 fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
 names=(Animeinfo_puk3_2.bin Anime_puk3_2.bin Graphicinfo_puk3_1.bin
        Graphic_puk3_1.bin)
@@ -34,15 +41,16 @@ d=$work/client pristine=$work/pristine
 cp -r "$pristine" "$d"
 size() { stat -c %s "$1"; }
 client() { echo "$1/BIN/puk3/${names[$2]}"; }
-prefix_sum() { head -c "$2" "$1" | md5sum; }  # FILE BYTES
+sums() { for i in 0 1 2 3; do md5sum <"$(client "$d" $i)"; done; }
 
 declare -a before merged
 for i in 0 1 2 3; do before[i]=$(size "$(client "$pristine" $i)"); done
-restore() {  # the client as it was, the update set back in place
+restore() {  # the client as it was, the update set back, no history
   for i in 0 1 2 3; do truncate -s "${before[i]}" "$(client "$d" $i)"; done
   for f in "${update[@]}"; do
     [ -e "$d/$f" ] || cp "$pristine/$f" "$d/$f"
   done
+  rm -rf "$GRAPHIC_UPDATER_HISTORY"
 }
 
 # How long a whole pass takes here, to spread the cuts over it: the
@@ -57,6 +65,7 @@ for run in 1 2 3; do
   [ -z "$micros" ] || [ $took -lt $micros ] && micros=$took
 done
 for i in 0 1 2 3; do merged[i]=$(size "$(client "$d" $i)"); done
+once=$(sums)  # one clean merge
 set_present() { [ -e "$d/Ainfo.bin" ]; }
 sizes_are() {  # sizes_are NAME-OF-ARRAY: every archive at those sizes
   local -n want=$1
@@ -89,7 +98,7 @@ for ((k = 1; k <= cuts; k++)); do
   if [ $status -eq 0 ]; then
     # Finished before the signal, or interrupted once the merge stood.
     set_present && fail "$what: status 0 but the update set stays"
-    sizes_are merged || fail "$what: status 0 but not merged"
+    [ "$(sums)" = "$once" ] || fail "$what: status 0 but not one merge"
     [ $signal = INT ] && stood=$((stood + 1))
   elif [ $signal = INT ]; then
     [ $status -eq 130 ] || fail "$what: status $status after SIGINT"
@@ -100,37 +109,36 @@ for ((k = 1; k <= cuts; k++)); do
 
   out=$("$tool" --verify "$d") || fail "$what: --verify: $out"
   grep -q "partial record" <<<"$out" && torn=$((torn + 1))
-  set_present || continue
-  grown=0
-  for i in 0 1 2 3; do
-    [ "$(size "$(client "$d" $i)")" -gt "${before[i]}" ] && grown=1
-  done
-  midway=$((midway + grown))
+  if set_present; then
+    grown=0
+    for i in 0 1 2 3; do
+      [ "$(size "$(client "$d" $i)")" -gt "${before[i]}" ] && grown=1
+    done
+    midway=$((midway + grown))
 
-  # Run again: the merge completes over whatever the cut left.
-  declare -a kept sums predicted
-  for i in 0 1 2 3; do
-    n=$(size "$(client "$d" $i)")
-    kept[i]=$(( n - n % record[i] ))
-    sums[i]=$(prefix_sum "$(client "$d" $i)" "${kept[i]}")
-  done
-  check=$("$tool" --check "$d") || fail "$what: --check after the cut"
-  for i in 0 1 2 3; do
-    predicted[i]=$(grep -F "${names[i]}" <<<"$check" | grep -v "would first cut" |
-                   awk '{print $6}' | tr -d ')')
-  done
-  out=$("$tool" "$d") || fail "$what: the merge run again: $out"
-  set_present && fail "$what: the update set stays after the run again"
-  sizes_are predicted || fail "$what: the run again did not append what --check said"
-  for i in 0 1 2 3; do
-    [ "$(prefix_sum "$(client "$d" $i)" "${kept[i]}")" = "${sums[i]}" ] ||
-      fail "$what: the run again changed whole records of ${names[i]}"
-  done
+    # --check says where the merge would end: where one merge ends.
+    check=$("$tool" --check "$d") || fail "$what: --check after the cut"
+    if ! grep -q "merged already" <<<"$check"; then
+      for i in 0 1 2 3; do
+        end=$(grep -F "${names[i]}" <<<"$check" | awk '{print $6}' | tr -d ')')
+        [ "$end" = "${merged[i]}" ] ||
+          fail "$what: --check announces ${names[i]} ending at $end, not ${merged[i]}"
+      done
+    fi
+    # Run again: the merge completes over whatever the cut left.
+    out=$("$tool" "$d") || fail "$what: the merge run again: $out"
+    grep -q "^cut off" <<<"$out" && cutback=$((cutback + 1))
+    grep -q "merged already" <<<"$out" && mergedbefore=$((mergedbefore + 1))
+    set_present && fail "$what: the update set stays after the run again"
+  fi
+  [ "$(sums)" = "$once" ] || fail "$what: the client is not that of one merge"
   out=$("$tool" --verify "$d") || fail "$what: --verify after the run again: $out"
   grep -q "partial record" <<<"$out" &&
     fail "$what: a partial record after the run again"
 done
 echo "$cuts cuts over a ${micros}us pass: $midway cut midway, $torn left" \
   "a partial index record, $rolledback interrupts rolled back, $stood" \
-  "interrupts after the merge stood: $failed failures"
+  "interrupts after the merge stood; the run again cut off a cut pass" \
+  "$cutback times and found the merge on disk $mergedbefore times:" \
+  "$failed failures"
 [ $failed -eq 0 ]

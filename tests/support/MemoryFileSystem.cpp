@@ -35,6 +35,10 @@ const char* Name(MemoryFileSystem::TOp op) {
       return "map";
     case MemoryFileSystem::TOp::MapRead:
       return "mapread";
+    case MemoryFileSystem::TOp::MakeFolder:
+      return "makefolder";
+    case MemoryFileSystem::TOp::FullPath:
+      return "fullpath";
   }
   return "?";
 }
@@ -84,7 +88,7 @@ class MemoryStream : public TStream {
   }
   size_t Write(const void* buffer, size_t count) override {
     int64_t allowed = Fs_.Call(MemoryFileSystem::TOp::Write, Path_, count);
-    if (Mode_ != fmOpenReadWrite || Position_ < 0) return 0;
+    if (Mode_ == fmOpenRead || Position_ < 0) return 0;
     size_t n = allowed >= 0 ? std::min(count, size_t(allowed)) : count;
     if (n < count) WriteError_ = Fs_.ShortWriteError;
     Bytes& d = Data();
@@ -105,7 +109,7 @@ class MemoryStream : public TStream {
   std::string Path() const override { return Path_; }
   void Truncate(int64_t size) override {
     Fs_.Call(MemoryFileSystem::TOp::Truncate, Path_);
-    if (Mode_ != fmOpenReadWrite) throw EWriteError();
+    if (Mode_ == fmOpenRead) throw EWriteError();
     Data().resize(size_t(size));
   }
 
@@ -126,12 +130,19 @@ int64_t MemoryFileSystem::Call(TOp op, const std::string& path, size_t count) {
 std::unique_ptr<TStream> MemoryFileSystem::OpenFile(const std::string& path,
                                                     TFileMode mode) {
   Call(TOp::Open, path);
+  if (mode == fmOpenOrCreate && !Files.count(path)) {
+    const size_t cut = path.find_last_of("/\\");
+    if (cut != std::string::npos && cut > 0 &&
+        !FolderExists(path.substr(0, cut)))
+      throw EFOpenError(path, TFileFault::NotFound);
+    Files[path];
+  }
   if (!Files.count(path)) throw EFOpenError(path, TFileFault::NotFound);
   // A delete-pending file refuses every opener, as Windows does.
   if (DeletePending.count(path))
     throw EFOpenError(path, TFileFault::AccessDenied);
   if (Held.count(path)) throw EFOpenError(path, TFileFault::Held);
-  if (mode == fmOpenReadWrite && ReadOnly.count(path))
+  if (mode != fmOpenRead && ReadOnly.count(path))
     throw EFOpenError(path, TFileFault::ReadOnly);
   Held[path] = mode;
   return std::make_unique<MemoryStream>(*this, path, mode);
@@ -172,4 +183,22 @@ bool MemoryFileSystem::DeleteFile(const std::string& path) {
     DeletePending.insert(path);
   }
   return true;
+}
+
+void MemoryFileSystem::CreateFolder(const std::string& path) {
+  Call(TOp::MakeFolder, path);
+  if (FolderExists(path)) return;
+  if (Files.count(path))
+    throw EWriteError(ErrorDetail(path, TFileFault::NotRegular));
+  const size_t cut = path.find_last_of("/\\");
+  const bool root =
+      cut == std::string::npos || cut == 0 || (cut == 2 && path[1] == ':');
+  if (!root && !FolderExists(path.substr(0, cut)))
+    throw EWriteError(ErrorDetail(path, TFileFault::NotFound));
+  Folders.insert(path);
+}
+
+std::string MemoryFileSystem::FullPath(const std::string& path) {
+  Call(TOp::FullPath, path);
+  return path;
 }

@@ -1,6 +1,7 @@
 // An in-memory file system for tests: files are byte vectors, opens are
-// exclusive as on the real backends, every call is logged, and a hook may
-// make any call fail. As on the real backends, a file held in read mode can
+// exclusive as on the real backends (a file created only by fmOpenOrCreate,
+// in a folder that exists), every call is logged, and a hook may make any
+// call fail. As on the real backends, a file held in read mode can
 // be deleted: it is then delete-pending (no longer there for FileExists and
 // opens, still readable through its stream) until that stream closes.
 #pragma once
@@ -31,8 +32,10 @@ class MemoryFileSystem : public TFileSystem {
     Write,
     Flush,
     Truncate,
-    Map,     // a stream's mapping made
-    MapRead  // bytes copied out of a mapping
+    Map,      // a stream's mapping made
+    MapRead,  // bytes copied out of a mapping
+    MakeFolder,
+    FullPath
   };
   struct TCall {
     TOp Op;
@@ -60,6 +63,11 @@ class MemoryFileSystem : public TFileSystem {
   bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
+  // A folder whose parent exists (or is a root) is made; else the
+  // system's "not found".
+  void CreateFolder(const std::string& path) override;
+  // Paths are kept as given: the path itself.
+  std::string FullPath(const std::string& path) override;
 
   // Every call made, in order ("open <path>", "close <path>", ...) when
   // LogCalls is set.

@@ -40,27 +40,34 @@ class UpdaterLifecycle : public testing::Test {
 
 TEST_F(UpdaterLifecycle, OpensTheEightFilesInOrderAndClosesInOrder) {
   Updater updater(fs);
+  updater.HistoryFolder = "/state";
   ASSERT_TRUE(updater.Open());
   EXPECT_EQ(fs.Log[0], "exists " + p.Ainfo);
   EXPECT_EQ(fs.Log[1], "sizebyname " + p.Ainfo);
-  EXPECT_EQ(Opened(fs.Log, "open"),
-            (std::vector<std::string>{p.Ainfo, p.A, p.Ginfo, p.G, p.Animeinfo,
-                                      p.Anime, p.Graphicinfo, p.Graphic}));
+  // The history after the eight: a copy refused one of them touches none.
+  const std::string history = updater.HistoryPath();
+  EXPECT_EQ(history.compare(0, 7, std::string("/state") + kPathDelimiter), 0)
+      << history;
+  EXPECT_EQ(
+      Opened(fs.Log, "open"),
+      (std::vector<std::string>{p.Ainfo, p.A, p.Ginfo, p.G, p.Animeinfo,
+                                p.Anime, p.Graphicinfo, p.Graphic, history}));
   updater.Merge(nullptr);
   fs.Log.clear();
   updater.Finish();
-  // The update set is deleted while still held, then the eight are closed.
+  // The update set is deleted while still held, then the history and the
+  // eight are closed.
   std::vector<std::string> finish;
   for (const std::string& line : fs.Log)
     if (line.compare(0, 6, "close ") == 0 || line.compare(0, 7, "delete ") == 0)
       finish.push_back(line);
-  EXPECT_EQ(
-      finish,
-      (std::vector<std::string>{
-          "delete " + p.Ainfo, "delete " + p.A, "delete " + p.Ginfo,
-          "delete " + p.G, "close " + p.Ainfo, "close " + p.A,
-          "close " + p.Ginfo, "close " + p.G, "close " + p.Animeinfo,
-          "close " + p.Anime, "close " + p.Graphic, "close " + p.Graphicinfo}));
+  EXPECT_EQ(finish,
+            (std::vector<std::string>{
+                "delete " + p.Ainfo, "delete " + p.A, "delete " + p.Ginfo,
+                "delete " + p.G, "close " + history, "close " + p.Ainfo,
+                "close " + p.A, "close " + p.Ginfo, "close " + p.G,
+                "close " + p.Animeinfo, "close " + p.Anime,
+                "close " + p.Graphic, "close " + p.Graphicinfo}));
   EXPECT_FALSE(fs.Has(p.Ainfo) || fs.Has(p.A) || fs.Has(p.Ginfo) ||
                fs.Has(p.G));
   EXPECT_TRUE(fs.Has(p.Animeinfo) && fs.Has(p.Graphic));
@@ -221,8 +228,9 @@ TEST_F(UpdaterLifecycle, CheckOpensTheClientArchivesForReadingOnly) {
 }
 
 // A write that stores fewer bytes than asked, or none, at any of the
-// pass's writes: the pass fails with the write error and leaves the client
-// archives as they were.
+// pass's writes to the client archives: the pass fails with the write error
+// and leaves the client archives as they were. (The history's own writes
+// fail no merge: HistoryTest.)
 TEST(UpdaterWrites, ShortOrFailedWriteIsAnErrorAndUndoesThePass) {
   const UpdatePaths p;
   // Enough data that every archive is written more than once.
@@ -232,12 +240,16 @@ TEST(UpdaterWrites, ShortOrFailedWriteIsAnErrorAndUndoesThePass) {
   s.Ginfo = GraphicInfo(0, 0, 1200000, 5);
   s.G = Pattern(1200000, 6);
 
+  auto archive = [&p](const std::string& path) {
+    return path == p.Animeinfo || path == p.Anime || path == p.Graphicinfo ||
+           path == p.Graphic;
+  };
   size_t writes = 0;
   {
     MemoryFileSystem fs;
     s.PutInto(fs, p);
     fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
-      if (c.Op == MemoryFileSystem::TOp::Write) ++writes;
+      if (c.Op == MemoryFileSystem::TOp::Write && archive(c.Path)) ++writes;
       return -1;
     };
     Updater updater(fs);
@@ -251,8 +263,10 @@ TEST(UpdaterWrites, ShortOrFailedWriteIsAnErrorAndUndoesThePass) {
       s.PutInto(fs, p);
       size_t seen = 0;
       fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
-        return c.Op == MemoryFileSystem::TOp::Write && ++seen == n ? stored
-                                                                   : -1;
+        return c.Op == MemoryFileSystem::TOp::Write && archive(c.Path) &&
+                       ++seen == n
+                   ? stored
+                   : -1;
       };
       Updater updater(fs);
       updater.Open();

@@ -1,0 +1,80 @@
+#include "cli/HistoryReport.h"
+
+#include "updater/Checksum.h"
+#include "updater/RefusalError.h"
+
+namespace {
+
+std::string SetText(const SetIdentity& s, TLanguage l) {
+  const FourSizes& f = s.Files;
+  return Say(l, TMsg::HistorySet,
+             {Hex64(s.IndexHash), std::to_string(f.Bytes[0]),
+              std::to_string(f.Bytes[1]), std::to_string(f.Bytes[2]),
+              std::to_string(f.Bytes[3])});
+}
+
+std::string Removed(const FourSizes& from, const FourSizes& to, TLanguage l) {
+  return CountOf(l, TNoun::Bytes, from.Total() - to.Total());
+}
+
+}  // namespace
+
+std::string HistoryText(const MergeHistory& h, const std::string& folder,
+                        const std::string& file, TLanguage l) {
+  std::string out;
+  int n = 0;
+  for (const MergeRecord& m : h.Merges()) {
+    if (!m.Completed) continue;
+    const std::string undone =
+        m.Undone ? Say(l, TMsg::HistoryUndone, {ReadableUtc(m.UndoneTime)})
+                 : std::string();
+    out += "  " +
+           Say(l, TMsg::HistoryEntry,
+               {std::to_string(++n), ReadableUtc(m.Time), SetText(m.Set, l),
+                CountOf(l, TNoun::Bytes, m.Added()), undone}) +
+           "\n";
+  }
+  out = Say(l, n > 0 ? TMsg::HistoryOf : TMsg::HistoryNone, {folder, file}) +
+        "\n" + out;
+  if (h.Pending() == MergeHistory::TPending::CutMerge)
+    out += Say(l, TMsg::HistoryCutMergePending,
+               {ReadableUtc(h.LastMerge()->Time)}) +
+           "\n";
+  if (h.Pending() == MergeHistory::TPending::CutUndo)
+    out += Say(l, TMsg::HistoryCutUndoPending,
+               {ReadableUtc(h.PendingUndo().Time)}) +
+           "\n";
+  return out;
+}
+
+std::string RecoveryLines(const std::vector<RecoveryNote>& notes, bool done,
+                          TLanguage l) {
+  std::string out;
+  for (const RecoveryNote& note : notes) {
+    const std::string when = ReadableUtc(note.Time);
+    switch (note.Kind) {
+      case RecoveryNote::TKind::CutBack:
+        // A pass that appended nothing is settled without a word.
+        if (note.From == note.To) continue;
+        out += Say(l, done ? TMsg::RecoveredCutBack : TMsg::WouldCutBack,
+                   {Removed(note.From, note.To, l), when});
+        break;
+      case RecoveryNote::TKind::UndoFinished:
+        out += Say(l, done ? TMsg::RecoveredUndo : TMsg::WouldFinishUndo,
+                   {Removed(note.From, note.To, l), when});
+        break;
+      case RecoveryNote::TKind::MergedBefore:
+        out +=
+            Say(l, done ? TMsg::MergedBefore : TMsg::WouldDeleteOnly, {when});
+        break;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::string UndoText(const UndoReport& r, TLanguage l) {
+  return Say(l, r.FinishedCutUndo ? TMsg::UndoFinished : TMsg::Undone,
+             {ReadableUtc(r.Time), Removed(r.From, r.To, l)}) +
+         "\n";
+}

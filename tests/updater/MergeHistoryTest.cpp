@@ -1,0 +1,264 @@
+// The history's text: each line and its check, the dates, what a sequence
+// of events leaves to finish, a torn or garbled last line, and the file's
+// name for a client folder.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/support/HistoryFixture.h"
+#include "updater/MergeHistory.h"
+
+namespace {
+
+using K = HistoryEvent::TKind;
+
+SetIdentity SomeSet() {
+  SetIdentity s;
+  s.Files = Sizes(12, 30, 40, 10);
+  s.IndexHash = 0x9f2c41d07be35a18u;
+  return s;
+}
+
+bool SameEvent(const HistoryEvent& a, const HistoryEvent& b) {
+  return a.Kind == b.Kind && a.Time == b.Time && a.Folder == b.Folder &&
+         a.Set == b.Set && a.Sizes == b.Sizes && a.From == b.From;
+}
+
+std::string Line(const HistoryEvent& e) {
+  std::string text;
+  AppendHistoryLine(e, text);
+  return text;
+}
+
+bool Parse(const std::string& line, HistoryEvent* e) {
+  // Without its newline, as a file's line is handed over.
+  return ParseHistoryLine(line.data(), line.size() - 1, e);
+}
+
+TEST(HistoryLine, EachEventReadsBackAsWritten) {
+  HistoryEvent folder = Event(K::Folder);
+  folder.Folder = "/home/player/My Game #2/客户端";
+  const HistoryEvent events[] = {
+      folder,
+      MergeBegun(SomeSet(), Sizes(24, 500, 400, 700)),
+      Event(K::Merged, Sizes(36, 530, 440, 710)),
+      Event(K::Deleted),
+      Event(K::Recovered),
+      Event(K::Undo, Sizes(24, 500, 400, 700), Sizes(36, 530, 440, 710)),
+      Event(K::Undone),
+      // Sizes past 4 GiB and a date far ahead.
+      MergeBegun(SomeSet(), Sizes(5000000000, 0, 1, INT64_MAX), 4102444800),
+  };
+  for (const HistoryEvent& e : events) {
+    const std::string line = Line(e);
+    ASSERT_EQ(line.back(), '\n');
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    HistoryEvent back;
+    ASSERT_TRUE(Parse(line, &back)) << line;
+    EXPECT_TRUE(SameEvent(back, e)) << line;
+  }
+}
+
+TEST(HistoryLine, ReadsAsAPersonWouldWriteIt) {
+  const std::string begun =
+      "2023-11-14T22:13:20Z merge set=9f2c41d07be35a18 files=12,30,40,10 "
+      "start=24,500,400,700 #";
+  const std::string line =
+      Line(MergeBegun(SomeSet(), Sizes(24, 500, 400, 700)));
+  EXPECT_EQ(line.substr(0, begun.size()), begun);
+  EXPECT_EQ(line.size(), begun.size() + 16 + 1);
+  // A line break in a folder's name would end the line.
+  HistoryEvent folder = Event(K::Folder);
+  folder.Folder = "a\nb\rc";
+  EXPECT_NE(Line(folder).find("path=a?b?c #"), std::string::npos);
+}
+
+// Any one byte changed, and any line cut short, fails the line's check.
+TEST(HistoryLine, AGarbledOrTornLineIsNoLine) {
+  const std::string line =
+      Line(Event(K::Undo, Sizes(24, 500, 400, 700), Sizes(36, 530, 440, 710)));
+  HistoryEvent e;
+  for (size_t at = 0; at + 1 < line.size(); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string garbled = line;
+      garbled[at] = char(garbled[at] ^ (1 << bit));
+      EXPECT_FALSE(Parse(garbled, &e)) << "byte " << at << " bit " << bit;
+    }
+    EXPECT_FALSE(ParseHistoryLine(line.data(), at, &e)) << "cut at " << at;
+  }
+  // A carriage return before the newline (an editor's) is no change.
+  std::string crlf = line;
+  crlf.insert(crlf.size() - 1, "\r");
+  EXPECT_TRUE(Parse(crlf, &e));
+}
+
+TEST(HistoryLine, AnEventOfALaterVersionIsSoundButUnknown) {
+  // Written with this version's check, as a later version would.
+  std::string text = "2023-11-14T22:13:20Z compacted keep=3";
+  text += " #" + Hex64(Fnv1a64Of(text.data(), text.size())) + "\n";
+  HistoryEvent e;
+  ASSERT_TRUE(Parse(text, &e));
+  EXPECT_EQ(e.Kind, K::Unknown);
+}
+
+TEST(HistoryDates, CalendarDatesBothWays) {
+  const struct {
+    int64_t Time;
+    const char* Text;
+  } cases[] = {
+      {0, "1970-01-01T00:00:00Z"},
+      {-1, "1969-12-31T23:59:59Z"},
+      {951782400, "2000-02-29T00:00:00Z"},
+      {951868799, "2000-02-29T23:59:59Z"},
+      {1700000000, "2023-11-14T22:13:20Z"},
+      {4107542399, "2100-02-28T23:59:59Z"},
+      {4107542400, "2100-03-01T00:00:00Z"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatUtc(c.Time), c.Text);
+    int64_t back = 0;
+    EXPECT_TRUE(ParseUtc(c.Text, 20, &back)) << c.Text;
+    EXPECT_EQ(back, c.Time) << c.Text;
+  }
+  for (const char* bad :
+       {"2023-13-14T22:13:20Z", "2023-11-14T24:13:20Z", "2023-11-14 22:13:20Z",
+        "2023-11-14T22:13:2xZ", "2023-11-00T22:13:20Z"}) {
+    int64_t t;
+    EXPECT_FALSE(ParseUtc(bad, 20, &t)) << bad;
+  }
+}
+
+// What a history says is left to finish, after each kind of sequence.
+TEST(HistoryModel, WhatTheLastEventsLeaveToFinish) {
+  using P = MergeHistory::TPending;
+  const FourSizes a = Sizes(24, 500, 400, 700), b = Sizes(36, 530, 440, 710),
+                  c = Sizes(48, 560, 480, 720);
+  const HistoryEvent m1 = MergeBegun(SomeSet(), a),
+                     m2 = MergeBegun(SomeSet(), b);
+  const HistoryEvent end1 = Event(K::Merged, b), end2 = Event(K::Merged, c);
+  const HistoryEvent deleted = Event(K::Deleted);
+  const struct {
+    const char* Name;
+    std::vector<HistoryEvent> Events;
+    P Pending;
+    int Undoable;  // which merge an undo removes; -1: none
+    std::vector<bool> Undone;
+  } cases[] = {
+      {"nothing", {}, P::None, -1, {}},
+      {"a pass begun", {m1}, P::CutMerge, -1, {false}},
+      {"a pass ended", {m1, end1}, P::NotDeleted, 0, {false}},
+      {"its set deleted", {m1, end1, deleted}, P::None, 0, {false}},
+      {"a cut pass settled", {m1, Event(K::Recovered)}, P::None, -1, {false}},
+      {"a cut pass settled, then merged again",
+       {m1, Event(K::Recovered), MergeBegun(SomeSet(), a), end1, deleted},
+       P::None,
+       1,
+       {false, false}},
+      {"two merges",
+       {m1, end1, deleted, m2, end2, deleted},
+       P::None,
+       1,
+       {false, false}},
+      {"an undo begun",
+       {m1, end1, deleted, m2, end2, deleted, Event(K::Undo, b, c)},
+       P::CutUndo,
+       1,
+       {false, false}},
+      {"the second undone",
+       {m1, end1, deleted, m2, end2, deleted, Event(K::Undo, b, c),
+        Event(K::Undone)},
+       P::None,
+       0,
+       {false, true}},
+      {"both undone",
+       {m1, end1, deleted, m2, end2, deleted, Event(K::Undo, b, c),
+        Event(K::Undone), Event(K::Undo, a, b), Event(K::Undone)},
+       P::None,
+       -1,
+       {true, true}},
+      {"an undo whose sizes are not the last merge's",
+       {m1, end1, deleted, Event(K::Undo, a, c), Event(K::Undone)},
+       P::None,
+       0,
+       {false}},
+      {"an end without a beginning", {end1}, P::None, -1, {}},
+      {"a deletion without an end", {m1, deleted}, P::CutMerge, -1, {false}},
+  };
+  for (const auto& c : cases) {
+    const MergeHistory h = MergeHistory::Parse(HistoryText(c.Events));
+    EXPECT_EQ(h.Pending(), c.Pending) << c.Name;
+    const MergeRecord* undoable = h.Undoable();
+    EXPECT_EQ(undoable ? int(undoable - h.Merges().data()) : -1, c.Undoable)
+        << c.Name;
+    ASSERT_EQ(h.Merges().size(), c.Undone.size()) << c.Name;
+    for (size_t k = 0; k < c.Undone.size(); ++k)
+      EXPECT_EQ(h.Merges()[k].Undone, c.Undone[k]) << c.Name << " " << k;
+  }
+}
+
+// A history cut anywhere (a torn last write) or with its last line
+// garbled reads as the lines before it; the sound length says where the
+// next line goes.
+TEST(HistoryModel, ATornOrGarbledLastLineIsIgnored) {
+  const std::vector<HistoryEvent> events = {
+      MergeBegun(SomeSet(), Sizes(24, 500, 400, 700)),
+      Event(K::Merged, Sizes(36, 530, 440, 710)), Event(K::Deleted)};
+  const std::string text = HistoryText(events);
+  std::vector<size_t> ends;  // where each line ends
+  for (size_t k = 0; k < text.size(); ++k)
+    if (text[k] == '\n') ends.push_back(k + 1);
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    size_t whole = 0;
+    while (whole < ends.size() && ends[whole] <= cut) ++whole;
+    const MergeHistory torn = MergeHistory::Parse(text.substr(0, cut));
+    const MergeHistory expected = MergeHistory::Parse(HistoryText(
+        std::vector<HistoryEvent>(events.begin(), events.begin() + whole)));
+    EXPECT_EQ(torn.Pending(), expected.Pending()) << cut;
+    EXPECT_EQ(torn.Merges().size(), expected.Merges().size()) << cut;
+    EXPECT_EQ(torn.SoundLength(), int64_t(whole ? ends[whole - 1] : 0)) << cut;
+  }
+  std::string garbled = text;
+  garbled[ends[1] + 5] ^= 0x20;  // in the last line
+  const MergeHistory h = MergeHistory::Parse(garbled);
+  EXPECT_EQ(h.Pending(), MergeHistory::TPending::NotDeleted);
+  EXPECT_EQ(h.SoundLength(), int64_t(ends[1]));
+}
+
+TEST(HistoryFileNames, OneFilePerClientFolder) {
+  const struct {
+    const char* A;
+    const char* B;
+    bool Caseless;
+    bool Same;
+  } cases[] = {
+      {"/home/u/game", "/home/u/game", false, true},
+      {"/home/u/game", "/home/u/game2", false, false},
+      {"/home/u/Game", "/home/u/game", false, false},
+      {"D:\\Game", "d:\\game", true, true},
+      {"D:\\Game", "D:\\Game2", true, false},
+      // The readable part alone would be the same for these.
+      {"/home/u/a b", "/home/u/a_b", false, false},
+      {"/游戏/一", "/游戏/二", false, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(
+        HistoryFileName(c.A, c.Caseless) == HistoryFileName(c.B, c.Caseless),
+        c.Same)
+        << c.A << " " << c.B;
+}
+
+TEST(HistoryFileNames, EndWithTheFolderReadablyAndAHash) {
+  const std::string name = HistoryFileName("/home/u/My Game (2)", false);
+  EXPECT_EQ(name.substr(0, name.size() - 21), "home_u_My_Game_2");
+  EXPECT_EQ(name.substr(name.size() - 4), ".log");
+  // The last 40 characters of a longer one.
+  const std::string longer = HistoryFileName(
+      "/a-very-long-folder-name-that-goes-on/and-on/and-on/game", false);
+  EXPECT_EQ(longer.substr(0, longer.size() - 21),
+            "der-name-that-goes-on_and-on_and-on_game");
+  const std::string chinese = HistoryFileName("C:\\游戏\\魔力", true);
+  EXPECT_EQ(chinese.substr(0, chinese.size() - 21), "c");
+  for (char ch : chinese) EXPECT_TRUE(ch > 0 && ch != ' ') << chinese;
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Cutting the four client archives back to earlier sizes: how a pass cut
+// short is undone before its set is merged again, and how an undo removes
+// a merge.
+#pragma once
+
+#include "platform/Stream.h"
+#include "updater/HistoryLine.h"
+
+// The archives in the history's order: Animeinfo, Anime, Graphicinfo,
+// Graphic.
+struct ClientArchives {
+  TStream* Files[4];
+};
+
+FourSizes SizesOf(const ClientArchives& archives);
+
+// Top down (the animation index first), each cut flushed before the next,
+// so that at every moment each record on disk points only at data that is
+// there. An archive already at its size is not touched. Throws the write
+// error of the first cut that fails.
+void CutBack(const ClientArchives& archives, const FourSizes& to);

@@ -1,0 +1,106 @@
+#include "updater/MergeHistory.h"
+
+#include "updater/Checksum.h"
+
+MergeHistory MergeHistory::Parse(const std::string& text) {
+  MergeHistory h;
+  size_t at = 0;
+  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos;
+       at = nl + 1) {
+    HistoryEvent event;
+    if (!ParseHistoryLine(text.data() + at, nl - at, &event)) continue;
+    h.Apply(event);
+    h.SoundLength_ = int64_t(nl + 1);
+  }
+  // What follows the last newline was torn off in the middle of a line.
+  return h;
+}
+
+const MergeRecord* MergeHistory::LastMerge() const {
+  return Merges_.empty() ? nullptr : &Merges_.back();
+}
+
+MergeRecord* MergeHistory::UndoableRecord() {
+  for (auto m = Merges_.rbegin(); m != Merges_.rend(); ++m)
+    if (m->Completed && !m->Undone) return &*m;
+  return nullptr;
+}
+
+const MergeRecord* MergeHistory::Undoable() const {
+  return const_cast<MergeHistory*>(this)->UndoableRecord();
+}
+
+void MergeHistory::Apply(const HistoryEvent& e) {
+  using K = HistoryEvent::TKind;
+  switch (e.Kind) {
+    case K::Folder:  // for a person reading the file
+      return;
+    case K::Merge: {
+      MergeRecord m;
+      m.Time = e.Time;
+      m.Set = e.Set;
+      m.Start = e.Sizes;
+      Merges_.push_back(m);
+      Pending_ = TPending::CutMerge;
+      return;
+    }
+    case K::Merged:
+      if (Pending_ != TPending::CutMerge) return;
+      Merges_.back().Completed = true;
+      Merges_.back().End = e.Sizes;
+      Pending_ = TPending::NotDeleted;
+      return;
+    case K::Deleted:
+      if (Pending_ != TPending::NotDeleted) return;
+      Merges_.back().Deleted = true;
+      Pending_ = TPending::None;
+      return;
+    case K::Recovered:
+      if (Pending_ != TPending::CutMerge) return;
+      Merges_.back().CutShort = true;
+      Pending_ = TPending::None;
+      return;
+    case K::Undo:
+      Undo_ = e;
+      Pending_ = TPending::CutUndo;
+      return;
+    case K::Undone:
+      if (Pending_ != TPending::CutUndo) return;
+      if (MergeRecord* m = UndoableRecord())
+        if (m->End == Undo_.From && m->Start == Undo_.Sizes) {
+          m->Undone = true;
+          m->UndoneTime = Undo_.Time;
+        }
+      Pending_ = TPending::None;
+      return;
+    case K::Unknown:
+      return;
+  }
+}
+
+std::string HistoryFileName(const std::string& fullPath, bool caseless) {
+  std::string key = fullPath;
+  if (caseless)
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  // The readable part: the path's last characters that are safe in a file
+  // name on every system, others as one "_" each run.
+  std::string readable;
+  for (char c : key) {
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                      (c >= '0' && c <= '9') || c == '-' || c == '.';
+    if (safe)
+      readable += c;
+    else if (!readable.empty() && readable.back() != '_')
+      readable += '_';
+  }
+  while (!readable.empty() &&
+         (readable.back() == '_' || readable.back() == '.'))
+    readable.pop_back();
+  const size_t kKeep = 40;
+  if (readable.size() > kKeep) readable.erase(0, readable.size() - kKeep);
+  while (!readable.empty() && (readable[0] == '_' || readable[0] == '.'))
+    readable.erase(0, 1);
+  return (readable.empty() ? "" : readable + "-") +
+         Hex64(Fnv1a64Of(key.data(), key.size())) + ".log";
+}

@@ -1,0 +1,60 @@
+// What a run does about the history before it merges or undoes: pure
+// decisions from what the history says, the update set present and the
+// client archives' sizes now. No file is touched here.
+#pragma once
+
+#include <cstdint>
+
+#include "updater/MergeHistory.h"
+
+// Why a run refuses to go on, and what it found: the first client archive
+// (0-3, in the history's order) that is out of bounds, its size, and the
+// sizes it had to be between.
+struct Refusal {
+  enum class TWhy {
+    None,
+    CutMergeOutOfBounds,  // a cut pass, its own set present
+    CutMergeOtherSet,     // a cut pass of another update set
+    CutUndoOutOfBounds,
+    NothingToUndo,
+    UndoAfterCutMerge,  // an undo asked while a cut pass awaits completion
+    UndoMovedOn,        // the archives moved since the merge to undo
+  };
+  TWhy Why = TWhy::None;
+  int64_t Time = 0;  // when the pass or undo concerned began
+  int Archive = -1;
+  int64_t Found = 0, Least = 0, Most = 0;
+};
+
+struct RecoveryPlan {
+  enum class TAction {
+    Merge,        // nothing to finish first
+    NeedFigures,  // call again with what the present set adds
+    CutBack,      // cut the archives to CutTo (they may be there), record
+                  // that, then merge
+    DeleteOnly,   // the set is merged already: delete it, append nothing
+    FinishUndo,   // cut the archives to CutTo, record the undo, plan again
+    Refuse,
+  };
+  TAction Action = TAction::Merge;
+  FourSizes CutTo;
+  int64_t Time = 0;  // when the pass or undo to finish began
+  Refusal Refused;
+};
+
+// figures: the bytes a merge of the present set appends to each archive
+// (what --check reports), or null when not yet known.
+RecoveryPlan PlanRecovery(const MergeHistory& history,
+                          const SetIdentity& present, const FourSizes& now,
+                          const FourSizes* figures);
+
+struct UndoPlan {
+  enum class TAction { Undo, FinishUndo, Refuse };
+  TAction Action = TAction::Refuse;
+  const MergeRecord* Merge = nullptr;  // for Undo
+  FourSizes From, To;                  // cut from and to
+  int64_t Time = 0;                    // of the undo to finish
+  Refusal Refused;
+};
+
+UndoPlan PlanUndo(const MergeHistory& history, const FourSizes& now);
