@@ -27,7 +27,7 @@ class TMappedFile final : public TFileMapping {
     const uint8_t* Data = nullptr;
     uint64_t LastUse = 0;
   };
-  static const int kMaxViews = 16;
+  static constexpr int kMaxViews = 16;
 
   TMappedFile(intptr_t handle, const std::string& path, int64_t size);
   const View* ViewOf(int64_t pos);

@@ -43,8 +43,8 @@ class GraphicWriter : public ArchiveWriter {
     size_t Offset;
     size_t Length;
   };
-  static const size_t kPieces = 64;
-  static const size_t kSpans = 64;
+  static constexpr size_t kPieces = 64;
+  static constexpr size_t kSpans = 64;
 
   void AddPiece(int64_t address, size_t length, const uint8_t* held,
                 bool inRun);
