@@ -93,9 +93,9 @@ int64_t CountingFileSystem::FileSizeByName(const std::string& path) {
   return Inner_.FileSizeByName(path);
 }
 
-bool CountingFileSystem::DeleteFile(const std::string& path) {
+bool CountingFileSystem::RemoveFile(const std::string& path) {
   ++Calls;
-  return Inner_.DeleteFile(path);
+  return Inner_.RemoveFile(path);
 }
 
 void CountingFileSystem::CreateFolder(const std::string& path) {

@@ -17,7 +17,7 @@ class CountingFileSystem : public TFileSystem {
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
-  bool DeleteFile(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
   void CreateFolder(const std::string& path) override;
   std::string FullPath(const std::string& path) override;
 

@@ -191,7 +191,7 @@ class PosixFileSystem : public TFileSystem {
   }
   // Removing the name leaves an open descriptor readable; the holder's lock
   // stays on the file until it is closed.
-  bool DeleteFile(const std::string& path) override {
+  bool RemoveFile(const std::string& path) override {
     return ::unlink(path.c_str()) == 0;
   }
   bool FolderExists(const std::string& path) override {

@@ -2,7 +2,6 @@
 // write sharing so no other opener can use a file while the tool holds it,
 // and reads and writes at the stream's own offset.
 #include <windows.h>
-#undef DeleteFile  // keep TFileSystem::DeleteFile its own name
 
 #include <memory>
 
@@ -152,7 +151,7 @@ class Win32FileSystem : public TFileSystem {
     if (!ok) throw EFOpenError(path, code);
     return size.QuadPart;
   }
-  bool DeleteFile(const std::string& path) override {
+  bool RemoveFile(const std::string& path) override {
     return ::DeleteFileW(Utf8ToWide(path).c_str()) != 0;
   }
   bool FolderExists(const std::string& path) override {

@@ -1,7 +1,7 @@
 // A regular file opened by path, unshared, in read or read-write mode.
 // Creates a file only in fmOpenOrCreate mode, which the tool uses for its
 // own files outside the client folder. The program may delete a file it
-// holds in read mode (see TFileSystem::DeleteFile). Not copyable; the
+// holds in read mode (see TFileSystem::RemoveFile). Not copyable; the
 // destructor closes it.
 #pragma once
 
@@ -29,7 +29,6 @@ class TFileStream : public TStream {
   void Truncate(int64_t size) override;
   std::unique_ptr<TFileMapping> Map() override;
 
-  const std::string& FileName() const { return FileName_; }
   std::string Path() const override { return FileName_; }
 
  private:

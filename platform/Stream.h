@@ -85,7 +85,7 @@ class TFileSystem {
   // Removes a file; false when it could not be removed. A file this program
   // holds in read mode can be removed: from then on no one can open it,
   // while the holder reads on until it closes the file.
-  virtual bool DeleteFile(const std::string& path) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
   // Creates one folder (its parent must exist); nothing when it exists.
   // Throws EWriteError naming it, with the system's reason.
   virtual void CreateFolder(const std::string& path) = 0;

@@ -7,9 +7,6 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/SpeedButton.h"
-// windows.h names DeleteFile as a macro; the file layer has a member of
-// that name.
-#undef DeleteFile
 #include "updater/Updater.h"
 
 class TForm1 : public TForm {

@@ -349,7 +349,7 @@ void Updater::Finish() {
   // open the set and merge it a second time before it is gone.
   for (const std::string* path :
        {&Paths_.Ainfo, &Paths_.A, &Paths_.Ginfo, &Paths_.G})
-    if (!FileSystem_.DeleteFile(*path)) UndeletedFiles_.push_back(*path);
+    if (!FileSystem_.RemoveFile(*path)) UndeletedFiles_.push_back(*path);
   // Without its index the set is gone for every later run.
   if (UndeletedFiles_.empty() || UndeletedFiles_[0] != Paths_.Ainfo) {
     HistoryEvent deleted;

@@ -35,7 +35,7 @@ TEST_F(FileStreamTest, NeverCreatesAFile) {
   }
   EXPECT_FALSE(RealFileSystem().FileExists(path));
   EXPECT_THROW(RealFileSystem().FileSizeByName(path), EFOpenError);
-  EXPECT_FALSE(RealFileSystem().DeleteFile(path));
+  EXPECT_FALSE(RealFileSystem().RemoveFile(path));
 }
 
 TEST_F(FileStreamTest, AFolderIsNoFile) {
@@ -139,7 +139,7 @@ TEST_F(FileStreamTest, AFileHeldForReadingCanBeDeletedByItsHolder) {
   memory.Put(path, bytes);
   for (const auto& s : systems) {
     auto held = s.Fs.OpenFile(path, fmOpenRead);
-    EXPECT_TRUE(s.Fs.DeleteFile(path)) << s.Name;
+    EXPECT_TRUE(s.Fs.RemoveFile(path)) << s.Name;
     for (TFileMode mode : {fmOpenRead, fmOpenReadWrite})
       EXPECT_THROW(s.Fs.OpenFile(path, mode), EFOpenError) << s.Name;
     EXPECT_THROW(s.Fs.FileSizeByName(path), EFOpenError) << s.Name;
@@ -161,15 +161,15 @@ TEST(MemoryFileSystemTest, DeletePendingAndHeldForWriting) {
   fs.Put("w", Bytes(3, 2));
   auto reader = fs.OpenFile("r", fmOpenRead);
   auto writer = fs.OpenFile("w", fmOpenReadWrite);
-  EXPECT_TRUE(fs.DeleteFile("r"));
+  EXPECT_TRUE(fs.RemoveFile("r"));
   EXPECT_FALSE(fs.FileExists("r"));
   EXPECT_TRUE(fs.Has("r"));
-  EXPECT_FALSE(fs.DeleteFile("w"));
+  EXPECT_FALSE(fs.RemoveFile("w"));
   EXPECT_TRUE(fs.FileExists("w"));
   reader.reset();
   writer.reset();
   EXPECT_FALSE(fs.Has("r"));
-  EXPECT_TRUE(fs.DeleteFile("w"));
+  EXPECT_TRUE(fs.RemoveFile("w"));
   EXPECT_FALSE(fs.Has("w"));
 }
 
@@ -316,7 +316,7 @@ TEST_F(FileStreamTest, PathsOutsideTheSystemCodePage) {
     TFileStream f(path, fmOpenRead);
     EXPECT_EQ(f.Size(), 2);
   }
-  EXPECT_TRUE(RealFileSystem().DeleteFile(path));
+  EXPECT_TRUE(RealFileSystem().RemoveFile(path));
   EXPECT_FALSE(RealFileSystem().FileExists(path));
 }
 

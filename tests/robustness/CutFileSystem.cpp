@@ -79,10 +79,10 @@ int64_t CutFileSystem::FileSizeByName(const std::string& path) {
   return Inner.FileSizeByName(path);
 }
 
-bool CutFileSystem::DeleteFile(const std::string& path) {
+bool CutFileSystem::RemoveFile(const std::string& path) {
   DeletedAt[path] = Changes;
   Before(true);
-  return Inner.DeleteFile(path);
+  return Inner.RemoveFile(path);
 }
 
 void CutFileSystem::CreateFolder(const std::string& path) {

@@ -17,7 +17,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#undef DeleteFile  // keep TFileSystem::DeleteFile its own name
 
 #include "platform/Utf.h"
 #else
@@ -124,9 +123,9 @@ class SecondCopyBeforeEachDeletion : public TFileSystem {
   std::string FullPath(const std::string& path) override {
     return RealFileSystem().FullPath(path);
   }
-  bool DeleteFile(const std::string& path) override {
+  bool RemoveFile(const std::string& path) override {
     Runs.push_back({path, RunTool(Tool_, Folder_, Log_), ReadText(Log_)});
-    return RealFileSystem().DeleteFile(path);
+    return RealFileSystem().RemoveFile(path);
   }
 
   struct TRun {

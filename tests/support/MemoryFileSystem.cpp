@@ -170,7 +170,7 @@ bool MemoryFileSystem::FolderExists(const std::string& path) {
   return false;
 }
 
-bool MemoryFileSystem::DeleteFile(const std::string& path) {
+bool MemoryFileSystem::RemoveFile(const std::string& path) {
   Call(TOp::Delete, path);
   if (!Files.count(path) || DeletePending.count(path) ||
       Undeletable.count(path))

@@ -62,7 +62,7 @@ class MemoryFileSystem : public TFileSystem {
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
-  bool DeleteFile(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
   // A folder whose parent exists (or is a root) is made; else the
   // system's "not found".
   void CreateFolder(const std::string& path) override;
