@@ -11,15 +11,6 @@ bool StartsWith(const Bytes& whole, const Bytes& start) {
 
 }  // namespace
 
-FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& p) {
-  auto get = [&](const std::string& path) {
-    return fs.Has(path) ? fs.Get(path) : Bytes();
-  };
-  return FileSet{get(p.Ainfo),       get(p.A),         get(p.Ginfo),
-                 get(p.G),           get(p.Animeinfo), get(p.Anime),
-                 get(p.Graphicinfo), get(p.Graphic)};
-}
-
 std::string Describe(const VerifyReport& report) {
   std::string out;
   for (const VerifyFinding& f : report.Findings) out += f.Message + "\n";

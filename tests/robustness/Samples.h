@@ -10,7 +10,6 @@
 #include "updater/Verify.h"
 
 // The eight files as they stand in fs (empty for a missing file).
-FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& paths);
 // Findings of the consistency check, one per line, for failure messages.
 std::string Describe(const VerifyReport& report);
 // True when every archive of `now` begins with the bytes it had `before`.

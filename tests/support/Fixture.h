@@ -75,6 +75,17 @@ struct FileSet {
   }
 };
 
+// The eight files as they are now; a missing one (a deleted update file) is
+// empty.
+inline FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& p) {
+  auto get = [&](const std::string& path) {
+    return fs.Has(path) ? fs.Get(path) : Bytes();
+  };
+  return FileSet{get(p.Ainfo),       get(p.A),         get(p.Ginfo),
+                 get(p.G),           get(p.Animeinfo), get(p.Anime),
+                 get(p.Graphicinfo), get(p.Graphic)};
+}
+
 // A client whose graphic index holds `graphics` consistent records.
 inline FileSet ClientOf(size_t animeinfo, size_t anime, uint32_t graphics,
                         size_t graphic) {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/Stream.h"
+#include "tests/support/Bytes.h"
 
-using Bytes = std::vector<uint8_t>;
 
 class MemoryFileSystem : public TFileSystem {
  public:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
+#include "tests/support/Bytes.h"
 
 struct ArchiveFacts {
   int64_t Animations = 0, Actions = 0, Frames = 0, RepeatedFrames = 0;

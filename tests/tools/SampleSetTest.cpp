@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "tests/support/TempDir.h"
 #include "tests/tools/SampleCheck.h"
 #include "tools/SampleSet.h"
 #include "updater/Records.h"
@@ -217,11 +218,6 @@ TEST(SampleSet, BytesFollowTheSeedAlone) {
   EXPECT_EQ(0x9A96D7B6E7B02644ull, hash);
 }
 
-Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(SampleSet, DirectorySinkWritesTheMemorySinksBytes) {
   const fs::path dir = fs::temp_directory_path() / "gu_sample_test";
   fs::remove_all(dir);
@@ -243,7 +239,7 @@ TEST(SampleSet, DirectorySinkWritesTheMemorySinksBytes) {
   for (int i = 0; i < kSampleFileCount; ++i) {
     const SampleFile f = SampleFile(i);
     SCOPED_TRACE(SampleFileName(f));
-    EXPECT_EQ(expected[f], ReadFile(dir / SampleFileName(f)));
+    EXPECT_EQ(expected[f], ReadBytes((dir / SampleFileName(f)).u8string()));
   }
   fs::remove_all(dir);
 }

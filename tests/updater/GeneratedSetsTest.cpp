@@ -168,19 +168,6 @@ struct PassResult {
   FileSet Files;
 };
 
-FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& p) {
-  FileSet s;
-  s.Ainfo = fs.Get(p.Ainfo);
-  s.A = fs.Get(p.A);
-  s.Ginfo = fs.Get(p.Ginfo);
-  s.G = fs.Get(p.G);
-  s.Animeinfo = fs.Get(p.Animeinfo);
-  s.Anime = fs.Get(p.Anime);
-  s.Graphicinfo = fs.Get(p.Graphicinfo);
-  s.Graphic = fs.Get(p.Graphic);
-  return s;
-}
-
 template <typename Pass>
 PassResult RunPass(const FileSet& in, Pass pass, bool mappable = false) {
   const UpdatePaths paths;
