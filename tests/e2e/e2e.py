@@ -146,9 +146,22 @@ class Program:
         # Output to a file, not a pipe: a Wine server started by the probe
         # would hold a pipe open long after the probe has ended.
         out_path = self.folder + '.probe.json'
-        with open(out_path, 'wb') as out:
-            run([os.environ.get('GU_WINE', 'wine'), self.args.probe],
-                           stdout=out, stderr=subprocess.DEVNULL, check=True)
+        err_path = self.folder + '.probe.err'
+        # The probe only looks; Wine itself may, rarely and under load, fail
+        # to start it (exit 1, nothing run). Such a start is tried again;
+        # after three failed starts the scenario fails with Wine's words.
+        for attempt in range(3):
+            with open(out_path, 'wb') as out, open(err_path, 'wb') as err:
+                done = run([os.environ.get('GU_WINE', 'wine'),
+                            self.args.probe], stdout=out, stderr=err)
+            if done.returncode == 0:
+                break
+            time.sleep(0.5)
+        else:
+            with open(err_path, 'rb') as f:
+                raise Failure('the window probe failed (exit %d): %s' %
+                              (done.returncode,
+                               f.read().decode('utf-8', 'replace')[-2000:]))
         with open(out_path, 'rb') as f:
             out = f.read()
         snap = json.loads(out.decode('utf-8'))
