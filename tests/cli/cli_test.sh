@@ -12,13 +12,7 @@ trap 'rm -rf "$work"' EXIT
 # The merge history in this run's own folder, never the user's.
 export GRAPHIC_UPDATER_HISTORY=$work/state
 case $emu in *wine*) GRAPHIC_UPDATER_HISTORY="Z:$work/state" ;; esac
-passed=0 failed=0
-check() {  # check NAME CONDITION...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
-}
-sums() { (cd "$1" && find . -type f | sort | xargs sha256sum); }
+source "$(dirname "$0")/checks.sh"
 sep=/; case $emu in *wine*) sep='\' ;; esac
 archive() { echo "$1/BIN/puk3/$2"; }
 size() { stat -c %s "$1"; }
@@ -204,5 +198,4 @@ if [ "$sep" = / ] && command -v script >/dev/null; then
   check "progress bar on a terminal" grep -q "100%" "$work/tty.out"
 fi
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+report

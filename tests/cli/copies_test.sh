@@ -12,13 +12,7 @@ trap 'rm -rf "$work"' EXIT
 # The merge history in this run's own folder, never the user's.
 export GRAPHIC_UPDATER_HISTORY=$work/state
 case $emu in *wine*) GRAPHIC_UPDATER_HISTORY="Z:$work/state" ;; esac
-passed=0 failed=0
-check() {  # check NAME CONDITION...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
-}
-sums() { (cd "$1" && find . -type f | sort | xargs sha256sum); }
+source "$(dirname "$0")/checks.sh"
 
 pristine=$work/pristine
 $emu "$sample" --seed 17 --frames 40 "$pristine" >/dev/null
@@ -58,5 +52,4 @@ done
 
 # How the copies met: 1s show copies refused while another held the set.
 echo "exits: ${seen[0]} merged, ${seen[1]} refused, ${seen[3]} found no set"
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+report

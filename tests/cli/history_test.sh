@@ -12,12 +12,7 @@ export LC_ALL=C  # the English texts, whatever the locale
 run() { $emu "$tool" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-check() {  # check NAME CONDITION...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
-}
+source "$(dirname "$0")/checks.sh"
 wine=; case $emu in *wine*) wine=1 ;; esac
 # A folder as the tool running here is told it.
 as_tool() { if [ -n "$wine" ]; then echo "Z:$1"; else echo "$1"; fi; }
@@ -189,5 +184,4 @@ else
     grep -qF "(history: $work/home/.local/state/graphic-updater/" <<<"$out"
 fi
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+report

@@ -15,13 +15,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-passed=0 failed=0
-check() {  # check NAME CONDITION...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
-}
-sums() { (cd "$1" && find . -type f | sort | xargs sha256sum); }
+source "$(dirname "$0")/checks.sh"
 # Wine runs the Windows build (paths with \); qemu the 32-bit Linux one.
 wine=; case $emu in *wine*) wine=1 ;; esac
 s=/; [ -n "$wine" ] && s='\'
@@ -287,5 +281,4 @@ else
   echo "note: no tmpfs could be mounted; the full disk is left to the unit tests" >&2
 fi
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+report

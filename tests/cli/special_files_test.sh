@@ -10,14 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The merge history in this run's own folder, never the user's.
 export GRAPHIC_UPDATER_HISTORY=$work/state
-passed=0 failed=0
-check() {  # check NAME CONDITION...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
-}
-# Regular files only: reading a FIFO would wait.
-sums() { (cd "$1" && find . -type f | sort | xargs sha256sum); }
+source "$(dirname "$0")/checks.sh"
 
 pristine=$work/pristine
 "$sample" --seed 13 --frames 60 "$pristine" >/dev/null
@@ -65,5 +58,4 @@ special_case A.bin fifo verify 0
 special_case G.bin device merge 1
 special_case BIN/puk3/Graphic_puk3_1.bin device verify 1
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+report
