@@ -37,10 +37,7 @@ void CopyOne(TFileSystem& fs, const std::string& source,
 void FloorCopy(TFileSystem& fs, const UpdatePaths& paths,
                const MergeTotals& appended, bool durable) {
   std::vector<uint8_t> block(kBlock);
-  CopyOne(fs, paths.Ainfo, paths.Animeinfo, appended.AnimeinfoBytes, durable,
-          block);
-  CopyOne(fs, paths.A, paths.Anime, appended.AnimeBytes, durable, block);
-  CopyOne(fs, paths.Ginfo, paths.Graphicinfo, appended.GraphicinfoBytes,
-          durable, block);
-  CopyOne(fs, paths.G, paths.Graphic, appended.GraphicBytes, durable, block);
+  for (TArchive k : kArchives)
+    CopyOne(fs, paths.Update(k), paths.Client(k), appended.Appended[k], durable,
+            block);
 }

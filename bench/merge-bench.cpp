@@ -35,27 +35,17 @@ using Clock = std::chrono::steady_clock;
 
 bool gNoMappings = false;
 
-struct ClientSizes {
-  int64_t Bytes[4];
-};
-
-const std::string& ClientPath(const UpdatePaths& p, int k) {
-  const std::string* paths[4] = {&p.Animeinfo, &p.Anime, &p.Graphicinfo,
-                                 &p.Graphic};
-  return *paths[k];
-}
-
-ClientSizes SizesOf(const UpdatePaths& p) {
-  ClientSizes s;
-  for (int k = 0; k < 4; ++k)
-    s.Bytes[k] = RealFileSystem().FileSizeByName(ClientPath(p, k));
+FourSizes SizesOf(const UpdatePaths& p) {
+  FourSizes s;
+  for (TArchive k : kArchives)
+    s[k] = RealFileSystem().FileSizeByName(p.Client(k));
   return s;
 }
 
-void Restore(const UpdatePaths& p, const ClientSizes& s) {
-  for (int k = 0; k < 4; ++k) {
-    auto file = RealFileSystem().OpenFile(ClientPath(p, k), fmOpenReadWrite);
-    file->Truncate(s.Bytes[k]);
+void Restore(const UpdatePaths& p, const FourSizes& s) {
+  for (TArchive k : kArchives) {
+    auto file = RealFileSystem().OpenFile(p.Client(k), fmOpenReadWrite);
+    file->Truncate(s[k]);
   }
 }
 
@@ -160,7 +150,7 @@ int main(int argc, char** argv) {
 
   try {
     const UpdatePaths paths(dir);
-    const ClientSizes before = SizesOf(paths);
+    const FourSizes before = SizesOf(paths);
     // Runs cut the client back on failure too, so that a failed bench
     // leaves the sample as it was.
     auto guarded = [&](auto&& run) {
@@ -197,9 +187,7 @@ int main(int argc, char** argv) {
     std::printf("frames             %lld (animations %lld, actions %lld)\n",
                 (long long)t.Frames, (long long)t.Animations,
                 (long long)t.Actions);
-    std::printf("appended bytes     %lld\n",
-                (long long)(t.AnimeinfoBytes + t.AnimeBytes +
-                            t.GraphicinfoBytes + t.GraphicBytes));
+    std::printf("appended bytes     %lld\n", (long long)t.Appended.Total());
     std::printf("times of %d runs   median (min-max)\n", runs);
     PrintTimes("merge", merge);
     if (!mergeOnly) {

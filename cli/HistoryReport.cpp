@@ -8,9 +8,10 @@ namespace {
 std::string SetText(const SetIdentity& s, TLanguage l) {
   const FourSizes& f = s.Files;
   return Say(l, TMsg::HistorySet,
-             {Hex64(s.IndexHash), std::to_string(f.Bytes[0]),
-              std::to_string(f.Bytes[1]), std::to_string(f.Bytes[2]),
-              std::to_string(f.Bytes[3])});
+             {Hex64(s.IndexHash), std::to_string(f[TArchive::Animeinfo]),
+              std::to_string(f[TArchive::Anime]),
+              std::to_string(f[TArchive::Graphicinfo]),
+              std::to_string(f[TArchive::Graphic])});
 }
 
 std::string Removed(const FourSizes& from, const FourSizes& to, TLanguage l) {

@@ -48,25 +48,19 @@ std::string FindingText(const VerifyFinding& f, TLanguage l) {
 
 std::string MergeSummary(const MergeTotals& t, TLanguage l) {
   return Say(l, TMsg::Merged,
-             {Contents(t, l),
-              CountOf(l, TNoun::Bytes,
-                      t.AnimeinfoBytes + t.AnimeBytes + t.GraphicinfoBytes +
-                          t.GraphicBytes)}) +
+             {Contents(t, l), CountOf(l, TNoun::Bytes, t.Appended.Total())}) +
          "\n";
 }
 
 std::string CheckReport(const MergeTotals& t, const UpdatePaths& p,
                         TLanguage l) {
   size_t width = 0;
-  for (const std::string* path :
-       {&p.Animeinfo, &p.Anime, &p.Graphicinfo, &p.Graphic})
-    width = std::max(width, path->size());
-  return Say(l, TMsg::CheckSound, {Contents(t, l)}) + "\n" +
-         Say(l, TMsg::CheckWouldAppend) + "\n" +
-         Line(p.Animeinfo, width, t.AnimeinfoStart, t.AnimeinfoBytes, l) +
-         Line(p.Anime, width, t.AnimeStart, t.AnimeBytes, l) +
-         Line(p.Graphicinfo, width, t.GraphicinfoStart, t.GraphicinfoBytes, l) +
-         Line(p.Graphic, width, t.GraphicStart, t.GraphicBytes, l);
+  for (TArchive k : kArchives) width = std::max(width, p.Client(k).size());
+  std::string out = Say(l, TMsg::CheckSound, {Contents(t, l)}) + "\n" +
+                    Say(l, TMsg::CheckWouldAppend) + "\n";
+  for (TArchive k : kArchives)
+    out += Line(p.Client(k), width, t.Start[k], t.Appended[k], l);
+  return out;
 }
 
 std::string VerifyText(const VerifyReport& report, TLanguage l) {

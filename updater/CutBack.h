@@ -6,11 +6,8 @@
 #include "platform/Stream.h"
 #include "updater/HistoryLine.h"
 
-// The archives in the history's order: Animeinfo, Anime, Graphicinfo,
-// Graphic.
-struct ClientArchives {
-  TStream* Files[4];
-};
+// The four client archives, open.
+using ClientArchives = PerArchive<TStream*>;
 
 FourSizes SizesOf(const ClientArchives& archives);
 

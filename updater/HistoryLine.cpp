@@ -69,7 +69,7 @@ void AppendSizes(std::string& out, const char* key, const FourSizes& s) {
   char text[128];
   const int n = std::snprintf(
       text, sizeof text, " %s=%" PRId64 ",%" PRId64 ",%" PRId64 ",%" PRId64,
-      key, s.Bytes[0], s.Bytes[1], s.Bytes[2], s.Bytes[3]);
+      key, s.Values[0], s.Values[1], s.Values[2], s.Values[3]);
   out.append(text, size_t(n));
 }
 
@@ -99,7 +99,7 @@ struct Fields {
     size_t n;
     if (!Next(key, &v, &n)) return false;
     const char* e = v + n;
-    for (int k = 0; k < 4; ++k) {
+    for (size_t k = 0; k < kArchiveCount; ++k) {
       if (v == e || *v < '0' || *v > '9') return false;
       int64_t x = 0;
       for (; v != e && *v >= '0' && *v <= '9'; ++v) {
@@ -107,8 +107,8 @@ struct Fields {
         if (x > (INT64_MAX - d) / 10) return false;
         x = x * 10 + d;
       }
-      s->Bytes[k] = x;
-      if (k < 3 && (v == e || *v++ != ',')) return false;
+      s->Values[k] = x;
+      if (k + 1 < kArchiveCount && (v == e || *v++ != ',')) return false;
     }
     return v == e;
   }

@@ -5,24 +5,14 @@
 //   2025-01-02T03:04:05Z merge set=9f2c41d07be35a18 files=12,30,40,10
 //   start=24,500,400,700 #<16 hex digits>
 //
-// Sizes of the client archives are always in the order Animeinfo, Anime,
-// Graphicinfo, Graphic; those of the update set in the order Ainfo, A,
-// Ginfo, G.
+// Sizes are always in the archives' order (Archives.def): Animeinfo, Anime,
+// Graphicinfo, Graphic for the client; Ainfo, A, Ginfo, G for the set.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// The sizes of four files, in the orders above.
-struct FourSizes {
-  int64_t Bytes[4] = {0, 0, 0, 0};
-  int64_t Total() const { return Bytes[0] + Bytes[1] + Bytes[2] + Bytes[3]; }
-  bool operator==(const FourSizes& o) const {
-    return Bytes[0] == o.Bytes[0] && Bytes[1] == o.Bytes[1] &&
-           Bytes[2] == o.Bytes[2] && Bytes[3] == o.Bytes[3];
-  }
-  bool operator!=(const FourSizes& o) const { return !(*this == o); }
-};
+#include "updater/Archives.h"
 
 // An update set as the history tells it from another: the sizes of its
 // four files and a hash of its animation index.

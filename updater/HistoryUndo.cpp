@@ -33,13 +33,12 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
     throw EUpdateError(TUpdateErrorId::NothingToUndo, {p.Root});
   // The archives first, as a merge takes them: a merge under way holds
   // them, and this undo is refused.
-  std::unique_ptr<TStream> files[4] = {
-      fs.OpenFile(p.Animeinfo, fmOpenReadWrite),
-      fs.OpenFile(p.Anime, fmOpenReadWrite),
-      fs.OpenFile(p.Graphicinfo, fmOpenReadWrite),
-      fs.OpenFile(p.Graphic, fmOpenReadWrite)};
-  const ClientArchives archives{
-      {files[0].get(), files[1].get(), files[2].get(), files[3].get()}};
+  PerArchive<std::unique_ptr<TStream>> files;
+  ClientArchives archives;
+  for (TArchive k : kArchives) {
+    files[k] = fs.OpenFile(p.Client(k), fmOpenReadWrite);
+    archives[k] = files[k].get();
+  }
   history->OpenToAppend(SecondsSinceEpoch());
 
   const FourSizes now = SizesOf(archives);

@@ -4,8 +4,19 @@
 
 #include <string>
 
+#include "updater/Archives.h"
+
 struct UpdatePaths {
   explicit UpdatePaths(const std::string& root = ".");
+
+  // The path of one of the eight files.
+  const std::string& Of(TArchive archive, TSide side) const;
+  const std::string& Update(TArchive archive) const {
+    return Of(archive, TSide::Update);
+  }
+  const std::string& Client(TArchive archive) const {
+    return Of(archive, TSide::Client);
+  }
 
   std::string Root;
   // Update set, read and deleted after a completed pass.

@@ -2,26 +2,25 @@
 
 namespace {
 
-// The first archive whose size is outside [least, most]; -1 when none.
-int OutOfBounds(const FourSizes& now, const FourSizes& least,
-                const FourSizes& most) {
-  for (int k = 0; k < 4; ++k)
-    if (now.Bytes[k] < least.Bytes[k] || now.Bytes[k] > most.Bytes[k]) return k;
-  return -1;
+// The first archive whose size is outside [least, most]; false when none.
+bool OutOfBounds(const FourSizes& now, const FourSizes& least,
+                 const FourSizes& most, TArchive* found) {
+  for (TArchive k : kArchives)
+    if (now[k] < least[k] || now[k] > most[k]) return *found = k, true;
+  return false;
 }
 
-Refusal Refuse(Refusal::TWhy why, int64_t time, int archive,
+Refusal Refuse(Refusal::TWhy why, int64_t time, TArchive archive,
                const FourSizes& now, const FourSizes& least,
                const FourSizes& most) {
   Refusal r;
   r.Why = why;
   r.Time = time;
+  r.NamesArchive = true;
   r.Archive = archive;
-  if (archive >= 0) {
-    r.Found = now.Bytes[archive];
-    r.Least = least.Bytes[archive];
-    r.Most = most.Bytes[archive];
-  }
+  r.Found = now[archive];
+  r.Least = least[archive];
+  r.Most = most[archive];
   return r;
 }
 
@@ -39,8 +38,8 @@ RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
       // between, and nowhere else.
       const HistoryEvent& undo = h.PendingUndo();
       plan.Time = undo.Time;
-      const int k = OutOfBounds(now, undo.Sizes, undo.From);
-      if (k >= 0) {
+      TArchive k;
+      if (OutOfBounds(now, undo.Sizes, undo.From, &k)) {
         plan.Action = A::Refuse;
         plan.Refused = Refuse(Refusal::TWhy::CutUndoOutOfBounds, undo.Time, k,
                               now, undo.Sizes, undo.From);
@@ -72,8 +71,8 @@ RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
   }
   if (m.Set != present) {
     // What that set could have added is unknown: cut nothing.
-    int k = 0;
-    while (now.Bytes[k] == m.Start.Bytes[k]) ++k;
+    TArchive k = TArchive::Animeinfo;
+    OutOfBounds(now, m.Start, m.Start, &k);  // the first that moved
     plan.Action = A::Refuse;
     plan.Refused = Refuse(Refusal::TWhy::CutMergeOtherSet, m.Time, k, now,
                           m.Start, m.Start);
@@ -84,10 +83,9 @@ RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
     return plan;
   }
   FourSizes most;
-  for (int k = 0; k < 4; ++k)
-    most.Bytes[k] = m.Start.Bytes[k] + figures->Bytes[k];
-  const int k = OutOfBounds(now, m.Start, most);
-  if (k >= 0) {
+  for (TArchive k : kArchives) most[k] = m.Start[k] + (*figures)[k];
+  TArchive k;
+  if (OutOfBounds(now, m.Start, most, &k)) {
     plan.Action = A::Refuse;
     plan.Refused = Refuse(Refusal::TWhy::CutMergeOutOfBounds, m.Time, k, now,
                           m.Start, most);
@@ -106,8 +104,8 @@ UndoPlan PlanUndo(const MergeHistory& h, const FourSizes& now) {
       plan.Time = undo.Time;
       plan.From = undo.From;
       plan.To = undo.Sizes;
-      const int k = OutOfBounds(now, undo.Sizes, undo.From);
-      if (k >= 0) {
+      TArchive k;
+      if (OutOfBounds(now, undo.Sizes, undo.From, &k)) {
         plan.Refused = Refuse(Refusal::TWhy::CutUndoOutOfBounds, undo.Time, k,
                               now, undo.Sizes, undo.From);
         return plan;
@@ -117,8 +115,8 @@ UndoPlan PlanUndo(const MergeHistory& h, const FourSizes& now) {
     }
     case MergeHistory::TPending::CutMerge: {
       const MergeRecord& m = *h.LastMerge();
-      plan.Refused =
-          Refuse(Refusal::TWhy::UndoAfterCutMerge, m.Time, -1, now, now, now);
+      plan.Refused.Why = Refusal::TWhy::UndoAfterCutMerge;
+      plan.Refused.Time = m.Time;
       return plan;
     }
     case MergeHistory::TPending::None:
@@ -136,8 +134,8 @@ UndoPlan PlanUndo(const MergeHistory& h, const FourSizes& now) {
   plan.To = m->Start;
   // Only exactly where that merge left them: anything appended since
   // would be cut away with it.
-  const int k = OutOfBounds(now, m->End, m->End);
-  if (k >= 0) {
+  TArchive k;
+  if (OutOfBounds(now, m->End, m->End, &k)) {
     plan.Refused =
         Refuse(Refusal::TWhy::UndoMovedOn, m->Time, k, now, m->End, m->End);
     return plan;

@@ -8,7 +8,7 @@
 #include "updater/MergeHistory.h"
 
 // Why a run refuses to go on, and what it found: the first client archive
-// (0-3, in the history's order) that is out of bounds, its size, and the
+// that is out of bounds, its size, and the
 // sizes it had to be between.
 struct Refusal {
   enum class TWhy {
@@ -21,8 +21,9 @@ struct Refusal {
     UndoMovedOn,        // the archives moved since the merge to undo
   };
   TWhy Why = TWhy::None;
-  int64_t Time = 0;  // when the pass or undo concerned began
-  int Archive = -1;
+  int64_t Time = 0;           // when the pass or undo concerned began
+  bool NamesArchive = false;  // Archive is the one found out of bounds
+  TArchive Archive = TArchive::Animeinfo;
   int64_t Found = 0, Least = 0, Most = 0;
 };
 

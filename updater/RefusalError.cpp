@@ -10,10 +10,8 @@ std::string ReadableUtc(int64_t time) {
 EUpdateError RefusalError(const Refusal& r, const UpdatePaths& p,
                           const std::string& history) {
   using Id = TUpdateErrorId;
-  const std::string* archives[4] = {&p.Animeinfo, &p.Anime, &p.Graphicinfo,
-                                    &p.Graphic};
   const std::string when = ReadableUtc(r.Time);
-  const std::string archive = r.Archive >= 0 ? *archives[r.Archive] : "";
+  const std::string archive = r.NamesArchive ? p.Client(r.Archive) : "";
   const std::string found = std::to_string(r.Found),
                     least = std::to_string(r.Least),
                     most = std::to_string(r.Most);

@@ -73,6 +73,31 @@ Updater::Updater(TFileSystem& fileSystem, const std::string& root)
 
 Updater::~Updater() = default;
 
+namespace {
+
+using StreamField = std::unique_ptr<TStream> Updater::*;
+constexpr StreamField kIn[kArchiveCount] = {&Updater::AinfoIn, &Updater::AIn,
+                                            &Updater::GinfoIn, &Updater::GIn};
+constexpr StreamField kOut[kArchiveCount] = {
+    &Updater::AnimeinfoOut, &Updater::AnimeOut, &Updater::GraphicinfoOut,
+    &Updater::GraphicOut};
+
+}  // namespace
+
+std::unique_ptr<TStream>& Updater::In(TArchive archive) {
+  return this->*kIn[size_t(archive)];
+}
+
+std::unique_ptr<TStream>& Updater::Out(TArchive archive) {
+  return this->*kOut[size_t(archive)];
+}
+
+ClientArchives Updater::Client() {
+  ClientArchives files;
+  for (TArchive k : kArchives) files[k] = Out(k).get();
+  return files;
+}
+
 bool Updater::Open(TAccess access) {
   if (State_ != TState::Created)
     throw EUpdateError(TUpdateErrorId::AlreadyOpen, {Paths_.Ainfo});
@@ -82,16 +107,14 @@ bool Updater::Open(TAccess access) {
   }
   State_ = TState::OpenFailed;
   UpdateIndexSize = FileSystem_.FileSizeByName(Paths_.Ainfo);
-  AinfoIn = FileSystem_.OpenFile(Paths_.Ainfo, fmOpenRead);
-  AIn = FileSystem_.OpenFile(Paths_.A, fmOpenRead);
-  GinfoIn = FileSystem_.OpenFile(Paths_.Ginfo, fmOpenRead);
-  GIn = FileSystem_.OpenFile(Paths_.G, fmOpenRead);
+  // One after the other, in the archives' order: the update set, then the
+  // client archives.
+  for (TArchive k : kArchives)
+    In(k) = FileSystem_.OpenFile(Paths_.Update(k), fmOpenRead);
   const TFileMode client =
       access == TAccess::CheckOnly ? fmOpenRead : fmOpenReadWrite;
-  AnimeinfoOut = FileSystem_.OpenFile(Paths_.Animeinfo, client);
-  AnimeOut = FileSystem_.OpenFile(Paths_.Anime, client);
-  GraphicinfoOut = FileSystem_.OpenFile(Paths_.Graphicinfo, client);
-  GraphicOut = FileSystem_.OpenFile(Paths_.Graphic, client);
+  for (TArchive k : kArchives)
+    Out(k) = FileSystem_.OpenFile(Paths_.Client(k), client);
   Access_ = access;
   State_ = TState::Ready;
   OpenHistory(access == TAccess::Merge);
@@ -126,12 +149,8 @@ void Updater::Merge(const TProgressEvent& OnProgress) {
       Totals_ = Walk(OnProgress, true);
     } else {
       // Merged by an earlier run: the same steps to the same end.
-      const FourSizes now = ClientSizes();
       Totals_ = MergeTotals();
-      Totals_.AnimeinfoStart = now.Bytes[0];
-      Totals_.AnimeStart = now.Bytes[1];
-      Totals_.GraphicinfoStart = now.Bytes[2];
-      Totals_.GraphicStart = now.Bytes[3];
+      Totals_.Start = ClientSizes();
       if (OnProgress) OnProgress(100);
     }
   } catch (...) {
@@ -215,10 +234,10 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
                           animeinfoSize, &anime, tails.Animeinfo.Whole);
 
   MergeTotals t;
-  t.AnimeinfoStart = animeinfo.StartSize();
-  t.AnimeStart = anime.StartSize();
-  t.GraphicinfoStart = graphicinfo.StartSize();
-  t.GraphicStart = graphic.StartSize();
+  t.Start[TArchive::Animeinfo] = animeinfo.StartSize();
+  t.Start[TArchive::Anime] = anime.StartSize();
+  t.Start[TArchive::Graphicinfo] = graphicinfo.StartSize();
+  t.Start[TArchive::Graphic] = graphic.StartSize();
   // Before the first byte is appended: where the archives began.
   if (write) RecordStart(t);
 
@@ -325,18 +344,13 @@ MergeTotals Updater::Walk(const TProgressEvent& OnProgress, bool write) {
     throw;
   }
 
-  t.AnimeinfoBytes = animeinfo.Size() - t.AnimeinfoStart;
-  t.AnimeBytes = anime.Size() - t.AnimeStart;
-  t.GraphicinfoBytes = graphicinfo.Size() - t.GraphicinfoStart;
-  t.GraphicBytes = graphic.Size() - t.GraphicStart;
-  if (write) {
-    FourSizes end;
-    end.Bytes[0] = animeinfo.Size();
-    end.Bytes[1] = anime.Size();
-    end.Bytes[2] = graphicinfo.Size();
-    end.Bytes[3] = graphic.Size();
-    RecordEnd(end);
-  }
+  FourSizes end;
+  end[TArchive::Animeinfo] = animeinfo.Size();
+  end[TArchive::Anime] = anime.Size();
+  end[TArchive::Graphicinfo] = graphicinfo.Size();
+  end[TArchive::Graphic] = graphic.Size();
+  for (TArchive k : kArchives) t.Appended[k] = end[k] - t.Start[k];
+  if (write) RecordEnd(end);
   return t;
 }
 
@@ -347,9 +361,9 @@ void Updater::Finish() {
   UndeletedFiles_.clear();
   // Deleted while still held: once released, another copy of the tool could
   // open the set and merge it a second time before it is gone.
-  for (const std::string* path :
-       {&Paths_.Ainfo, &Paths_.A, &Paths_.Ginfo, &Paths_.G})
-    if (!FileSystem_.RemoveFile(*path)) UndeletedFiles_.push_back(*path);
+  for (TArchive k : kArchives)
+    if (!FileSystem_.RemoveFile(Paths_.Update(k)))
+      UndeletedFiles_.push_back(Paths_.Update(k));
   // Without its index the set is gone for every later run.
   if (UndeletedFiles_.empty() || UndeletedFiles_[0] != Paths_.Ainfo) {
     HistoryEvent deleted;
@@ -357,12 +371,9 @@ void Updater::Finish() {
     Record(deleted, -1);
   }
   History_.reset();
-  AinfoIn.reset();
-  AIn.reset();
-  GinfoIn.reset();
-  GIn.reset();
-  AnimeinfoOut.reset();
-  AnimeOut.reset();
-  GraphicOut.reset();
-  GraphicinfoOut.reset();
+  for (TArchive k : kArchives) In(k).reset();
+  // The graphic data before the graphic index that points into it.
+  for (TArchive k : {TArchive::Animeinfo, TArchive::Anime, TArchive::Graphic,
+                     TArchive::Graphicinfo})
+    Out(k).reset();
 }

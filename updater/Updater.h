@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Stream.h"
+#include "updater/CutBack.h"
 #include "updater/HistoryLine.h"
 #include "updater/Paths.h"
 #include "updater/TornTail.h"
@@ -28,10 +29,7 @@ struct MergeTotals {
   int64_t Frames = 0;
   int64_t Graphics = 0;
   // Bytes appended to each client archive, and their sizes at the start.
-  int64_t AnimeinfoBytes = 0, AnimeBytes = 0, GraphicinfoBytes = 0,
-          GraphicBytes = 0;
-  int64_t AnimeinfoStart = 0, AnimeStart = 0, GraphicinfoStart = 0,
-          GraphicStart = 0;
+  FourSizes Appended, Start;
 };
 
 // Sizes in bytes of the pass's read-ahead windows and append buffers, each
@@ -140,6 +138,10 @@ class Updater {
   // The eight files, opened by Open.
   std::unique_ptr<TStream> AinfoIn, AIn, GinfoIn, GIn;
   std::unique_ptr<TStream> AnimeinfoOut, AnimeOut, GraphicinfoOut, GraphicOut;
+  // The same, by archive.
+  std::unique_ptr<TStream>& In(TArchive archive);
+  std::unique_ptr<TStream>& Out(TArchive archive);
+  ClientArchives Client();
   // Size of the update animation index, taken by Open.
   int64_t UpdateIndexSize = 0;
   // The one buffer that carries graphic bytes.

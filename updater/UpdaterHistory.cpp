@@ -12,19 +12,6 @@
 #include "updater/RefusalError.h"
 #include "updater/Updater.h"
 
-namespace {
-
-FourSizes Figures(const MergeTotals& t) {
-  FourSizes f;
-  f.Bytes[0] = t.AnimeinfoBytes;
-  f.Bytes[1] = t.AnimeBytes;
-  f.Bytes[2] = t.GraphicinfoBytes;
-  f.Bytes[3] = t.GraphicBytes;
-  return f;
-}
-
-}  // namespace
-
 void Updater::OpenHistory(bool toAppend) {
   History_.reset();
   HistoryProblem_ = nullptr;
@@ -57,18 +44,14 @@ SetIdentity Updater::IdentifySet() {
     at += int64_t(n);
   }
   SetIdentity set;
-  set.Files.Bytes[0] = UpdateIndexSize;
-  set.Files.Bytes[1] = AIn->Size();
-  set.Files.Bytes[2] = GinfoIn->Size();
-  set.Files.Bytes[3] = GIn->Size();
+  // The index's size as Open took it, which the pass goes by.
+  for (TArchive k : kArchives)
+    set.Files[k] = k == TArchive::Animeinfo ? UpdateIndexSize : In(k)->Size();
   set.IndexHash = hash.Value();
   return set;
 }
 
-FourSizes Updater::ClientSizes() {
-  return SizesOf(ClientArchives{{AnimeinfoOut.get(), AnimeOut.get(),
-                                 GraphicinfoOut.get(), GraphicOut.get()}});
-}
+FourSizes Updater::ClientSizes() { return SizesOf(Client()); }
 
 bool Updater::RecoverFromHistory() {
   Recovered_.clear();
@@ -77,8 +60,7 @@ bool Updater::RecoverFromHistory() {
   if (!History_) return true;
   StopIfAsked();
   Present_ = IdentifySet();
-  const ClientArchives archives{{AnimeinfoOut.get(), AnimeOut.get(),
-                                 GraphicinfoOut.get(), GraphicOut.get()}};
+  const ClientArchives archives = Client();
   FourSizes figures;
   bool haveFigures = false;
   while (History_) {
@@ -90,7 +72,7 @@ bool Updater::RecoverFromHistory() {
         return true;
       case RecoveryPlan::TAction::NeedFigures:
         // What this set can append, as a check finds it.
-        figures = Figures(Walk(nullptr, false));
+        figures = Walk(nullptr, false).Appended;
         haveFigures = true;
         continue;
       case RecoveryPlan::TAction::Refuse:
@@ -130,7 +112,7 @@ void Updater::PlanCheck(MergeTotals& t) {
   MergedBefore_ = false;
   if (!History_) return;
   const SetIdentity present = IdentifySet();
-  const FourSizes figures = Figures(t);
+  const FourSizes& figures = t.Appended;
   const FourSizes now = ClientSizes();
   const RecoveryPlan plan =
       PlanRecovery(History_->History(), present, now, &figures);
@@ -155,10 +137,7 @@ void Updater::PlanCheck(MergeTotals& t) {
                         plan.Time, now, plan.CutTo});
   // The merge would start where the cut leaves the archives; the cut takes
   // any partial record with it.
-  t.AnimeinfoStart = plan.CutTo.Bytes[0];
-  t.AnimeStart = plan.CutTo.Bytes[1];
-  t.GraphicinfoStart = plan.CutTo.Bytes[2];
-  t.GraphicStart = plan.CutTo.Bytes[3];
+  t.Start = plan.CutTo;
   Repairs_.clear();
 }
 
@@ -192,10 +171,7 @@ void Updater::RecordStart(const MergeTotals& t) {
   HistoryEvent e;
   e.Kind = HistoryEvent::TKind::Merge;
   e.Set = Present_;
-  e.Sizes.Bytes[0] = t.AnimeinfoStart;
-  e.Sizes.Bytes[1] = t.AnimeStart;
-  e.Sizes.Bytes[2] = t.GraphicinfoStart;
-  e.Sizes.Bytes[3] = t.GraphicStart;
+  e.Sizes = t.Start;
   StartMark_ = History_->Length();
   Record(e, StartMark_);
 }

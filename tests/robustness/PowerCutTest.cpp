@@ -188,10 +188,7 @@ TEST(PowerCut, BeforeTheDeletionTheNextRunDeletesTheSetAndAppendsNothing) {
     EXPECT_TRUE(next.MergedBefore()) << fate.Name;
     EXPECT_EQ(last, 100) << fate.Name;
     const MergeTotals& t = next.Totals();
-    EXPECT_EQ(
-        t.AnimeinfoBytes + t.AnimeBytes + t.GraphicinfoBytes + t.GraphicBytes,
-        0)
-        << fate.Name;
+    EXPECT_EQ(t.Appended.Total(), 0) << fate.Name;
     for (const std::string& call : disk.Log) {
       const bool change = call.compare(0, 6, "write ") == 0 ||
                           call.compare(0, 9, "truncate ") == 0;

@@ -15,7 +15,7 @@ const int64_t kSomeTime = 1700000000;
 
 inline FourSizes Sizes(int64_t a, int64_t b, int64_t c, int64_t d) {
   FourSizes s;
-  s.Bytes[0] = a, s.Bytes[1] = b, s.Bytes[2] = c, s.Bytes[3] = d;
+  s.Values = {a, b, c, d};
   return s;
 }
 

@@ -348,8 +348,9 @@ TEST(History, ACheckTellsTheRecoveryAndWritesNothing) {
   ASSERT_EQ(checker.Recovered().size(), 1u);
   EXPECT_TRUE(checker.Recovered()[0].From == ClientSizesOf(left));
   EXPECT_TRUE(checker.Recovered()[0].To == ClientSizesOf(set));
-  EXPECT_EQ(t.GraphicStart, int64_t(set.Graphic.size()));
-  EXPECT_EQ(t.GraphicStart + t.GraphicBytes, int64_t(once.Graphic.size()));
+  EXPECT_EQ(t.Start, ClientSizesOf(set));
+  EXPECT_EQ(t.Start.Total() + t.Appended.Total(),
+            ClientSizesOf(once).Total());
   for (const std::string& call : fs.Log)
     EXPECT_TRUE(call.compare(0, 6, "write ") != 0 &&
                 call.compare(0, 9, "truncate ") != 0 &&

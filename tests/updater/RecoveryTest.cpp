@@ -199,8 +199,9 @@ TEST_P(Recovery, PlansFromTheHistoryTheSetAndTheSizes) {
   }
   EXPECT_EQ(plan.Refused.Why, c.Refused);
   if (c.Refused != Why::None) {
-    EXPECT_EQ(plan.Refused.Archive, c.Archive);
-    EXPECT_EQ(plan.Refused.Found, c.Now.Bytes[c.Archive]);
+    ASSERT_TRUE(plan.Refused.NamesArchive);
+    EXPECT_EQ(int(plan.Refused.Archive), c.Archive);
+    EXPECT_EQ(plan.Refused.Found, c.Now.Values[size_t(c.Archive)]);
     EXPECT_EQ(plan.Refused.Time, kSomeTime);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/Exceptions.h"
 #include "tests/support/Fixture.h"
+#include "tests/support/HistoryFixture.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
 
@@ -191,12 +192,9 @@ TEST_F(UpdaterLifecycle, CheckWritesNothingAndReportsWhatMergeAppends) {
   const MergeTotals& merged = updater.Totals();
   EXPECT_EQ(check.Frames, 1);
   EXPECT_EQ(check.Frames, merged.Frames);
-  EXPECT_EQ(check.AnimeinfoBytes, 12);
-  EXPECT_EQ(check.AnimeBytes, 30);
-  EXPECT_EQ(check.GraphicinfoBytes, 40);
-  EXPECT_EQ(check.GraphicBytes, 5);
-  EXPECT_EQ(check.GraphicBytes, merged.GraphicBytes);
-  EXPECT_EQ(check.GraphicinfoStart, 400);
+  EXPECT_EQ(check.Appended, Sizes(12, 30, 40, 5));
+  EXPECT_EQ(check.Appended, merged.Appended);
+  EXPECT_EQ(check.Start[TArchive::Graphicinfo], 400);
 }
 
 // A check writes nothing, so read-only client archives (a read-only medium)
@@ -214,7 +212,7 @@ TEST_F(UpdaterLifecycle, CheckOpensTheClientArchivesForReadingOnly) {
 
   Updater checker(fs);
   ASSERT_TRUE(checker.Open(Updater::TAccess::CheckOnly));
-  EXPECT_EQ(checker.Check().GraphicinfoBytes, 40);
+  EXPECT_EQ(checker.Check().Appended[TArchive::Graphicinfo], 40);
   try {
     checker.Merge(nullptr);
     ADD_FAILURE() << "merged after opening to check";

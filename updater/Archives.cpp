@@ -1,0 +1,44 @@
+#include "updater/Archives.h"
+
+namespace {
+
+struct Names {
+  const char* Which;
+  const char* Update;
+  const char* Client;
+};
+
+constexpr Names kNames[kArchiveCount] = {
+#define ARCHIVE(which, update, client) {#which, update, client},
+#define CLIENT_FOLDER(...)
+#include "updater/Archives.def"
+#undef ARCHIVE
+#undef CLIENT_FOLDER
+};
+
+constexpr const char* kClientFolder[] = {
+#define ARCHIVE(...)
+#define CLIENT_FOLDER(...) __VA_ARGS__
+#include "updater/Archives.def"
+#undef ARCHIVE
+#undef CLIENT_FOLDER
+};
+
+}  // namespace
+
+const char* ArchiveFileName(TArchive archive, TSide side) {
+  const Names& n = kNames[size_t(archive)];
+  return side == TSide::Update ? n.Update : n.Client;
+}
+
+std::string ArchivePath(TArchive archive, TSide side, char delimiter) {
+  std::string path;
+  if (side == TSide::Client)
+    for (const char* level : kClientFolder)
+      path += level + std::string(1, delimiter);
+  return path + ArchiveFileName(archive, side);
+}
+
+const char* ArchiveName(TArchive archive) {
+  return kNames[size_t(archive)].Which;
+}

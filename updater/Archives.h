@@ -1,0 +1,53 @@
+// Which of the four archives, their names, and values kept per archive.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class TArchive {
+#define ARCHIVE(which, update, client) which,
+#define CLIENT_FOLDER(...)
+#include "updater/Archives.def"
+#undef ARCHIVE
+#undef CLIENT_FOLDER
+};
+
+constexpr size_t kArchiveCount = 4;
+
+// All four in order, top down: for (TArchive k : kArchives).
+constexpr TArchive kArchives[kArchiveCount] = {
+    TArchive::Animeinfo, TArchive::Anime, TArchive::Graphicinfo,
+    TArchive::Graphic};
+
+// Each archive is a file twice over: in the update set and in the client.
+enum class TSide { Update, Client };
+
+// The file's own name ("Ainfo.bin", "Animeinfo_puk3_2.bin").
+const char* ArchiveFileName(TArchive archive, TSide side);
+// Its path below the client's root, levels joined by `delimiter`
+// ("Ainfo.bin", "BIN/puk3/Animeinfo_puk3_2.bin").
+std::string ArchivePath(TArchive archive, TSide side, char delimiter);
+// The short name the code uses for it ("Animeinfo").
+const char* ArchiveName(TArchive archive);
+
+// One value for each of the four, indexed by which.
+template <typename T>
+struct PerArchive {
+  std::array<T, kArchiveCount> Values{};
+
+  T& operator[](TArchive k) { return Values[size_t(k)]; }
+  const T& operator[](TArchive k) const { return Values[size_t(k)]; }
+  bool operator==(const PerArchive& o) const { return Values == o.Values; }
+  bool operator!=(const PerArchive& o) const { return Values != o.Values; }
+};
+
+// Sizes in bytes of the four files of one side.
+struct FourSizes : PerArchive<int64_t> {
+  int64_t Total() const {
+    int64_t sum = 0;
+    for (int64_t v : Values) sum += v;
+    return sum;
+  }
+};
