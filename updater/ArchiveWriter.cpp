@@ -16,7 +16,6 @@ ArchiveWriter::ArchiveWriter(TStream& file, std::string path, uint8_t* buffer,
 
 uint8_t* ArchiveWriter::Reserve(size_t n) {
   Size_ += n;
-  if (!Buffer_) return Scratch_;
   if (Filled_ + n > Capacity_) Drain();
   uint8_t* p = Buffer_ + Filled_;
   Filled_ += n;
@@ -30,7 +29,7 @@ void ArchiveWriter::DrainLower() {
 }
 
 void ArchiveWriter::Drain() {
-  if (!Buffer_ || Filled_ == 0) return;
+  if (Filled_ == 0) return;
   DrainLower();
   WriteOut(Buffer_, Filled_);
   Filled_ = 0;

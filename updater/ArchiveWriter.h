@@ -18,8 +18,7 @@
 class ArchiveWriter {
  public:
   // lower: the writer whose data this archive's records point at, or null.
-  // A writer with no buffer only counts (a dry walk). startSize: where
-  // appending begins; the file's size when negative.
+  // startSize: where appending begins; the file's size when negative.
   ArchiveWriter(TStream& file, std::string path, uint8_t* buffer,
                 size_t capacity, ArchiveWriter* lower, int64_t startSize = -1);
   virtual ~ArchiveWriter() = default;
@@ -56,5 +55,4 @@ class ArchiveWriter {
   int64_t Written_;  // bytes on disk (start size + drained)
   bool Dirty_ = false;
   bool Touched_ = false;  // a write was attempted since the start or a cut
-  uint8_t Scratch_[64];   // where a dry walk's records go
 };

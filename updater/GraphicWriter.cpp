@@ -13,7 +13,6 @@ GraphicWriter::GraphicWriter(TStream& file, std::string path, TStream& source,
 void GraphicWriter::Copy(int64_t address, int64_t length) {
   if (length <= 0) return;
   Size_ += length;
-  if (!Buffer_) return;
   if (int64_t(Filled_ + RunLength_ + PieceBytes_) + length >
       int64_t(Capacity_)) {
     Drain();
@@ -124,7 +123,6 @@ void GraphicWriter::CopyLarge(int64_t address, int64_t length) {
 }
 
 void GraphicWriter::Drain() {
-  if (!Buffer_) return;
   Place();
   SpanCount_ = 0;
   if (Filled_ == 0) return;

@@ -17,8 +17,7 @@
 
 class GraphicWriter : public ArchiveWriter {
  public:
-  // source: the update graphic data file; mapping: its mapping, or null. A
-  // null buffer only counts.
+  // source: the update graphic data file; mapping: its mapping, or null.
   GraphicWriter(TStream& file, std::string path, TStream& source,
                 TFileMapping* mapping, uint8_t* buffer, size_t capacity);
 

@@ -15,19 +15,26 @@ namespace {
 
 }  // namespace
 
-UpdateReader::UpdateReader(TStream& file, size_t windowSize,
+UpdateReader::UpdateReader(TStream& file, size_t windowSize)
+    : UpdateReader(file, nullptr, windowSize, nullptr) {
+  Owned_.resize(windowSize);
+  Window_ = Owned_.data();
+}
+
+UpdateReader::UpdateReader(TStream& file, uint8_t* window, size_t windowSize,
                            TFileMapping* mapping)
     : File_(file),
       Mapping_(mapping),
       FileSize_(file.Size()),
-      Window_(windowSize) {}
+      Window_(window),
+      WindowSize_(windowSize) {}
 
 const uint8_t* UpdateReader::Fetch(int64_t pos, size_t n) {
   if (pos < 0 || pos > FileSize_ || int64_t(n) > FileSize_ - pos)
     ThrowOutside(File_, pos, n, FileSize_);
   if (pos >= WindowStart_ &&
       pos + int64_t(n) <= WindowStart_ + int64_t(WindowLength_))
-    return Window_.data() + (pos - WindowStart_);
+    return Window_ + (pos - WindowStart_);
   if (pos < WindowStart_ && n <= sizeof Side_) {
     if (Mapping_) {
       Mapping_->CopyOut(pos, Side_, n);
@@ -38,12 +45,11 @@ const uint8_t* UpdateReader::Fetch(int64_t pos, size_t n) {
     return Side_;
   }
   int64_t left = FileSize_ - pos;
-  size_t length =
-      left < int64_t(Window_.size()) ? size_t(left) : Window_.size();
+  size_t length = left < int64_t(WindowSize_) ? size_t(left) : WindowSize_;
   WindowLength_ = 0;  // stays empty if the read below fails
   File_.SetPosition(pos);
-  File_.ReadBuffer(Window_.data(), length);
+  File_.ReadBuffer(Window_, length);
   WindowStart_ = pos;
   WindowLength_ = length;
-  return Window_.data();
+  return Window_;
 }

@@ -12,9 +12,12 @@
 
 class UpdateReader {
  public:
+  // A window of its own, of windowSize bytes.
+  UpdateReader(TStream& file, size_t windowSize);
+  // The window is the caller's (windowSize bytes, outliving the reader);
   // mapping: the file's mapping, or null.
-  UpdateReader(TStream& file, size_t windowSize,
-               TFileMapping* mapping = nullptr);
+  UpdateReader(TStream& file, uint8_t* window, size_t windowSize,
+               TFileMapping* mapping);
 
   // The n bytes at pos (n <= window size, and n <= 64 for a record behind
   // the window); valid until the next Fetch.
@@ -27,7 +30,9 @@ class UpdateReader {
   TStream& File_;
   TFileMapping* Mapping_;
   int64_t FileSize_;
-  std::vector<uint8_t> Window_;
+  std::vector<uint8_t> Owned_;
+  uint8_t* Window_;
+  size_t WindowSize_;
   int64_t WindowStart_ = 0;
   size_t WindowLength_ = 0;
   uint8_t Side_[64];

@@ -12,43 +12,13 @@
 #include "platform/Stream.h"
 #include "updater/CutBack.h"
 #include "updater/HistoryLine.h"
+#include "updater/MergeTotals.h"
+#include "updater/PassBuffers.h"
 #include "updater/Paths.h"
 #include "updater/TornTail.h"
 #include "updater/UpdateErrors.h"
 
 class HistoryFile;
-
-// Receives the percentage (0-100, never falling, last 100) after each
-// animation.
-using TProgressEvent = std::function<void(int32_t percent)>;
-
-// What one pass appends (or, for a check, would append).
-struct MergeTotals {
-  int64_t Animations = 0;
-  int64_t Actions = 0;
-  int64_t Frames = 0;
-  int64_t Graphics = 0;
-  // Bytes appended to each client archive, and their sizes at the start.
-  FourSizes Appended, Start;
-};
-
-// Sizes in bytes of the pass's read-ahead windows and append buffers, each
-// at least 64. Larger index buffers mean fewer drains, and each drain
-// flushes the archives below it to the device. Tests shrink them so that
-// small sets refill and drain every one of them many times.
-struct MergeBufferSizes {
-  size_t AinfoWindow = 64 * 1024;
-  size_t AWindow = 256 * 1024;
-  size_t GinfoWindow = 64 * 1024;
-  // Large enough for the animation index of any realistic update set
-  // (87,381 records), so that its records reach the disk in one write at the
-  // very end: a pass killed before then leaves no new animation behind.
-  size_t AnimeinfoBuffer = 1024 * 1024;
-  size_t AnimeBuffer = 512 * 1024;
-  size_t GraphicinfoBuffer = 1536 * 1024;
-  // How much of the TransferBuffer the graphic bytes may fill.
-  size_t GraphicBuffer = 900000;
-};
 
 // What the start of a merge did (or, for a check, would do) to finish what
 // the history says an earlier run left unfinished.
@@ -144,7 +114,7 @@ class Updater {
   ClientArchives Client();
   // Size of the update animation index, taken by Open.
   int64_t UpdateIndexSize = 0;
-  // The one buffer that carries graphic bytes.
+  // The one buffer that carries graphic bytes (see PassBuffers).
   static uint8_t TransferBuffer[TransferBufferSize];
   MergeBufferSizes BufferSizes;
   // When set, the pass looks at it between records: once it is true, the
@@ -157,7 +127,10 @@ class Updater {
 
  private:
   void RequireReady(TUpdateAction action);
-  MergeTotals Walk(const TProgressEvent& OnProgress, bool write);
+  // The pass itself: appending, or counting what it would append.
+  MergeTotals MergeWalk(const TProgressEvent& OnProgress);
+  MergeTotals CheckWalk(const TProgressEvent& OnProgress);
+  PerArchive<TStream*> UpdateSet();
   ClientTails TailsToCut(bool write);
   void StopIfAsked() const;
 

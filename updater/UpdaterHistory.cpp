@@ -72,7 +72,7 @@ bool Updater::RecoverFromHistory() {
         return true;
       case RecoveryPlan::TAction::NeedFigures:
         // What this set can append, as a check finds it.
-        figures = Walk(nullptr, false).Appended;
+        figures = CheckWalk(nullptr).Appended;
         haveFigures = true;
         continue;
       case RecoveryPlan::TAction::Refuse:
