@@ -24,6 +24,10 @@ constexpr TArchive kArchives[kArchiveCount] = {
 // Each archive is a file twice over: in the update set and in the client.
 enum class TSide { Update, Client };
 
+// Both sides, the update set first: with kArchives, the eight files in the
+// order they are opened.
+constexpr TSide kSides[] = {TSide::Update, TSide::Client};
+
 // The file's own name ("Ainfo.bin", "Animeinfo_puk3_2.bin").
 const char* ArchiveFileName(TArchive archive, TSide side);
 // Its path below the client's root, levels joined by `delimiter`

@@ -18,19 +18,24 @@ std::string Describe(const VerifyReport& report) {
 }
 
 bool OnlyAppended(const FileSet& before, const FileSet& now) {
-  return StartsWith(now.Animeinfo, before.Animeinfo) &&
-         StartsWith(now.Anime, before.Anime) &&
-         StartsWith(now.Graphicinfo, before.Graphicinfo) &&
-         StartsWith(now.Graphic, before.Graphic);
+  for (TArchive k : kArchives)
+    if (!StartsWith(now.Of(k, TSide::Client), before.Of(k, TSide::Client)))
+      return false;
+  return true;
+}
+
+bool Same(const FileSet& a, const FileSet& b, TSide side) {
+  for (TArchive k : kArchives)
+    if (a.Of(k, side) != b.Of(k, side)) return false;
+  return true;
 }
 
 bool SameUpdateSet(const FileSet& a, const FileSet& b) {
-  return a.Ainfo == b.Ainfo && a.A == b.A && a.Ginfo == b.Ginfo && a.G == b.G;
+  return Same(a, b, TSide::Update);
 }
 
 bool SameClient(const FileSet& a, const FileSet& b) {
-  return a.Animeinfo == b.Animeinfo && a.Anime == b.Anime &&
-         a.Graphicinfo == b.Graphicinfo && a.Graphic == b.Graphic;
+  return Same(a, b, TSide::Client);
 }
 
 DiskFolder::DiskFolder() : Paths(Dir.Path().u8string()) {
@@ -38,36 +43,32 @@ DiskFolder::DiskFolder() : Paths(Dir.Path().u8string()) {
   o.Frames = 40;
   o.ClientGraphics = 20;
   Files = GeneratedSet(o);
-  for (size_t k = 0; k < 8; ++k) WriteBytes(*All()[k], Of(k));
+  for (TSide side : kSides)
+    for (TArchive k : kArchives)
+      WriteBytes(Paths.Of(k, side), Files.Of(k, side));
 }
 
 std::vector<const std::string*> DiskFolder::All() const {
-  const UpdatePaths& p = Paths;
-  return {&p.Ainfo,     &p.A,     &p.Ginfo,       &p.G,
-          &p.Animeinfo, &p.Anime, &p.Graphicinfo, &p.Graphic};
-}
-
-const Bytes& DiskFolder::Of(size_t k) const {
-  const Bytes* b[] = {&Files.Ainfo,       &Files.A,         &Files.Ginfo,
-                      &Files.G,           &Files.Animeinfo, &Files.Anime,
-                      &Files.Graphicinfo, &Files.Graphic};
-  return *b[k];
+  std::vector<const std::string*> paths;
+  for (TSide side : kSides)
+    for (TArchive k : kArchives) paths.push_back(&Paths.Of(k, side));
+  return paths;
 }
 
 FileSet DiskFolder::Now() const {
-  auto get = [](const std::string& path) {
-    return std::filesystem::exists(std::filesystem::u8path(path))
-               ? ReadBytes(path)
-               : Bytes();
-  };
-  const UpdatePaths& p = Paths;
-  return FileSet{get(p.Ainfo),       get(p.A),         get(p.Ginfo),
-                 get(p.G),           get(p.Animeinfo), get(p.Anime),
-                 get(p.Graphicinfo), get(p.Graphic)};
+  FileSet now;
+  for (TSide side : kSides)
+    for (TArchive k : kArchives) {
+      const std::string& path = Paths.Of(k, side);
+      if (std::filesystem::exists(std::filesystem::u8path(path)))
+        now.Of(k, side) = ReadBytes(path);
+    }
+  return now;
 }
 
 bool DiskFolder::Unchanged() const {
-  for (size_t k = 0; k < 8; ++k)
-    if (ReadBytes(*All()[k]) != Of(k)) return false;
+  for (TSide side : kSides)
+    for (TArchive k : kArchives)
+      if (ReadBytes(Paths.Of(k, side)) != Files.Of(k, side)) return false;
   return true;
 }

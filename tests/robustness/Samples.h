@@ -9,7 +9,6 @@
 #include "tests/support/TempDir.h"
 #include "updater/Verify.h"
 
-// The eight files as they stand in fs (empty for a missing file).
 // Findings of the consistency check, one per line, for failure messages.
 std::string Describe(const VerifyReport& report);
 // True when every archive of `now` begins with the bytes it had `before`.
@@ -21,9 +20,9 @@ bool SameClient(const FileSet& a, const FileSet& b);
 // file system.
 struct DiskFolder {
   DiskFolder();
-  // The eight paths and the bytes first written to each, in FileSet order.
+  // The eight paths, the update set first, each side in the archives'
+  // order.
   std::vector<const std::string*> All() const;
-  const Bytes& Of(size_t k) const;
   // The eight files as they stand on disk (empty for a missing file).
   FileSet Now() const;
   bool Unchanged() const;

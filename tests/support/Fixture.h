@@ -63,27 +63,34 @@ inline Bytes GraphicInfo(uint32_t ownNumber, uint32_t address, int32_t length,
 struct FileSet {
   Bytes Ainfo, A, Ginfo, G, Animeinfo, Anime, Graphicinfo, Graphic;
 
+  // One of the eight, by archive and side.
+  Bytes& Of(TArchive archive, TSide side) {
+    using Field = Bytes FileSet::*;
+    static constexpr Field kUpdate[] = {&FileSet::Ainfo, &FileSet::A,
+                                        &FileSet::Ginfo, &FileSet::G};
+    static constexpr Field kClient[] = {&FileSet::Animeinfo, &FileSet::Anime,
+                                        &FileSet::Graphicinfo,
+                                        &FileSet::Graphic};
+    return this->*(side == TSide::Update ? kUpdate : kClient)[size_t(archive)];
+  }
+  const Bytes& Of(TArchive archive, TSide side) const {
+    return const_cast<FileSet*>(this)->Of(archive, side);
+  }
+
   void PutInto(MemoryFileSystem& fs, const UpdatePaths& p) const {
-    fs.Put(p.Ainfo, Ainfo);
-    fs.Put(p.A, A);
-    fs.Put(p.Ginfo, Ginfo);
-    fs.Put(p.G, G);
-    fs.Put(p.Animeinfo, Animeinfo);
-    fs.Put(p.Anime, Anime);
-    fs.Put(p.Graphicinfo, Graphicinfo);
-    fs.Put(p.Graphic, Graphic);
+    for (TSide side : kSides)
+      for (TArchive k : kArchives) fs.Put(p.Of(k, side), Of(k, side));
   }
 };
 
 // The eight files as they are now; a missing one (a deleted update file) is
 // empty.
 inline FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& p) {
-  auto get = [&](const std::string& path) {
-    return fs.Has(path) ? fs.Get(path) : Bytes();
-  };
-  return FileSet{get(p.Ainfo),       get(p.A),         get(p.Ginfo),
-                 get(p.G),           get(p.Animeinfo), get(p.Anime),
-                 get(p.Graphicinfo), get(p.Graphic)};
+  FileSet s;
+  for (TSide side : kSides)
+    for (TArchive k : kArchives)
+      if (fs.Has(p.Of(k, side))) s.Of(k, side) = fs.Get(p.Of(k, side));
+  return s;
 }
 
 // A client whose graphic index holds `graphics` consistent records.

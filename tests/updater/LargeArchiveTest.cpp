@@ -33,15 +33,8 @@ TEST(LargeArchive, DataFileAtFourGiBStopsThePass) {
     s.A = Cat({Header(1, 2), Frame(0, 3)});
     s.Ginfo = GraphicInfo(0, 0, 4, 4);
     s.G = Pattern(4, 5);
-    for (auto [path, bytes] : {std::pair{&p.Ainfo, &s.Ainfo},
-                               {&p.A, &s.A},
-                               {&p.Ginfo, &s.Ginfo},
-                               {&p.G, &s.G},
-                               {&p.Animeinfo, &s.Animeinfo},
-                               {&p.Anime, &s.Anime},
-                               {&p.Graphicinfo, &s.Graphicinfo},
-                               {&p.Graphic, &s.Graphic}})
-      WriteBytes(*path, *bytes);
+    for (TSide side : kSides)
+      for (TArchive k : kArchives) WriteBytes(p.Of(k, side), s.Of(k, side));
     std::error_code error;
     std::filesystem::resize_file(std::filesystem::u8path(p.*c.File), c.Size,
                                  error);
