@@ -39,12 +39,35 @@ ClientWriters::ClientWriters(const ClientArchives& files,
                 buffers.Animeinfo.Data, buffers.Animeinfo.Size, &Anime,
                 tails.Animeinfo.Whole) {}
 
+namespace {
+
+// The writers' members, by archive.
+template <typename Owner, typename Level>
+Level& LevelOf(Owner& owner, TArchive archive) {
+  Level* levels[kArchiveCount] = {&owner.Animeinfo, &owner.Anime,
+                                  &owner.Graphicinfo, &owner.Graphic};
+  return *levels[size_t(archive)];
+}
+
+}  // namespace
+
+ArchiveWriter& ClientWriters::operator[](TArchive archive) {
+  return LevelOf<ClientWriters, ArchiveWriter>(*this, archive);
+}
+
+const ArchiveWriter& ClientWriters::operator[](TArchive archive) const {
+  return LevelOf<const ClientWriters, const ArchiveWriter>(*this, archive);
+}
+
+const CountingSink& ClientCounters::operator[](TArchive archive) const {
+  return LevelOf<const ClientCounters, const CountingSink>(*this, archive);
+}
+
 void ClientWriters::Commit(const std::atomic<bool>* stop) {
-  for (ArchiveWriter* level : {static_cast<ArchiveWriter*>(&Graphic),
-                               &Graphicinfo, &Anime, &Animeinfo}) {
+  for (size_t level = kArchiveCount; level-- > 0;) {
     StopIfAsked(stop);
-    level->Drain();
-    level->Sync();
+    (*this)[kArchives[level]].Drain();
+    (*this)[kArchives[level]].Sync();
   }
 }
 
@@ -55,17 +78,16 @@ void ClientWriters::Commit(const std::atomic<bool>* stop) {
 // at). The user must hear of it along with the error that stopped the pass.
 void ClientWriters::RollBack(const std::string& cause) {
   std::vector<std::string> args{cause};
-  for (ArchiveWriter* archive :
-       {static_cast<ArchiveWriter*>(&Animeinfo), &Anime, &Graphicinfo,
-        static_cast<ArchiveWriter*>(&Graphic)}) {
+  for (TArchive k : kArchives) {
+    ArchiveWriter& archive = (*this)[k];
     if (args.size() == 1) {
       try {
-        archive->Rollback();
+        archive.Rollback();
         continue;
       } catch (const Exception&) {
       }
     }
-    if (archive->Touched()) args.push_back(archive->Path());
+    if (archive.Touched()) args.push_back(archive.Path());
   }
   if (args.size() > 1)
     throw EUpdateError(TUpdateErrorId::NotRestored, std::move(args),

@@ -55,6 +55,9 @@ class ClientWriters {
   // NotRestored when an archive could not be cut.
   void RollBack(const std::string& cause);
 
+  ArchiveWriter& operator[](TArchive archive);
+  const ArchiveWriter& operator[](TArchive archive) const;
+
   // Bottom up: each points into the one before it.
   GraphicWriter Graphic;
   ArchiveWriter Graphicinfo, Anime, Animeinfo;
@@ -65,6 +68,8 @@ class ClientCounters {
  public:
   ClientCounters(const ClientArchives& files, const UpdatePaths& paths,
                  const ClientTails& tails);
+
+  const CountingSink& operator[](TArchive archive) const;
 
   CountingSink Graphic, Graphicinfo, Anime, Animeinfo;
 };
@@ -83,18 +88,12 @@ void WalkUpdateSet(UpdateSetInput& in, Out& out, int64_t indexSize,
 template <typename Out>
 FourSizes SizesOf(const Out& out) {
   FourSizes s;
-  s[TArchive::Animeinfo] = out.Animeinfo.Size();
-  s[TArchive::Anime] = out.Anime.Size();
-  s[TArchive::Graphicinfo] = out.Graphicinfo.Size();
-  s[TArchive::Graphic] = out.Graphic.Size();
+  for (TArchive k : kArchives) s[k] = out[k].Size();
   return s;
 }
 template <typename Out>
 FourSizes StartSizesOf(const Out& out) {
   FourSizes s;
-  s[TArchive::Animeinfo] = out.Animeinfo.StartSize();
-  s[TArchive::Anime] = out.Anime.StartSize();
-  s[TArchive::Graphicinfo] = out.Graphicinfo.StartSize();
-  s[TArchive::Graphic] = out.Graphic.StartSize();
+  for (TArchive k : kArchives) s[k] = out[k].StartSize();
   return s;
 }
