@@ -59,8 +59,8 @@ const ArchiveWriter& ClientWriters::operator[](TArchive archive) const {
   return LevelOf<const ClientWriters, const ArchiveWriter>(*this, archive);
 }
 
-const CountingSink& ClientCounters::operator[](TArchive archive) const {
-  return LevelOf<const ClientCounters, const CountingSink>(*this, archive);
+const CountingArchive& ClientCounters::operator[](TArchive archive) const {
+  return LevelOf<const ClientCounters, const CountingArchive>(*this, archive);
 }
 
 void ClientWriters::Commit(const std::atomic<bool>* stop) {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/FileMapping.h"
-#include "updater/CountingSink.h"
+#include "updater/CountingArchive.h"
 #include "updater/CutBack.h"
 #include "updater/GraphicWriter.h"
 #include "updater/MergeTotals.h"
@@ -69,9 +69,9 @@ class ClientCounters {
   ClientCounters(const ClientArchives& files, const UpdatePaths& paths,
                  const ClientTails& tails);
 
-  const CountingSink& operator[](TArchive archive) const;
+  const CountingArchive& operator[](TArchive archive) const;
 
-  CountingSink Graphic, Graphicinfo, Anime, Animeinfo;
+  CountingArchive Graphic, Graphicinfo, Anime, Animeinfo;
 };
 
 // Walks every animation of the update set (indexSize bytes of its index)

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-class CountingSink {
+class CountingArchive {
  public:
-  CountingSink(std::string path, int64_t startSize)
+  CountingArchive(std::string path, int64_t startSize)
       : Path_(std::move(path)), StartSize_(startSize), Size_(startSize) {}
 
   int64_t Size() const { return Size_; }
