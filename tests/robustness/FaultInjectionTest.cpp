@@ -18,6 +18,7 @@
 #include "platform/Exceptions.h"
 #include "tests/robustness/Samples.h"
 #include "tests/support/CompareWithReference.h"
+#include "tests/support/LargeGraphicSet.h"
 
 namespace {
 
@@ -106,15 +107,6 @@ PassOptions WholeRun(bool mappable) {
   o.HistoryFolder = kHistory;
   o.Finish = true;
   return o;
-}
-
-FileSet LargeGraphicSet() {
-  FileSet s = ClientOf(0, 3, 1, 2);
-  s.Ainfo = Cat({Anim(0, 1, 1), Anim(0, 1, 2)});
-  s.A = Cat({Header(3, 2), Frame(0, 3), Frame(0, 4), Frame(0, 5)});
-  s.Ginfo = GraphicInfo(0, 0, 1200000, 5);
-  s.G = Pattern(1200000, 6);
-  return s;
 }
 
 FileSet ManySmallGraphicsSet() {
@@ -225,6 +217,12 @@ void FailEveryCall(const FileSet& set, bool mappable) {
     }
     ASSERT_TRUE(error) << what << ": no error raised";
     EXPECT_FALSE(merged) << what;
+    // A write that stores less than asked is a write error, whatever else
+    // the tool makes of it.
+    if (calls[f.At].Op == TOp::Write &&
+        (f.How == Mode::ShortHalf || f.How == Mode::ShortZero)) {
+      EXPECT_EQ(run.ErrorKind, "write error") << what << ": " << *error;
+    }
     EXPECT_TRUE(SameUpdateSet(now, set)) << what;
     if (SameClient(now, set)) continue;
     // Not restored: only when the rollback itself was failed, and then the
