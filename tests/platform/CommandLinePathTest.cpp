@@ -12,44 +12,15 @@
 #include <string>
 
 #include "platform/Utf.h"
+#include "tests/support/RunProcess-win32.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-std::filesystem::path ToolBesideThisProgram() {
-  wchar_t self[MAX_PATH * 4] = {};
-  ::GetModuleFileNameW(nullptr, self, DWORD(std::size(self)));
-  return std::filesystem::path(self).parent_path() / L"graphic-updater.exe";
-}
-
-// Runs the tool with one argument, its output going to log; its exit
-// status, or -1 when it could not be started.
+// Runs the tool with one argument, its output going to log.
 int RunTool(const std::wstring& argument, const std::wstring& log) {
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE out =
-      ::CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return -1;
-  const std::wstring tool = ToolBesideThisProgram().wstring();
-  std::wstring command = L"\"" + tool + L"\" \"" + argument + L"\"";
-  STARTUPINFOW start = {};
-  start.cb = sizeof start;
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  start.hStdOutput = out;
-  start.hStdError = out;
-  PROCESS_INFORMATION process = {};
-  const BOOL started =
-      ::CreateProcessW(tool.c_str(), &command[0], nullptr, nullptr, TRUE, 0,
-                       nullptr, nullptr, &start, &process);
-  ::CloseHandle(out);
-  if (!started) return -1;
-  ::WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = DWORD(-1);
-  ::GetExitCodeProcess(process.hProcess, &status);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return int(status);
+  return RunWithOutputTo(BesideThisProgram(L"graphic-updater.exe"), argument,
+                         log);
 }
 
 TEST(CommandLinePath, KeepsAnUnpairedSurrogate) {

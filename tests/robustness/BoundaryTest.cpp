@@ -6,10 +6,8 @@
 
 #include <functional>
 
-#include "platform/Exceptions.h"
 #include "tests/robustness/Samples.h"
-#include "tests/support/ReferencePass.h"
-#include "updater/Updater.h"
+#include "tests/support/CompareWithReference.h"
 
 namespace {
 
@@ -111,28 +109,15 @@ TEST(Boundaries, EachMergesAsTheReferenceOrFailsWithNothingChanged) {
         edge.Name
             ? edge.Name
             : "AnimationIndexOf" + std::to_string(set.Ainfo.size()) + "Bytes";
-    MemoryFileSystem tool, reference;
-    set.PutInto(tool, p);
-    set.PutInto(reference, p);
-    bool referenceMerged = true;
-    try {
-      ReferenceMerge(reference, p, nullptr);
-    } catch (const Exception&) {
-      referenceMerged = false;
-    }
-    EXPECT_EQ(referenceMerged, edge.Merges) << what << " (reference pass)";
-
-    Updater updater(tool);
-    ASSERT_TRUE(updater.Open()) << what;
-    try {
-      updater.Merge(nullptr);
-      EXPECT_TRUE(edge.Merges) << what << ": merged";
-      EXPECT_TRUE(SameClient(Snapshot(tool, p), Snapshot(reference, p)))
-          << what;
-    } catch (const Exception& e) {
-      EXPECT_FALSE(edge.Merges) << what << ": " << e.Message;
-      EXPECT_TRUE(SameClient(Snapshot(tool, p), set)) << what;
-      EXPECT_TRUE(SameUpdateSet(Snapshot(tool, p), set)) << what;
+    const Comparison run = CompareWithReference(set);
+    EXPECT_EQ(!run.Reference.Error, edge.Merges) << what << " (reference pass)";
+    ASSERT_TRUE(run.Tool.Opened) << what;
+    EXPECT_EQ(run.Differences, "") << what;
+    EXPECT_EQ(run.Tool.Merged, edge.Merges)
+        << what << ": " << run.Tool.Error.value_or("merged");
+    if (!run.Tool.Merged) {
+      EXPECT_TRUE(SameClient(run.Tool.Files, set)) << what;
+      EXPECT_TRUE(SameUpdateSet(run.Tool.Files, set)) << what;
     }
   }
 }

@@ -2,47 +2,47 @@
 
 #include <random>
 
+#include "tests/support/ForwardingStream.h"
+
 namespace {
 
-class CutStream : public TStream {
+// Every call first asks the file system whether the power is still on;
+// writes, flushes and truncations are changes, remembered for Restore.
+class CutStream : public ForwardingStream {
  public:
   CutStream(CutFileSystem& fs, std::string path, std::unique_ptr<TStream> in)
-      : Fs_(fs), Path_(std::move(path)), In_(std::move(in)) {}
+      : ForwardingStream(std::move(in)), Fs_(fs), Path_(std::move(path)) {}
   int64_t Size() override {
     Fs_.Before(false);
-    return In_->Size();
+    return ForwardingStream::Size();
   }
   size_t Read(void* buffer, size_t count) override {
     Fs_.Before(false);
-    In_->SetPosition(Position_);
-    const size_t n = In_->Read(buffer, count);
-    Position_ = In_->Position();
-    return n;
+    return ForwardingStream::Read(buffer, count);
   }
   size_t Write(const void* buffer, size_t count) override {
     Fs_.Before(true);
-    In_->SetPosition(Position_);
-    const size_t n = In_->Write(buffer, count);
-    Fs_.Changed(Path_, {false, Position_, n});
-    Position_ = In_->Position();
+    const int64_t at = Position_;
+    const size_t n = ForwardingStream::Write(buffer, count);
+    Fs_.Changed(Path_, {false, at, n});
     return n;
   }
   void Flush() override {
     Fs_.Before(true);
-    In_->Flush();
+    ForwardingStream::Flush();
     Fs_.Flushed(Path_);
   }
   void Truncate(int64_t size) override {
     Fs_.Before(true);
-    In_->Truncate(size);
+    ForwardingStream::Truncate(size);
     Fs_.Changed(Path_, {true, size, 0});
   }
-  std::string Path() const override { return Path_; }
+  // Copies out of a mapping would pass the cut unseen: the pass reads.
+  std::unique_ptr<TFileMapping> Map() override { return nullptr; }
 
  private:
   CutFileSystem& Fs_;
   std::string Path_;
-  std::unique_ptr<TStream> In_;
 };
 
 }  // namespace

@@ -17,7 +17,8 @@
 
 #include "platform/Exceptions.h"
 #include "tests/robustness/Samples.h"
-#include "updater/Updater.h"
+#include "tests/support/CompareWithReference.h"
+#include "tests/support/LargeGraphicSet.h"
 
 namespace {
 
@@ -98,32 +99,14 @@ std::shared_ptr<bool> Inject(MemoryFileSystem& fs, const Fault& f) {
   return rollbackFailed;
 }
 
-// The run as the tools make it; the error message, or none on success.
-// historyProblem: whether the run gave up its history.
-std::optional<std::string> RunTool(MemoryFileSystem& fs, bool* merged,
-                                   bool* historyProblem = nullptr) {
-  Updater updater(fs);
-  updater.HistoryFolder = kHistory;
-  std::optional<std::string> error;
-  try {
-    if (!updater.Open()) return std::string("no update set");
-    updater.Merge([](int32_t) {});
-    *merged = true;
-    updater.Finish();
-  } catch (const Exception& e) {
-    error = e.Message;
-  }
-  if (historyProblem) *historyProblem = bool(updater.HistoryProblem());
-  return error;
-}
-
-FileSet LargeGraphicSet() {
-  FileSet s = ClientOf(0, 3, 1, 2);
-  s.Ainfo = Cat({Anim(0, 1, 1), Anim(0, 1, 2)});
-  s.A = Cat({Header(3, 2), Frame(0, 3), Frame(0, 4), Frame(0, 5)});
-  s.Ginfo = GraphicInfo(0, 0, 1200000, 5);
-  s.G = Pattern(1200000, 6);
-  return s;
+// The run as the tools make it: Open, Merge and Finish, keeping the history
+// in the memory file system.
+PassOptions WholeRun(bool mappable) {
+  PassOptions o;
+  o.Mappable = mappable;
+  o.HistoryFolder = kHistory;
+  o.Finish = true;
+  return o;
 }
 
 FileSet ManySmallGraphicsSet() {
@@ -146,20 +129,23 @@ FileSet FarRepeatsSet() {
   return GeneratedSet(o);
 }
 
+// The calls of a run without faults, which must merge as the reference
+// pass does.
 std::vector<MemoryFileSystem::TCall> CallsOfACleanRun(const FileSet& set,
                                                       bool mappable,
                                                       FileSet* result) {
-  MemoryFileSystem fs;
-  fs.Mappable = mappable;
-  set.PutInto(fs, UpdatePaths());
+  MemoryFileSystem fs, reference;
   std::vector<MemoryFileSystem::TCall> ops;
   fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
     if (Faultable(c.Op)) ops.push_back(c);
     return -1;
   };
-  bool merged = false;
-  EXPECT_FALSE(RunTool(fs, &merged));
-  *result = Snapshot(fs, UpdatePaths());
+  const PassResult run = RunToolPass(fs, set, WholeRun(mappable));
+  EXPECT_FALSE(run.Error) << run.Error.value_or("");
+  EXPECT_EQ(PassDifferences(
+                run, RunReferencePass(reference, set, WholeRun(mappable))),
+            "");
+  *result = run.Files;
   return ops;
 }
 
@@ -204,14 +190,13 @@ void FailEveryCall(const FileSet& set, bool mappable) {
                                                                : "") +
                              (f.RollbackFailsOnce ? " once" : "");
     MemoryFileSystem fs;
-    fs.Mappable = mappable;
-    set.PutInto(fs, p);
     auto rollbackFailed = Inject(fs, f);
-    bool merged = false, historyProblem = false;
-    const std::optional<std::string> error =
-        RunTool(fs, &merged, &historyProblem);
+    const PassResult run = RunToolPass(fs, set, WholeRun(mappable));
     fs.Hook = nullptr;
-    const FileSet now = Snapshot(fs, p);
+    const std::optional<std::string> error =
+        run.Opened ? run.Error : std::string("no update set");
+    const bool merged = run.Merged, historyProblem = run.HistoryProblem;
+    const FileSet& now = run.Files;
 
     if (f.How == Mode::ShortHalf && calls[f.At].Op == TOp::Read) {
       // A read may deliver fewer bytes than asked; the rest is read next.
@@ -232,6 +217,12 @@ void FailEveryCall(const FileSet& set, bool mappable) {
     }
     ASSERT_TRUE(error) << what << ": no error raised";
     EXPECT_FALSE(merged) << what;
+    // A write that stores less than asked is a write error, whatever else
+    // the tool makes of it.
+    if (calls[f.At].Op == TOp::Write &&
+        (f.How == Mode::ShortHalf || f.How == Mode::ShortZero)) {
+      EXPECT_EQ(run.ErrorKind, "write error") << what << ": " << *error;
+    }
     EXPECT_TRUE(SameUpdateSet(now, set)) << what;
     if (SameClient(now, set)) continue;
     // Not restored: only when the rollback itself was failed, and then the

@@ -16,9 +16,8 @@
 #include "updater/Updater.h"
 
 #ifdef _WIN32
-#include <windows.h>
-
 #include "platform/Utf.h"
+#include "tests/support/RunProcess-win32.h"
 #else
 #include <fcntl.h>
 #include <spawn.h>
@@ -31,16 +30,7 @@ namespace {
 // The command-line tool in the folder of this test program.
 std::filesystem::path ToolBesideThisProgram() {
 #ifdef _WIN32
-  std::wstring self(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = ::GetModuleFileNameW(nullptr, &self[0], DWORD(self.size()));
-    if (n < self.size()) {
-      self.resize(n);
-      break;
-    }
-    self.resize(self.size() * 2);
-  }
-  return std::filesystem::path(self).parent_path() / L"graphic-updater.exe";
+  return BesideThisProgram(L"graphic-updater.exe");
 #else
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() /
          "graphic-updater";
@@ -52,31 +42,7 @@ std::filesystem::path ToolBesideThisProgram() {
 int RunTool(const std::filesystem::path& tool, const std::string& folder,
             const std::string& log) {
 #ifdef _WIN32
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE out =
-      ::CreateFileW(Utf8ToWide(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return -1;
-  std::wstring command =
-      L"\"" + tool.wstring() + L"\" \"" + Utf8ToWide(folder) + L"\"";
-  STARTUPINFOW start = {};
-  start.cb = sizeof start;
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  start.hStdOutput = out;
-  start.hStdError = out;
-  PROCESS_INFORMATION process = {};
-  const BOOL started =
-      ::CreateProcessW(tool.wstring().c_str(), &command[0], nullptr, nullptr,
-                       TRUE, 0, nullptr, nullptr, &start, &process);
-  ::CloseHandle(out);
-  if (!started) return -1;
-  ::WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = DWORD(-1);
-  ::GetExitCodeProcess(process.hProcess, &status);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return int(status);
+  return RunWithOutputTo(tool, Utf8ToWide(folder), Utf8ToWide(log));
 #else
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

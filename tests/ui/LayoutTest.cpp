@@ -1,9 +1,13 @@
 // The layout format the main window is built from, and the window's own
-// layout file: every control where the design puts it, with its text.
+// layout file: whole, with every control the window's code binds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/ErrorText.h"
 #include "platform/ui/Layout.h"
@@ -62,47 +66,74 @@ TEST(Layout, MalformedInputNamesItsLine) {
   EXPECT_THROW(form.Int("Missing"), ELayoutError);
 }
 
-TEST(Layout, MainWindowHoldsItsControlsAtTheirDesignPlaces) {
+// Where each control stands is the design's, and the end-to-end layout
+// scenario holds the real window to it; here, what makes the file whole: it
+// parses, every control lies inside the client area without covering
+// another, has its text where it shows one, and the controls and handlers
+// that shell/Form1.cpp binds by name are there.
+TEST(Layout, MainWindowLayoutIsWhole) {
   LayoutNode form =
       ParseLayout(ReadText(std::string(GU_SOURCE_DIR) + "/shell/Form1.layout"));
-  EXPECT_EQ(form.Class, "TForm1");
-  EXPECT_EQ(form.Text("Caption"), "图档更新器");
-  EXPECT_EQ(form.Int("ClientSize", 0), 490);
-  EXPECT_EQ(form.Int("ClientSize", 1), 182);
+  EXPECT_FALSE(form.Text("Caption").empty());
   EXPECT_EQ(form.Text("OnShow"), "FormShow");
+  const int width = form.Int("ClientSize", 0);
+  const int height = form.Int("ClientSize", 1);
 
-  const struct {
-    const char* Name;
-    const char* Class;
-    int Left, Top;
-    const char* Caption;  // null: none
-  } want[] = {
-      {"SpeedButton5", "TSpeedButton", 336, 112, "开始更新"},
-      {"Label2", "TLabel", 24, 40,
-       "请将本文件连同更新数据放于SF根目录下，点击开始更新。"},
-      {"ProgressBar1", "TProgressBar", 24, 72, nullptr},
-      {"Label1", "TLabel", 24, 16, "更新补丁       "},
-      {"Panel1", "TPanel", 24, 140, nullptr},
-      {"Label6", "TLabel", 35, 124, nullptr},
-      {"Label7", "TLabel", 42, 146, nullptr},
+  struct Area {
+    std::string Name;
+    int Left, Top, Right, Bottom;
   };
-  ASSERT_EQ(form.Children.size(), std::size(want));
-  for (size_t i = 0; i < std::size(want); ++i) {
-    const LayoutNode& c = form.Children[i];
-    EXPECT_EQ(c.Name, want[i].Name);
-    EXPECT_EQ(c.Class, want[i].Class) << c.Name;
-    const char* place = c.Has("At") ? "At" : "Bounds";
-    EXPECT_EQ(c.Int(place, 0), want[i].Left) << c.Name;
-    EXPECT_EQ(c.Int(place, 1), want[i].Top) << c.Name;
-    if (want[i].Caption) EXPECT_EQ(c.Text("Caption"), want[i].Caption);
+  std::vector<Area> areas;
+  for (const LayoutNode& c : form.Children) {
+    Area a{c.Name, 0, 0, 0, 0};
+    if (c.Has("At")) {
+      // A label fits its text, whose width only the system knows: its left
+      // edge over one line of the 12-pixel font.
+      a = {c.Name, c.Int("At", 0), c.Int("At", 1), c.Int("At", 0) + 1,
+           c.Int("At", 1) + 14};
+    } else {
+      a = {c.Name, c.Int("Bounds", 0), c.Int("Bounds", 1),
+           c.Int("Bounds", 0) + c.Int("Bounds", 2),
+           c.Int("Bounds", 1) + c.Int("Bounds", 3)};
+      EXPECT_LT(a.Left, a.Right) << c.Name;
+      EXPECT_LT(a.Top, a.Bottom) << c.Name;
+    }
+    EXPECT_TRUE(a.Left >= 0 && a.Top >= 0 && a.Right <= width &&
+                a.Bottom <= height)
+        << c.Name << " outside the client area";
+    if (c.Class == "TLabel" || c.Class == "TSpeedButton") {
+      EXPECT_FALSE(c.Text("Caption").empty()) << c.Name;
+    }
+    areas.push_back(a);
   }
-  const LayoutNode& bar = form.Children[2];
-  EXPECT_EQ(bar.Int("Bounds", 2), 441);
-  EXPECT_EQ(bar.Int("Bounds", 3), 17);
-  EXPECT_EQ(form.Children[0].Text("OnClick"), "SpeedButton5Click");
-  // The credit labels are drawn disabled.
-  EXPECT_EQ(form.Children[5].Text("Enabled"), "false");
-  EXPECT_EQ(form.Children[6].Text("Enabled"), "false");
+  for (size_t i = 0; i < areas.size(); ++i)
+    for (size_t j = i + 1; j < areas.size(); ++j) {
+      const Area &a = areas[i], &b = areas[j];
+      EXPECT_FALSE(a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom &&
+                   b.Top < a.Bottom)
+          << a.Name << " covers " << b.Name;
+    }
+
+  const std::pair<const char*, const char*> bound[] = {
+      {"SpeedButton5", "TSpeedButton"},
+      {"Label2", "TLabel"},
+      {"ProgressBar1", "TProgressBar"},
+      {"Label1", "TLabel"},
+      {"Panel1", "TPanel"},
+      {"Label6", "TLabel"},
+      {"Label7", "TLabel"}};
+  // A component without its member stops the window's creation.
+  EXPECT_EQ(form.Children.size(), std::size(bound));
+  for (const auto& [name, cls] : bound) {
+    const auto c = std::find_if(
+        form.Children.begin(), form.Children.end(),
+        [name = name](const LayoutNode& n) { return n.Name == name; });
+    ASSERT_NE(c, form.Children.end()) << name;
+    EXPECT_EQ(c->Class, cls) << name;
+    if (c->Class == "TSpeedButton") {
+      EXPECT_EQ(c->Text("OnClick"), "SpeedButton5Click");
+    }
+  }
 }
 
 TEST(ErrorDisplay, AppendsAFullStopAfterCharactersThatSortAfterIt) {

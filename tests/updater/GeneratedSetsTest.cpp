@@ -6,16 +6,11 @@
 // that failures fall between drains.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
-#include <typeinfo>
-#include <utility>
 
-#include "platform/Exceptions.h"
-#include "tests/support/Fixture.h"
+#include "tests/support/CompareWithReference.h"
 #include "tests/support/GeneratedSet.h"
-#include "tests/support/ReferencePass.h"
 #include "updater/Records.h"
 #include "updater/Updater.h"
 
@@ -162,53 +157,6 @@ const GeneratedCase kCases[] = {
 
 void PrintTo(const GeneratedCase& c, std::ostream* os) { *os << c.Name; }
 
-struct PassResult {
-  std::vector<int32_t> Progress;
-  std::string Error;  // the error's kind, empty when the pass succeeded
-  FileSet Files;
-};
-
-template <typename Pass>
-PassResult RunPass(const FileSet& in, Pass pass, bool mappable = false) {
-  const UpdatePaths paths;
-  MemoryFileSystem fs;
-  fs.Mappable = mappable;
-  in.PutInto(fs, paths);
-  PassResult r;
-  try {
-    pass(fs, paths, r.Progress);
-  } catch (const Exception& e) {
-    // The kind, not the exact type: the tool tells more about a damaged set.
-    r.Error = dynamic_cast<const EReadError*>(&e)    ? "read error"
-              : dynamic_cast<const EWriteError*>(&e) ? "write error"
-              : dynamic_cast<const EFOpenError*>(&e) ? "open error"
-                                                     : typeid(e).name();
-  }
-  r.Files = Snapshot(fs, paths);
-  return r;
-}
-
-// Reports the size and the first differing byte rather than dumping
-// megabytes.
-void ExpectSameFiles(const FileSet& got, const FileSet& want) {
-  const std::pair<const char*, const Bytes FileSet::*> files[] = {
-      {"Ainfo", &FileSet::Ainfo},
-      {"A", &FileSet::A},
-      {"Ginfo", &FileSet::Ginfo},
-      {"G", &FileSet::G},
-      {"Animeinfo", &FileSet::Animeinfo},
-      {"Anime", &FileSet::Anime},
-      {"Graphicinfo", &FileSet::Graphicinfo},
-      {"Graphic", &FileSet::Graphic}};
-  for (const auto& [name, file] : files) {
-    const Bytes &a = got.*file, &b = want.*file;
-    EXPECT_EQ(a.size(), b.size()) << name;
-    const auto diff = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    EXPECT_TRUE(diff.first == a.end() && diff.second == b.end())
-        << name << " differs at byte " << (diff.first - a.begin());
-  }
-}
-
 class GeneratedSets : public testing::TestWithParam<GeneratedCase> {};
 
 TEST_P(GeneratedSets, BufferedPassMatchesThePlainPass) {
@@ -216,31 +164,24 @@ TEST_P(GeneratedSets, BufferedPassMatchesThePlainPass) {
   FileSet in = GeneratedSet(c.Options);
   if (c.Corrupt) c.Corrupt(in);
 
-  const PassResult reference =
-      RunPass(in, [](MemoryFileSystem& fs, const UpdatePaths& paths,
-                     std::vector<int32_t>& progress) {
-        ReferenceMerge(fs, paths, &progress);
-      });
+  MemoryFileSystem referenceFs;
+  const PassResult reference = RunReferencePass(referenceFs, in);
   // With and without mappings of the update files: graphics used again are
   // copied out of them, or read.
   for (const bool mappable : {false, true}) {
     SCOPED_TRACE(mappable ? "mapped" : "read");
-    const PassResult tool = RunPass(
-        in,
-        [&](MemoryFileSystem& fs, const UpdatePaths&,
-            std::vector<int32_t>& progress) {
-          Updater updater(fs);
-          updater.BufferSizes = c.Buffers;
-          ASSERT_TRUE(updater.Open());
-          updater.Merge([&](int32_t percent) { progress.push_back(percent); });
-        },
-        mappable);
+    PassOptions options;
+    options.Mappable = mappable;
+    options.Buffers = c.Buffers;
+    MemoryFileSystem fs;
+    const PassResult tool = RunToolPass(fs, in, options);
 
-    EXPECT_EQ(tool.Error, reference.Error);
-    EXPECT_EQ(tool.Error.empty(), !c.Corrupt) << "the case's outcome";
-    EXPECT_EQ(tool.Progress, reference.Progress);
-    ExpectSameFiles(tool.Files, reference.Files);
-    if (c.Corrupt) ExpectSameFiles(tool.Files, in);
+    EXPECT_TRUE(tool.Opened);
+    EXPECT_EQ(PassDifferences(tool, reference), "");
+    EXPECT_EQ(tool.ErrorKind.empty(), !c.Corrupt) << "the case's outcome";
+    if (c.Corrupt) {
+      EXPECT_EQ(FileDifferences(tool.Files, in), "");
+    }
   }
 }
 

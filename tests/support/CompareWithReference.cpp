@@ -1,0 +1,138 @@
+#include "tests/support/CompareWithReference.h"
+
+#include <algorithm>
+#include <typeinfo>
+#include <utility>
+
+#include "platform/Exceptions.h"
+#include "tests/support/ReferencePass.h"
+
+namespace {
+
+std::string KindOf(const Exception& e) {
+  return dynamic_cast<const EReadError*>(&e)    ? "read error"
+         : dynamic_cast<const EWriteError*>(&e) ? "write error"
+         : dynamic_cast<const EFOpenError*>(&e) ? "open error"
+                                                : typeid(e).name();
+}
+
+const std::string* UpdateFiles(const UpdatePaths& p, size_t k) {
+  const std::string* files[] = {&p.Ainfo, &p.A, &p.Ginfo, &p.G};
+  return files[k];
+}
+
+// Runs pass on the files of `in`, catching the project's errors.
+template <typename Pass>
+PassResult Run(MemoryFileSystem& fs, const FileSet& in,
+               const PassOptions& options, Pass pass) {
+  const UpdatePaths paths;
+  fs.Mappable = options.Mappable;
+  in.PutInto(fs, paths);
+  PassResult r;
+  try {
+    pass(paths, r);
+  } catch (const Exception& e) {
+    r.Error = e.Message;
+    r.ErrorKind = KindOf(e);
+  }
+  r.Files = Snapshot(fs, paths);
+  for (size_t k = 0; k < 4; ++k)
+    r.UpdateFilesLeft += fs.Has(*UpdateFiles(paths, k));
+  return r;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+void CompareBytes(const char* name, const std::vector<uint8_t>& got,
+                  const std::vector<uint8_t>& want, std::string& out) {
+  const auto diff =
+      std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  if (diff.first == got.end() && diff.second == want.end()) return;
+  out += std::string(name) + ": " + std::to_string(got.size()) +
+         " bytes, expected " + std::to_string(want.size()) +
+         "; the first difference at byte " +
+         std::to_string(diff.first - got.begin()) + "\n";
+}
+
+}  // namespace
+
+PassResult RunToolPass(MemoryFileSystem& fs, const FileSet& in,
+                       const PassOptions& options) {
+  return Run(fs, in, options, [&](const UpdatePaths&, PassResult& r) {
+    Updater updater(fs);
+    updater.BufferSizes = options.Buffers;
+    if (options.HistoryFolder) updater.HistoryFolder = *options.HistoryFolder;
+    try {
+      r.Opened = updater.Open();
+      if (r.Opened) {
+        updater.Merge([&r](int32_t percent) { r.Progress.push_back(percent); });
+        r.Merged = true;
+        if (options.Finish) updater.Finish();
+      }
+    } catch (...) {
+      r.HistoryProblem = bool(updater.HistoryProblem());
+      throw;
+    }
+    r.HistoryProblem = bool(updater.HistoryProblem());
+  });
+}
+
+PassResult RunReferencePass(MemoryFileSystem& fs, const FileSet& in,
+                            const PassOptions& options) {
+  return Run(fs, in, options, [&](const UpdatePaths& paths, PassResult& r) {
+    r.Opened = true;
+    ReferenceRepair(fs, paths);
+    ReferenceMerge(fs, paths, &r.Progress);
+    r.Merged = true;
+    if (options.Finish)
+      for (size_t k = 0; k < 4; ++k) fs.RemoveFile(*UpdateFiles(paths, k));
+  });
+}
+
+std::string PassDifferences(const PassResult& tool,
+                            const PassResult& reference) {
+  std::string out;
+  if (tool.ErrorKind != reference.ErrorKind)
+    out += "error " + Quoted(tool.ErrorKind) + " (" +
+           tool.Error.value_or("none") + "), expected " +
+           Quoted(reference.ErrorKind) + "\n";
+  if (tool.Progress != reference.Progress) {
+    const auto diff =
+        std::mismatch(tool.Progress.begin(), tool.Progress.end(),
+                      reference.Progress.begin(), reference.Progress.end());
+    out += "progress: " + std::to_string(tool.Progress.size()) +
+           " reports, expected " + std::to_string(reference.Progress.size()) +
+           "; the first difference at report " +
+           std::to_string(diff.first - tool.Progress.begin()) + "\n";
+  }
+  out += FileDifferences(tool.Files, reference.Files);
+  if (tool.UpdateFilesLeft != reference.UpdateFilesLeft)
+    out += std::to_string(tool.UpdateFilesLeft) + " update files left, " +
+           "expected " + std::to_string(reference.UpdateFilesLeft) + "\n";
+  return out;
+}
+
+std::string FileDifferences(const FileSet& got, const FileSet& want) {
+  const std::pair<const char*, const Bytes FileSet::*> files[] = {
+      {"Ainfo", &FileSet::Ainfo},
+      {"A", &FileSet::A},
+      {"Ginfo", &FileSet::Ginfo},
+      {"G", &FileSet::G},
+      {"Animeinfo", &FileSet::Animeinfo},
+      {"Anime", &FileSet::Anime},
+      {"Graphicinfo", &FileSet::Graphicinfo},
+      {"Graphic", &FileSet::Graphic}};
+  std::string out;
+  for (const auto& [name, file] : files)
+    CompareBytes(name, got.*file, want.*file, out);
+  return out;
+}
+
+Comparison CompareWithReference(const FileSet& in, const PassOptions& options) {
+  Comparison c;
+  MemoryFileSystem tool, reference;
+  c.Tool = RunToolPass(tool, in, options);
+  c.Reference = RunReferencePass(reference, in, options);
+  c.Differences = PassDifferences(c.Tool, c.Reference);
+  return c;
+}

@@ -1,0 +1,41 @@
+// A stream that passes every call to an inner stream, for test layers that
+// watch or interrupt some of the calls: they derive from it and override
+// only those. The position lives in this stream, as in every stream; the
+// inner one is put there before each read or write.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/Stream.h"
+
+class ForwardingStream : public TStream {
+ public:
+  explicit ForwardingStream(std::unique_ptr<TStream> inner)
+      : Inner_(std::move(inner)) {}
+
+  int64_t Size() override { return Inner_->Size(); }
+  size_t Read(void* buffer, size_t count) override {
+    Inner_->SetPosition(Position_);
+    const size_t n = Inner_->Read(buffer, count);
+    Position_ += int64_t(n);
+    return n;
+  }
+  size_t Write(const void* buffer, size_t count) override {
+    Inner_->SetPosition(Position_);
+    const size_t n = Inner_->Write(buffer, count);
+    Position_ += int64_t(n);
+    return n;
+  }
+  void Flush() override { Inner_->Flush(); }
+  void StartWriteBack(int64_t offset, int64_t length) override {
+    Inner_->StartWriteBack(offset, length);
+  }
+  void Truncate(int64_t size) override { Inner_->Truncate(size); }
+  std::unique_ptr<TFileMapping> Map() override { return Inner_->Map(); }
+  std::string Path() const override { return Inner_->Path(); }
+
+ protected:
+  std::unique_ptr<TStream> Inner_;
+};
