@@ -1,5 +1,7 @@
 #include "bench/CountingFileSystem.h"
 
+#include "platform/ForwardingStream.h"
+
 namespace {
 
 // Copies out of a mapping make no system call of their own; they are
@@ -18,55 +20,45 @@ class CountingMapping : public TFileMapping {
   CountingFileSystem& Fs_;
 };
 
-// Positions live in each stream object, not in the system, so moving the
-// position is no call; the inner stream is put where this one stands.
-class CountingStream : public TStream {
+class CountingStream : public ForwardingStream {
  public:
   CountingStream(std::unique_ptr<TStream> inner, CountingFileSystem& fs)
-      : Inner_(std::move(inner)), Fs_(fs) {}
+      : ForwardingStream(std::move(inner)), Fs_(fs) {}
   int64_t Size() override {
     ++Fs_.Calls;
-    return Inner_->Size();
+    return ForwardingStream::Size();
   }
   size_t Read(void* buffer, size_t count) override {
     ++Fs_.Calls;
     ++Fs_.Reads;
-    Inner_->SetPosition(Position_);
-    const size_t n = Inner_->Read(buffer, count);
-    Position_ += int64_t(n);
-    return n;
+    return ForwardingStream::Read(buffer, count);
   }
   size_t Write(const void* buffer, size_t count) override {
     ++Fs_.Calls;
-    Inner_->SetPosition(Position_);
-    const size_t n = Inner_->Write(buffer, count);
-    Position_ += int64_t(n);
-    return n;
+    return ForwardingStream::Write(buffer, count);
   }
   void Flush() override {
     ++Fs_.Calls;
     ++Fs_.Flushes;
-    if (!Fs_.SkipFlushes) Inner_->Flush();
+    if (!Fs_.SkipFlushes) ForwardingStream::Flush();
   }
   void StartWriteBack(int64_t offset, int64_t length) override {
     ++Fs_.Calls;
-    if (!Fs_.SkipFlushes) Inner_->StartWriteBack(offset, length);
+    if (!Fs_.SkipFlushes) ForwardingStream::StartWriteBack(offset, length);
   }
   void Truncate(int64_t size) override {
     ++Fs_.Calls;
-    Inner_->Truncate(size);
+    ForwardingStream::Truncate(size);
   }
-  std::string Path() const override { return Inner_->Path(); }
   std::unique_ptr<TFileMapping> Map() override {
     if (Fs_.NoMappings) return nullptr;
     ++Fs_.Calls;
-    std::unique_ptr<TFileMapping> inner = Inner_->Map();
+    std::unique_ptr<TFileMapping> inner = ForwardingStream::Map();
     if (!inner) return nullptr;
     return std::make_unique<CountingMapping>(std::move(inner), Fs_);
   }
 
  private:
-  std::unique_ptr<TStream> Inner_;
   CountingFileSystem& Fs_;
 };
 

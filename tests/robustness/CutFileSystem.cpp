@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "tests/support/ForwardingStream.h"
+#include "platform/ForwardingStream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A stream that passes every call to an inner stream, for test layers that
+// A stream that passes every call to an inner stream, for layers that
 // watch or interrupt some of the calls: they derive from it and override
 // only those. The position lives in this stream, as in every stream; the
 // inner one is put there before each read or write.
