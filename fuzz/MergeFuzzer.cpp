@@ -21,8 +21,10 @@ void Require(bool condition, const char* what, const std::string& detail = "") {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FuzzFiles files = SplitFuzzInput(data, size);
-  const FileSet in{files[0], files[1], files[2], files[3],
-                   files[4], files[5], files[6], files[7]};
+  FileSet in;
+  size_t next = 0;
+  for (TSide side : kSides)
+    for (TArchive k : kArchives) in.Of(k, side) = files[next++];
   PassOptions options;
   options.HistoryFolder = "/state";  // in the memory file system
   options.Finish = true;
@@ -32,10 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           run.Differences);
   // A failed pass may only have cut a partial record off an index.
   if (run.Tool.Error) {
-    const Bytes FileSet::*client[] = {&FileSet::Animeinfo, &FileSet::Anime,
-                                      &FileSet::Graphicinfo, &FileSet::Graphic};
-    for (const Bytes FileSet::*file : client) {
-      const Bytes &after = run.Tool.Files.*file, &before = in.*file;
+    for (TArchive k : kArchives) {
+      const Bytes& after = run.Tool.Files.Of(k, TSide::Client);
+      const Bytes& before = in.Of(k, TSide::Client);
       Require(after.size() <= before.size() &&
                   before.size() - after.size() < 40 &&
                   std::equal(after.begin(), after.end(), before.begin()),

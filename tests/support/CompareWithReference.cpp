@@ -16,11 +16,6 @@ std::string KindOf(const Exception& e) {
                                                 : typeid(e).name();
 }
 
-const std::string* UpdateFiles(const UpdatePaths& p, size_t k) {
-  const std::string* files[] = {&p.Ainfo, &p.A, &p.Ginfo, &p.G};
-  return files[k];
-}
-
 // Runs pass on the files of `in`, catching the project's errors.
 template <typename Pass>
 PassResult Run(MemoryFileSystem& fs, const FileSet& in,
@@ -36,8 +31,7 @@ PassResult Run(MemoryFileSystem& fs, const FileSet& in,
     r.ErrorKind = KindOf(e);
   }
   r.Files = Snapshot(fs, paths);
-  for (size_t k = 0; k < 4; ++k)
-    r.UpdateFilesLeft += fs.Has(*UpdateFiles(paths, k));
+  for (TArchive k : kArchives) r.UpdateFilesLeft += fs.Has(paths.Update(k));
   return r;
 }
 
@@ -85,7 +79,7 @@ PassResult RunReferencePass(MemoryFileSystem& fs, const FileSet& in,
     ReferenceMerge(fs, paths, &r.Progress);
     r.Merged = true;
     if (options.Finish)
-      for (size_t k = 0; k < 4; ++k) fs.RemoveFile(*UpdateFiles(paths, k));
+      for (TArchive k : kArchives) fs.RemoveFile(paths.Update(k));
   });
 }
 
@@ -113,18 +107,11 @@ std::string PassDifferences(const PassResult& tool,
 }
 
 std::string FileDifferences(const FileSet& got, const FileSet& want) {
-  const std::pair<const char*, const Bytes FileSet::*> files[] = {
-      {"Ainfo", &FileSet::Ainfo},
-      {"A", &FileSet::A},
-      {"Ginfo", &FileSet::Ginfo},
-      {"G", &FileSet::G},
-      {"Animeinfo", &FileSet::Animeinfo},
-      {"Anime", &FileSet::Anime},
-      {"Graphicinfo", &FileSet::Graphicinfo},
-      {"Graphic", &FileSet::Graphic}};
   std::string out;
-  for (const auto& [name, file] : files)
-    CompareBytes(name, got.*file, want.*file, out);
+  for (TSide side : kSides)
+    for (TArchive k : kArchives)
+      CompareBytes(ArchiveFileName(k, side), got.Of(k, side), want.Of(k, side),
+                   out);
   return out;
 }
 

@@ -21,8 +21,10 @@ inline FourSizes Sizes(int64_t a, int64_t b, int64_t c, int64_t d) {
 
 // The client archives of a file set, in the history's order.
 inline FourSizes ClientSizesOf(const FileSet& s) {
-  return Sizes(int64_t(s.Animeinfo.size()), int64_t(s.Anime.size()),
-               int64_t(s.Graphicinfo.size()), int64_t(s.Graphic.size()));
+  FourSizes sizes;
+  for (TArchive k : kArchives)
+    sizes[k] = int64_t(s.Of(k, TSide::Client).size());
+  return sizes;
 }
 
 inline HistoryEvent MergeBegun(const SetIdentity& set, const FourSizes& start,
@@ -69,8 +71,8 @@ inline std::string PutHistory(MemoryFileSystem& fs, const std::string& folder,
 // The identity a run gives the update set of s.
 inline SetIdentity IdentityOf(const FileSet& s) {
   SetIdentity id;
-  id.Files = Sizes(int64_t(s.Ainfo.size()), int64_t(s.A.size()),
-                   int64_t(s.Ginfo.size()), int64_t(s.G.size()));
+  for (TArchive k : kArchives)
+    id.Files[k] = int64_t(s.Of(k, TSide::Update).size());
   id.IndexHash =
       Fnv1a64Of(reinterpret_cast<const char*>(s.Ainfo.data()), s.Ainfo.size());
   return id;
