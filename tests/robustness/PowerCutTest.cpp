@@ -196,8 +196,8 @@ TEST(PowerCut, BeforeTheDeletionTheNextRunDeletesTheSetAndAppendsNothing) {
           << fate.Name << ": " << call;
     }
     EXPECT_TRUE(SameClient(Snapshot(disk, p), once)) << fate.Name;
-    for (const std::string* path : {&p.Ainfo, &p.A, &p.Ginfo, &p.G})
-      EXPECT_FALSE(disk.Has(*path)) << fate.Name << ": " << *path;
+    for (TArchive k : kArchives)
+      EXPECT_FALSE(disk.Has(p.Update(k))) << fate.Name << ": " << p.Update(k);
   }
 }
 
@@ -301,10 +301,8 @@ TEST(PowerCut, ACutUndoIsFinishedByTheNextRun) {
         }
         // The update set placed again, beside the archives as the cut left
         // them.
-        disk.Put(p.Ainfo, set.Ainfo);
-        disk.Put(p.A, set.A);
-        disk.Put(p.Ginfo, set.Ginfo);
-        disk.Put(p.G, set.G);
+        for (TArchive k : kArchives)
+          disk.Put(p.Update(k), set.Of(k, TSide::Update));
         Updater next(disk);
         next.HistoryFolder = kHistory;
         ASSERT_TRUE(next.Open()) << what;

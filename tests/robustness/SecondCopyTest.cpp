@@ -129,13 +129,12 @@ TEST(SecondCopy, StartedDuringFinishNeverMergesTheSetAgain) {
 
   const UpdatePaths& p = f.Paths;
   ASSERT_EQ(fs.Runs.size(), 4u);
-  const std::string order[] = {p.Ainfo, p.A, p.Ginfo, p.G};
   std::cout << "second copies exited:";
   for (const auto& run : fs.Runs) std::cout << " " << run.Status;
   std::cout << "\n";
   for (size_t k = 0; k < 4; ++k) {
     const auto& run = fs.Runs[k];
-    EXPECT_EQ(run.Before, order[k]);
+    EXPECT_EQ(run.Before, p.Update(kArchives[k]));
     // 1: an update file could not be opened; 3: no update set.
     EXPECT_TRUE(run.Status == 1 || run.Status == 3)
         << "second copy before deleting " << run.Before << " exited "
