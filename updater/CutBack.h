@@ -4,10 +4,8 @@
 #pragma once
 
 #include "platform/Stream.h"
+#include "updater/ClientArchives.h"
 #include "updater/HistoryLine.h"
-
-// The four client archives, open.
-using ClientArchives = PerArchive<TStream*>;
 
 FourSizes SizesOf(const ClientArchives& archives);
 

@@ -33,12 +33,8 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
     throw EUpdateError(TUpdateErrorId::NothingToUndo, {p.Root});
   // The archives first, as a merge takes them: a merge under way holds
   // them, and this undo is refused.
-  PerArchive<std::unique_ptr<TStream>> files;
-  ClientArchives archives;
-  for (TArchive k : kArchives) {
-    files[k] = fs.OpenFile(p.Client(k), fmOpenReadWrite);
-    archives[k] = files[k].get();
-  }
+  const OpenArchives open = OpenClientArchives(fs, p, fmOpenReadWrite);
+  const ClientArchives& archives = open.Files;
   history->OpenToAppend(SecondsSinceEpoch());
 
   const FourSizes now = SizesOf(archives);

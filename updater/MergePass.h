@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "platform/FileMapping.h"
+#include "updater/ClientArchives.h"
 #include "updater/CountingArchive.h"
-#include "updater/CutBack.h"
 #include "updater/GraphicWriter.h"
 #include "updater/MergeTotals.h"
 #include "updater/PassBuffers.h"

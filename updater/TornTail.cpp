@@ -16,8 +16,9 @@ TornTail TailOf(TStream& index, int recordSize) {
 
 }  // namespace
 
-ClientTails FindTornTails(TStream& animeinfo, TStream& anime,
-                          TStream& graphicinfo, TStream& graphic) {
+ClientTails FindTornTails(const ClientArchives& archives) {
+  TStream& animeinfo = *archives[TArchive::Animeinfo];
+  TStream& graphicinfo = *archives[TArchive::Graphicinfo];
   ClientTails tails{TailOf(animeinfo, AnimeInfoRecord::Size),
                     TailOf(graphicinfo, GraphicInfoRecord::Size)};
   const int64_t graphics = tails.Graphicinfo.Whole / GraphicInfoRecord::Size;
@@ -26,12 +27,12 @@ ClientTails FindTornTails(TStream& animeinfo, TStream& anime,
     const int64_t last = graphics - 1;
     tails.Graphicinfo.Sound = GraphicRecordSound(
         reader.Fetch(last * GraphicInfoRecord::Size, GraphicInfoRecord::Size),
-        last, graphic.Size());
+        last, archives[TArchive::Graphic]->Size());
   }
   const int64_t animations = tails.Animeinfo.Whole / AnimeInfoRecord::Size;
   if (tails.Animeinfo.Torn() && animations > 0) {
     UpdateReader reader(animeinfo, AnimeInfoRecord::Size);
-    UpdateReader data(anime, 4096);
+    UpdateReader data(*archives[TArchive::Anime], 4096);
     tails.Animeinfo.Sound = AnimationRecordSound(
         reader.Fetch((animations - 1) * AnimeInfoRecord::Size,
                      AnimeInfoRecord::Size),

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/Stream.h"
+#include "updater/ClientArchives.h"
 
 struct TornTail {
   std::string Path;    // the client index
@@ -25,5 +26,4 @@ struct TornTail {
 struct ClientTails {
   TornTail Animeinfo, Graphicinfo;
 };
-ClientTails FindTornTails(TStream& animeinfo, TStream& anime,
-                          TStream& graphicinfo, TStream& graphic);
+ClientTails FindTornTails(const ClientArchives& archives);

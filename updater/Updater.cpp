@@ -126,8 +126,7 @@ void Updater::StopIfAsked() const { ::StopIfAsked(StopRequest); }
 // Finds the client indexes' torn tails, refuses damaged ones and, for a
 // merge, cuts the torn bytes off durably before anything is appended.
 ClientTails Updater::TailsToCut(bool write) {
-  const ClientTails tails =
-      FindTornTails(*AnimeinfoOut, *AnimeOut, *GraphicinfoOut, *GraphicOut);
+  const ClientTails tails = FindTornTails(Client());
   RequireRepairable(tails.Animeinfo, AnimeInfoRecord::Size, Paths_.Animeinfo);
   RequireRepairable(tails.Graphicinfo, GraphicInfoRecord::Size,
                     Paths_.Graphicinfo);

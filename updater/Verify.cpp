@@ -54,18 +54,15 @@ void CheckTail(Checker& check, VerifyFinding::TIndex index,
 
 VerifyReport VerifyArchives(TFileSystem& fs, const UpdatePaths& paths,
                             size_t maxFindings) {
-  auto animeinfoFile = fs.OpenFile(paths.Animeinfo, fmOpenRead);
-  auto animeFile = fs.OpenFile(paths.Anime, fmOpenRead);
-  auto graphicinfoFile = fs.OpenFile(paths.Graphicinfo, fmOpenRead);
-  auto graphicFile = fs.OpenFile(paths.Graphic, fmOpenRead);
-  ClientTails tails =
-      FindTornTails(*animeinfoFile, *animeFile, *graphicinfoFile, *graphicFile);
+  const OpenArchives open = OpenClientArchives(fs, paths, fmOpenRead);
+  const ClientArchives& files = open.Files;
+  ClientTails tails = FindTornTails(files);
   tails.Animeinfo.Path = paths.Animeinfo;
   tails.Graphicinfo.Path = paths.Graphicinfo;
-  UpdateReader animeinfo(*animeinfoFile, 64 * 1024);
-  UpdateReader anime(*animeFile, 256 * 1024);
-  UpdateReader graphicinfo(*graphicinfoFile, 256 * 1024);
-  const int64_t graphicSize = graphicFile->Size();
+  UpdateReader animeinfo(*files[TArchive::Animeinfo], 64 * 1024);
+  UpdateReader anime(*files[TArchive::Anime], 256 * 1024);
+  UpdateReader graphicinfo(*files[TArchive::Graphicinfo], 256 * 1024);
+  const int64_t graphicSize = files[TArchive::Graphic]->Size();
 
   VerifyReport report;
   Checker check(report, maxFindings);
