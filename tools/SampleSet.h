@@ -46,7 +46,7 @@ struct SampleSetStats {
 
 struct SampleStats {
   SampleSetStats Update, Client;
-  std::array<uint64_t, kSampleFileCount> Bytes{};  // indexed by SampleFile
+  std::array<uint64_t, kSampleFileCount> Bytes{};  // by SampleFile::Index
 };
 
 // Validates the options, then streams all eight files into the sink.
