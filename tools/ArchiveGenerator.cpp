@@ -106,8 +106,8 @@ class ArchiveGenerator {
     return uint32_t(random_.Between(0, count - 1));
   }
 
-  // Appends the next GraphicInfoRecord and its bytes; G.bin thus holds the
-  // graphics in index order, like a fresh extraction.
+  // Appends the next GraphicInfoRecord and its bytes; the graphic data thus
+  // holds the graphics in index order, like a fresh extraction.
   uint32_t WriteGraphic() {
     const uint32_t number = uint32_t(stats_.Graphics);
     const int32_t length =
