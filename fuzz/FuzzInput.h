@@ -1,7 +1,8 @@
 // One fuzz input as the eight files of a working folder: seven
-// little-endian 16-bit lengths, then the files back to back in the order
-// Ainfo, A, Ginfo, G, Animeinfo, Anime, Graphicinfo, Graphic (the last takes
-// the rest). Lengths past the end of the input are cut short.
+// little-endian 16-bit lengths, then the files back to back, the update set
+// first and then the client archives, each in the archives' order
+// (updater/Archives.def); the last takes the rest. Lengths past the end of
+// the input are cut short.
 #pragma once
 
 #include <array>
@@ -9,17 +10,25 @@
 #include <cstdint>
 #include <vector>
 
-using FuzzFiles = std::array<std::vector<uint8_t>, 8>;
+#include "updater/Archives.h"
+
+constexpr size_t kFuzzFileCount = 2 * kArchiveCount;
+using FuzzFiles = std::array<std::vector<uint8_t>, kFuzzFileCount>;
+
+// The file's place in FuzzFiles.
+constexpr size_t FuzzFileIndex(TSide side, TArchive archive) {
+  return size_t(side) * kArchiveCount + size_t(archive);
+}
 
 inline FuzzFiles SplitFuzzInput(const uint8_t* data, size_t size) {
   FuzzFiles files;
-  const size_t header = 14;
+  const size_t header = 2 * (kFuzzFileCount - 1);
   size_t at = header < size ? header : size;
-  for (int k = 0; k < 8; ++k) {
+  for (size_t k = 0; k < kFuzzFileCount; ++k) {
     size_t n = size - at;
-    if (k < 7) {
+    if (k + 1 < kFuzzFileCount) {
       const size_t want =
-          size >= 2 * size_t(k) + 2 ? data[2 * k] | data[2 * k + 1] << 8 : 0;
+          size >= 2 * k + 2 ? data[2 * k] | data[2 * k + 1] << 8 : 0;
       if (want < n) n = want;
     }
     files[k].assign(data + at, data + at + n);
@@ -30,7 +39,7 @@ inline FuzzFiles SplitFuzzInput(const uint8_t* data, size_t size) {
 
 inline std::vector<uint8_t> JoinFuzzInput(const FuzzFiles& files) {
   std::vector<uint8_t> out;
-  for (int k = 0; k < 7; ++k) {
+  for (size_t k = 0; k + 1 < kFuzzFileCount; ++k) {
     out.push_back(uint8_t(files[k].size()));
     out.push_back(uint8_t(files[k].size() >> 8));
   }

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     MemorySampleSink sink;
     GenerateSample(o, sink);
     FuzzFiles files;
-    for (int k = 0; k < 8; ++k) files[k] = sink.Bytes(SampleFile(k));
+    for (SampleFile f : kSampleFiles)
+      files[FuzzFileIndex(f.Side, f.Archive)] = sink.Bytes(f);
     const std::vector<uint8_t> input = JoinFuzzInput(files);
     std::ofstream out(std::string(argv[1]) + "/seed-" + std::to_string(seed),
                       std::ios::binary);

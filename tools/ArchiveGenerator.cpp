@@ -34,7 +34,7 @@ class ArchiveGenerator {
   // order, and the ActionCount is known only once the frame budget is.
   void WriteAnimation() {
     const uint64_t address = animeDataSize_;
-    if (address >= kAddressLimit) Overflow(p_.AnimeData);
+    if (address >= kAddressLimit) Overflow(TArchive::Anime);
     int64_t planned = random_.Chance(p_.EmptyAnimation)
                           ? 0
                           : random_.Between(p_.MinActions, p_.MaxActions);
@@ -54,7 +54,7 @@ class ArchiveGenerator {
     } else if (high[0] == 0 && high[1] == 0) {
       high[0] = 1;
     }
-    sink_.Write(p_.AnimeIndex, record, sizeof record);
+    sink_.Write({p_.Side, TArchive::Animeinfo}, record, sizeof record);
     ++stats_.Animations;
   }
 
@@ -73,7 +73,7 @@ class ArchiveGenerator {
     uint8_t header[ActionHeader::Size];
     random_.Fill(header, sizeof header);
     PutU32(header + ActionHeader::FrameCountOffset, uint32_t(frameCount));
-    Emit(p_.AnimeData, header, sizeof header, animeDataSize_);
+    Emit(TArchive::Anime, header, sizeof header, animeDataSize_);
     for (int32_t i = 0; i < frameCount; ++i) WriteFrame();
     ++stats_.Actions;
   }
@@ -93,7 +93,7 @@ class ArchiveGenerator {
     uint8_t frame[FrameRecord::Size];
     random_.Fill(frame, sizeof frame);
     PutU32(frame + FrameRecord::GraphicNumberOffset, number);
-    Emit(p_.AnimeData, frame, sizeof frame, animeDataSize_);
+    Emit(TArchive::Anime, frame, sizeof frame, animeDataSize_);
     ++stats_.Frames;
   }
 
@@ -106,8 +106,8 @@ class ArchiveGenerator {
     return uint32_t(random_.Between(0, count - 1));
   }
 
-  // Appends the next GraphicInfoRecord and its bytes; G.bin thus holds the
-  // graphics in index order, like a fresh extraction.
+  // Appends the next GraphicInfoRecord and its bytes; the graphic data thus
+  // holds the graphics in index order, like a fresh extraction.
   uint32_t WriteGraphic() {
     const uint32_t number = uint32_t(stats_.Graphics);
     const int32_t length =
@@ -115,7 +115,7 @@ class ArchiveGenerator {
             ? 0
             : int32_t(random_.Between(p_.MinGraphicBytes, p_.MaxGraphicBytes));
     if (graphicDataSize_ + uint64_t(length) > kAddressLimit) {
-      Overflow(p_.GraphicData);
+      Overflow(TArchive::Graphic);
     }
     uint8_t record[GraphicInfoRecord::Size];
     random_.Fill(record, sizeof record);
@@ -134,7 +134,7 @@ class ArchiveGenerator {
     }
     PutU32(record + GraphicInfoRecord::DataLengthOffset, uint32_t(length));
     uint64_t unused = 0;
-    Emit(p_.GraphicIndex, record, sizeof record, unused);
+    Emit(TArchive::Graphicinfo, record, sizeof record, unused);
     WriteGraphicBytes(length);
     ++stats_.Graphics;
     return number;
@@ -145,18 +145,18 @@ class ArchiveGenerator {
     while (left > 0) {
       const size_t n = std::min(left, chunk_.size());
       random_.Fill(chunk_.data(), n);
-      Emit(p_.GraphicData, chunk_.data(), n, graphicDataSize_);
+      Emit(TArchive::Graphic, chunk_.data(), n, graphicDataSize_);
       left -= n;
     }
   }
 
-  void Emit(SampleFile file, const uint8_t* data, size_t n, uint64_t& size) {
-    sink_.Write(file, data, n);
+  void Emit(TArchive archive, const uint8_t* data, size_t n, uint64_t& size) {
+    sink_.Write({p_.Side, archive}, data, n);
     size += n;
   }
 
-  [[noreturn]] static void Overflow(SampleFile file) {
-    throw std::length_error(std::string(SampleFileName(file)) +
+  [[noreturn]] void Overflow(TArchive archive) const {
+    throw std::length_error(SampleFileName({p_.Side, archive}) +
                             " would pass 4 GiB, beyond 32-bit addresses");
   }
 

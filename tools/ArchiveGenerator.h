@@ -8,7 +8,7 @@
 #include "tools/SampleSet.h"
 
 struct ArchiveProfile {
-  SampleFile AnimeIndex, AnimeData, GraphicIndex, GraphicData;
+  TSide Side = TSide::Update;  // which four files it writes
   // Stop at exactly FrameTarget frames, or, when it is negative, once
   // GraphicTarget graphics exist.
   int64_t FrameTarget = -1;

@@ -24,7 +24,7 @@ class CountingSink : public SampleSink {
       : inner_(inner), stats_(stats) {}
   void Write(SampleFile file, const void* data, size_t n) override {
     inner_.Write(file, data, n);
-    stats_.Bytes[size_t(file)] += n;
+    stats_.Bytes[file.Index()] += n;
   }
 
  private:
@@ -47,10 +47,7 @@ ArchiveProfile ShapeOf(const SampleOptions& o) {
 // existing graphics, no edge cases.
 ArchiveProfile ClientProfile(const SampleOptions& o) {
   ArchiveProfile p = ShapeOf(o);
-  p.AnimeIndex = SampleFile::Animeinfo;
-  p.AnimeData = SampleFile::Anime;
-  p.GraphicIndex = SampleFile::Graphicinfo;
-  p.GraphicData = SampleFile::Graphic;
+  p.Side = TSide::Client;
   p.GraphicTarget = o.ClientGraphics;
   p.Repeat = SampleRandom::Threshold(kClientRepeatFraction);
   return p;
@@ -59,10 +56,7 @@ ArchiveProfile ClientProfile(const SampleOptions& o) {
 ArchiveProfile UpdateProfile(const SampleOptions& o) {
   ArchiveProfile p = ShapeOf(o);
   p.FarRepeat = o.FarRepeat;
-  p.AnimeIndex = SampleFile::Ainfo;
-  p.AnimeData = SampleFile::A;
-  p.GraphicIndex = SampleFile::Ginfo;
-  p.GraphicData = SampleFile::G;
+  p.Side = TSide::Update;
   p.FrameTarget = o.Frames;
   p.Repeat = SampleRandom::Threshold(o.RepeatFraction);
   p.EmptyAction = SampleRandom::Threshold(o.EmptyActionFraction);
@@ -118,7 +112,8 @@ SampleStats GenerateSample(const SampleOptions& options, SampleSink& sink) {
   if (options.AinfoRemainder > 0) {
     uint8_t stray[11];
     updateRandom.Fill(stray, sizeof stray);
-    counting.Write(SampleFile::Ainfo, stray, size_t(options.AinfoRemainder));
+    counting.Write({TSide::Update, TArchive::Animeinfo}, stray,
+                   size_t(options.AinfoRemainder));
   }
   return stats;
 }

@@ -30,7 +30,8 @@ struct SampleOptions {
   double ActionCountNoiseFraction = 0.1;     // nonzero bytes 10-11
   double GraphicNumberNoiseFraction = 0.05;  // Ginfo bytes 0-3 != position
   double ZeroLengthFraction = 0.01;          // DataLength 0
-  int AinfoRemainder = 0;  // 0-11 stray bytes at the end of Ainfo.bin
+  int AinfoRemainder = 0;  // 0-11 stray bytes after the update set's
+                           // animation index
 };
 
 // Throws std::invalid_argument describing the first bad option.
@@ -46,7 +47,7 @@ struct SampleSetStats {
 
 struct SampleStats {
   SampleSetStats Update, Client;
-  std::array<uint64_t, kSampleFileCount> Bytes{};  // indexed by SampleFile
+  std::array<uint64_t, kSampleFileCount> Bytes{};  // by SampleFile::Index
 };
 
 // Validates the options, then streams all eight files into the sink.

@@ -5,37 +5,32 @@
 
 namespace fs = std::filesystem;
 
-const char* SampleFileName(SampleFile file) {
-  static const char* const kNames[kSampleFileCount] = {
-      "Ainfo.bin",
-      "A.bin",
-      "Ginfo.bin",
-      "G.bin",
-      "BIN/puk3/Animeinfo_puk3_2.bin",
-      "BIN/puk3/Anime_puk3_2.bin",
-      "BIN/puk3/Graphicinfo_puk3_1.bin",
-      "BIN/puk3/Graphic_puk3_1.bin"};
-  return kNames[size_t(file)];
+std::string SampleFileName(SampleFile file) {
+  return ArchivePath(file.Archive, file.Side, '/');
 }
 
 void MemorySampleSink::Write(SampleFile file, const void* data, size_t n) {
-  auto& bytes = files_[size_t(file)];
+  auto& bytes = files_[file.Index()];
   const auto* p = static_cast<const uint8_t*>(data);
   bytes.insert(bytes.end(), p, p + n);
 }
 
 DirectorySampleSink::DirectorySampleSink(const std::string& dir) {
   const fs::path root(dir);
+  // The client folder first, so that no file is created when it cannot be.
+  const char separator = char(fs::path::preferred_separator);
+  const fs::path folder =
+      (root / ArchivePath(kArchives[0], TSide::Client, separator))
+          .parent_path();
   std::error_code error;
-  fs::create_directories(root / "BIN" / "puk3", error);
+  fs::create_directories(folder, error);
   if (error) {
-    throw std::runtime_error("cannot create folder " +
-                             (root / "BIN" / "puk3").string() + ": " +
+    throw std::runtime_error("cannot create folder " + folder.string() + ": " +
                              error.message());
   }
-  for (int i = 0; i < kSampleFileCount; ++i) {
-    File& f = files_[i];
-    const fs::path path = root / SampleFileName(SampleFile(i));
+  for (SampleFile file : kSampleFiles) {
+    File& f = files_[file.Index()];
+    const fs::path path = root / SampleFileName(file);
     f.path = path.string();
     // Large buffers keep the many small record writes cheap.
     f.buffer.resize(256 * 1024);
@@ -50,7 +45,7 @@ DirectorySampleSink::~DirectorySampleSink() {
 }
 
 void DirectorySampleSink::Write(SampleFile file, const void* data, size_t n) {
-  File& f = files_[size_t(file)];
+  File& f = files_[file.Index()];
   f.stream.write(static_cast<const char*>(data), std::streamsize(n));
   if (!f.stream) throw std::runtime_error("cannot write file " + f.path);
 }

@@ -10,21 +10,34 @@
 #include <string>
 #include <vector>
 
-// The update set first, then the client archives, kind by kind.
-enum class SampleFile {
-  Ainfo,
-  A,
-  Ginfo,
-  G,
-  Animeinfo,
-  Anime,
-  Graphicinfo,
-  Graphic
+#include "updater/Archives.h"
+
+// One of the eight files: an archive of the update set or of the client.
+struct SampleFile {
+  TSide Side;
+  TArchive Archive;
+
+  // Its place among the eight: the update set first, then the client
+  // archives, each in the archives' order. Files are written, counted and
+  // listed in this order.
+  constexpr size_t Index() const {
+    return size_t(Side) * kArchiveCount + size_t(Archive);
+  }
+  static constexpr SampleFile At(size_t index) {
+    return {TSide(index / kArchiveCount), kArchives[index % kArchiveCount]};
+  }
 };
-const int kSampleFileCount = 8;
+constexpr size_t kSampleFileCount = 2 * kArchiveCount;
+
+// All eight in that order: for (SampleFile f : kSampleFiles).
+constexpr std::array<SampleFile, kSampleFileCount> kSampleFiles = [] {
+  std::array<SampleFile, kSampleFileCount> all{};
+  for (size_t i = 0; i < kSampleFileCount; ++i) all[i] = SampleFile::At(i);
+  return all;
+}();
 
 // Path of the file relative to the client folder ('/' works on Windows too).
-const char* SampleFileName(SampleFile file);
+std::string SampleFileName(SampleFile file);
 
 class SampleSink {
  public:
@@ -37,17 +50,17 @@ class MemorySampleSink : public SampleSink {
  public:
   void Write(SampleFile file, const void* data, size_t n) override;
   const std::vector<uint8_t>& Bytes(SampleFile file) const {
-    return files_[size_t(file)];
+    return files_[file.Index()];
   }
 
  private:
   std::array<std::vector<uint8_t>, kSampleFileCount> files_;
 };
 
-// Writes a client folder: DIR holds the update set, DIR/BIN/puk3 the client
-// archives. Existing files are replaced. Streams through fixed buffers, so
-// sets of gigabytes need no more memory than small ones. Errors throw
-// std::runtime_error naming the file.
+// Writes a client folder: DIR holds the update set, the client archives go
+// in its client folder below. Existing files are replaced. Streams through
+// fixed buffers, so sets of gigabytes need no more memory than small ones.
+// Errors throw std::runtime_error naming the file.
 class DirectorySampleSink : public SampleSink {
  public:
   explicit DirectorySampleSink(const std::string& dir);

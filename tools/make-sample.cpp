@@ -111,11 +111,9 @@ void PrintSummary(const std::string& dir, const SampleStats& s) {
       dir.c_str(), (long long)s.Update.Animations, (long long)s.Update.Frames,
       (long long)s.Update.RepeatedFrames, (long long)s.Update.Graphics,
       (long long)s.Client.Graphics);
-  for (int i = 0; i < kSampleFileCount; ++i) {
-    const char* name = SampleFileName(SampleFile(i));
-    const char* slash = std::strrchr(name, '/');
-    std::printf(" %s=%llu", slash ? slash + 1 : name,
-                (unsigned long long)s.Bytes[i]);
+  for (SampleFile f : kSampleFiles) {
+    std::printf(" %s=%llu", ArchiveFileName(f.Archive, f.Side),
+                (unsigned long long)s.Bytes[f.Index()]);
   }
   std::printf("\n");
 }

@@ -13,9 +13,16 @@ trap 'rm -rf "$work"' EXIT
 export GRAPHIC_UPDATER_HISTORY=$work/state
 case $emu in *wine*) GRAPHIC_UPDATER_HISTORY="Z:$work/state" ;; esac
 source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../support/archives.sh"
 sep=/; case $emu in *wine*) sep='\' ;; esac
-archive() { echo "$1/BIN/puk3/$2"; }
+archive() { echo "$1/$(client_path "$2")"; }  # DIR WHICH
+ainfo=${update_file[Animeinfo]} g_data=${update_file[Graphic]}
+gi_name=${client_file[Graphicinfo]}  # the client's graphic index
 size() { stat -c %s "$1"; }
+none_in() {  # DIR NAME...: none of the files is there
+  local dir=$1 f; shift
+  for f; do [ ! -e "$dir/$f" ] || return 1; done
+}
 
 # Command line.
 out=$(run --help); rc=$?
@@ -30,7 +37,7 @@ check "unknown option shows usage" grep -q "usage:" <<<"$err"
 mkdir "$work/empty"
 err=$(cd "$work/empty" && run 2>&1); rc=$?
 check "no update set exits 3" [ $rc -eq 3 ]
-check "no update set names Ainfo.bin" grep -qF ".${sep}Ainfo.bin" <<<"$err"
+check "no update set names $ainfo" grep -qF ".${sep}$ainfo" <<<"$err"
 check "no update set creates nothing" [ -z "$(ls -A "$work/empty")" ]
 
 # Check, then merge: the archives grow by what the check reported.
@@ -42,19 +49,18 @@ check "check exits 0" [ $rc -eq 0 ]
 check "check writes nothing" [ "$(sums "$d")" = "$before" ]
 check "check reports frames" grep -q "300 frames" <<<"$out"
 declare -A want
-for f in Animeinfo_puk3_2.bin Anime_puk3_2.bin Graphicinfo_puk3_1.bin \
-         Graphic_puk3_1.bin; do
-  grows=$(grep -F "$f" <<<"$out" | awk '{print $2}')
-  want[$f]=$(( $(size "$(archive "$d" $f)") + grows ))
+for k in "${archives[@]}"; do
+  grows=$(grep -F "${client_file[$k]}" <<<"$out" | awk '{print $2}')
+  want[$k]=$(( $(size "$(archive "$d" $k)") + grows ))
 done
 out=$(run "$d" 2>"$work/err"); rc=$?
 check "merge exits 0" [ $rc -eq 0 ]
 check "merge prints a summary" grep -q "^merged .* 300 frames" <<<"$out"
 check "no progress bar off a terminal" [ ! -s "$work/err" ]
-check "update set deleted" [ ! -e "$d/Ainfo.bin" -a ! -e "$d/A.bin" -a \
-  ! -e "$d/Ginfo.bin" -a ! -e "$d/G.bin" ]
-for f in "${!want[@]}"; do
-  check "$f grew as checked" [ "$(size "$(archive "$d" $f)")" = "${want[$f]}" ]
+check "update set deleted" none_in "$d" "${update_files[@]}"
+for k in "${!want[@]}"; do
+  check "${client_file[$k]} grew as checked" \
+    [ "$(size "$(archive "$d" $k)")" = "${want[$k]}" ]
 done
 err=$(run "$d" 2>&1); rc=$?
 check "second start finds no update set" [ $rc -eq 3 ]
@@ -73,26 +79,25 @@ fail_case() {  # NAME BREAK EXPECTED-MESSAGE
   check "$name check exits 1" [ $rc -eq 1 ]
   check "$name check says the same" grep -qF "$message" <<<"$err"
 }
-fail_case missing-g "rm G.bin" "Cannot open file .${sep}G.bin"
-fail_case missing-client "rm -r BIN" \
-  "Cannot open file .${sep}BIN${sep}puk3${sep}Animeinfo_puk3_2.bin"
-fail_case short-g "truncate -s -1 G.bin" "Stream read error"
+fail_case missing-g "rm $g_data" "Cannot open file .${sep}$g_data"
+fail_case missing-client "rm -r ${client_folder%%/*}" \
+  "Cannot open file .${sep}$(client_path Animeinfo "$sep")"
+fail_case short-g "truncate -s -1 $g_data" "Stream read error"
 # A partial record after a damaged one is damage, not a cut write.
 damage_torn_graphic_index() {  # in the client folder
-  local gi=BIN/puk3/Graphicinfo_puk3_1.bin
+  local gi; gi=$(client_path Graphicinfo)
   printf '\377' | dd of=$gi bs=1 seek=$(($(size $gi) - 40)) conv=notrunc \
     status=none  # the last record's number is no longer its position
   printf x >> $gi
 }
-fail_case damaged-torn-client-index damage_torn_graphic_index \
-  "Graphicinfo_puk3_1.bin"
+fail_case damaged-torn-client-index damage_torn_graphic_index "$gi_name"
 
 # What a write cut short leaves, a partial record after sound ones: --verify
 # calls it repairable, --check announces the cut, the merge makes it and
 # says so, and the result is what the merge appends to the whole records.
 t=$work/torn
 $emu "$sample" --seed 13 --frames 150 "$t" >/dev/null
-gi=$(archive "$t" Graphicinfo_puk3_1.bin) ai=$(archive "$t" Animeinfo_puk3_2.bin)
+gi=$(archive "$t" Graphicinfo) ai=$(archive "$t" Animeinfo)
 whole_gi=$(size "$gi") whole_ai=$(size "$ai")
 printf 'partial-record-bytes' >> "$gi"  # 20 bytes
 printf 'abcde' >> "$ai"
@@ -100,13 +105,13 @@ before=$(sums "$t")
 out=$(run --verify "$t"); rc=$?
 check "verify of a torn tail exits 0" [ $rc -eq 0 ]
 check "verify calls the tail repairable" grep -q "partial records at the end" <<<"$out"
-check "verify names the torn index" grep -qF "Graphicinfo_puk3_1.bin" <<<"$out"
+check "verify names the torn index" grep -qF "$gi_name" <<<"$out"
 out=$(run --check "$t"); rc=$?
 check "check of a torn tail exits 0" [ $rc -eq 0 ]
 check "check announces the cut" \
   grep -qF "a merge would first cut 20 bytes" <<<"$out"
 check "check writes nothing" [ "$(sums "$t")" = "$before" ]
-grows=$(grep -F "Graphicinfo_puk3_1.bin" <<<"$out" | grep -v "would first" |
+grows=$(grep -F "$gi_name" <<<"$out" | grep -v "would first" |
         awk '{print $2}')
 out=$(run "$t"); rc=$?
 check "merge after a torn tail exits 0" [ $rc -eq 0 ]
@@ -118,27 +123,26 @@ check "verify after the repair exits 0" [ $rc -eq 0 ]
 check "no partial record after the repair" \
   bash -c '! grep -q "partial record" <<<"$1"' _ "$out"
 
-# A graphic without bytes whose address lies past the end of G.bin: nothing
-# is read, so it merges (12 + 30 + 40 bytes).
+# A graphic without bytes whose address lies past the end of the graphic
+# data: nothing is read, so it merges (12 + 30 + 40 bytes).
 z=$work/zero
 $emu "$sample" --seed 17 --frames 10 "$z" >/dev/null
-printf '\0\0\0\0\0\0\0\0\1\0\0\0' > "$z/Ainfo.bin"
-printf '\0\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' > "$z/A.bin"
-{ printf '\0\0\0\0\350\3\0\0\0\0\0\0'; head -c 28 /dev/zero; } > "$z/Ginfo.bin"
-head -c 10 /dev/zero > "$z/G.bin"
+printf '\0\0\0\0\0\0\0\0\1\0\0\0' > "$z/$ainfo"
+printf '\0\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' \
+  > "$z/${update_file[Anime]}"
+{ printf '\0\0\0\0\350\3\0\0\0\0\0\0'; head -c 28 /dev/zero; } \
+  > "$z/${update_file[Graphicinfo]}"
+head -c 10 /dev/zero > "$z/$g_data"
 declare -A start
-for f in Animeinfo_puk3_2.bin Anime_puk3_2.bin Graphicinfo_puk3_1.bin \
-         Graphic_puk3_1.bin; do
-  start[$f]=$(size "$(archive "$z" $f)")
-done
+for k in "${archives[@]}"; do start[$k]=$(size "$(archive "$z" $k)"); done
 out=$(run "$z" 2>&1); rc=$?
-check "zero-length graphic past G.bin merges" [ $rc -eq 0 ]
-check "zero-length graphic: the update set is deleted" [ ! -e "$z/Ainfo.bin" ]
+check "zero-length graphic past $g_data merges" [ $rc -eq 0 ]
+check "zero-length graphic: the update set is deleted" [ ! -e "$z/$ainfo" ]
 check "zero-length graphic: 12 + 30 + 40 bytes appended" [ \
-  "$(size "$(archive "$z" Animeinfo_puk3_2.bin)")" = $((start[Animeinfo_puk3_2.bin] + 12)) -a \
-  "$(size "$(archive "$z" Anime_puk3_2.bin)")" = $((start[Anime_puk3_2.bin] + 30)) -a \
-  "$(size "$(archive "$z" Graphicinfo_puk3_1.bin)")" = $((start[Graphicinfo_puk3_1.bin] + 40)) -a \
-  "$(size "$(archive "$z" Graphic_puk3_1.bin)")" = "${start[Graphic_puk3_1.bin]}" ]
+  "$(size "$(archive "$z" Animeinfo)")" = $((start[Animeinfo] + 12)) -a \
+  "$(size "$(archive "$z" Anime)")" = $((start[Anime] + 30)) -a \
+  "$(size "$(archive "$z" Graphicinfo)")" = $((start[Graphicinfo] + 40)) -a \
+  "$(size "$(archive "$z" Graphic)")" = "${start[Graphic]}" ]
 
 # Verify: sound archives exit 0, before and after a merge; a torn index or
 # a record past its data exits 1 naming the file; nothing is written.
@@ -149,14 +153,13 @@ check "verify of a sound client exits 0" [ $rc -eq 0 ]
 check "verify says sound" grep -q "sound" <<<"$out"
 run "$v" >/dev/null 2>&1
 run --verify "$v" >/dev/null; check "verify after a merge exits 0" [ $? -eq 0 ]
-printf 'xx' >> "$(archive "$v" Animeinfo_puk3_2.bin)"
-truncate -s -1 "$(archive "$v" Graphic_puk3_1.bin)"
+printf 'xx' >> "$(archive "$v" Animeinfo)"
+truncate -s -1 "$(archive "$v" Graphic)"
 before=$(sums "$v")
 out=$(run --verify "$v"); rc=$?
 check "verify of a record past its data exits 1" [ $rc -eq 1 ]
 check "verify writes nothing" [ "$(sums "$v")" = "$before" ]
-check "verify names the graphic index" \
-  grep -qF "Graphicinfo_puk3_1.bin" <<<"$out"
+check "verify names the graphic index" grep -qF "$gi_name" <<<"$out"
 err=$(run --verify "$work/empty" 2>&1); rc=$?
 check "verify without archives exits 1" [ $rc -eq 1 ]
 check "verify without archives names one" grep -qF "Cannot open file" <<<"$err"
@@ -167,7 +170,7 @@ i=$work/interrupt
 $emu "$sample" --seed 19 --frames 300000 --client-graphics 100 \
   --min-bytes 16 --max-bytes 64 "$i" >/dev/null
 before=$(sums "$i")
-g=$(archive "$i" Graphic_puk3_1.bin)
+g=$(archive "$i" Graphic)
 start=$(size "$g")
 $emu "$tool" "$i" >/dev/null 2>"$work/interrupt.err" &
 pid=$!
@@ -183,7 +186,7 @@ if [ $rc -eq 0 ]; then
   # Only a machine much slower between two calls than the whole rest of
   # the pass gets here: the interrupt came once the merge stood.
   echo "note: the pass ended before the interrupt came" >&2
-  check "interrupt after the merge: update set deleted" [ ! -e "$i/Ainfo.bin" ]
+  check "interrupt after the merge: update set deleted" [ ! -e "$i/$ainfo" ]
 else
   check "interrupt exits 130" [ $rc -eq 130 ]
   check "interrupt says so" grep -q "interrupted" "$work/interrupt.err"

@@ -13,12 +13,13 @@ trap 'rm -rf "$work"' EXIT
 export GRAPHIC_UPDATER_HISTORY=$work/state
 case $emu in *wine*) GRAPHIC_UPDATER_HISTORY="Z:$work/state" ;; esac
 source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../support/archives.sh"
 
 pristine=$work/pristine
 $emu "$sample" --seed 17 --frames 40 "$pristine" >/dev/null
 cp -r "$pristine" "$work/once"
 run "$work/once" >/dev/null 2>&1
-check "one copy alone merges" [ ! -e "$work/once/Ainfo.bin" ]
+check "one copy alone merges" [ ! -e "$work/once/${update_file[Animeinfo]}" ]
 once=$(sums "$work/once")
 
 d=$work/set

@@ -13,6 +13,8 @@ run() { $emu "$tool" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../support/archives.sh"
+ainfo=${update_file[Animeinfo]} graphic=${client_file[Graphic]}
 wine=; case $emu in *wine*) wine=1 ;; esac
 # A folder as the tool running here is told it.
 as_tool() { if [ -n "$wine" ]; then echo "Z:$1"; else echo "$1"; fi; }
@@ -25,8 +27,15 @@ listed_file() {
 }
 state=$work/state
 export GRAPHIC_UPDATER_HISTORY; GRAPHIC_UPDATER_HISTORY=$(as_tool "$state")
-archives() { (cd "$1/BIN/puk3" && sha256sum *); }
+archives() { (cd "$1/$client_folder" && sha256sum *); }
 files_in() { (cd "$1" && find . | sort); }
+copy_set() {  # FROM TO: the update set's four files
+  local f
+  for f in "${update_files[@]}"; do cp "$1/$f" "$2/"; done
+}
+# The set's file sizes as --history lists them, as a pattern.
+set_sizes=$(printf '%s [0-9]+, ' "${update_files[@]//./\\.}")
+set_sizes=${set_sizes%, }
 
 d=$work/client
 $emu "$sample" --seed 3 --frames 200 "$d" >/dev/null
@@ -39,14 +48,14 @@ check "merge exits 0" [ $rc -eq 0 ]
 check "merge prints no warning" bash -c '! grep -q warning <<<"$1"' _ "$out"
 once=$(archives "$d")
 check "the client folder holds only the archives" \
-  [ "$(files_in "$d")" = "$(grep -v -e Ainfo.bin -e '/A.bin' -e Ginfo.bin \
-                             -e '/G.bin' <<<"$listing")" ]
+  [ "$(files_in "$d")" = "$(grep -vxF "$(printf './%s\n' "${update_files[@]}")" \
+                             <<<"$listing")" ]
 out=$(run --history "$d"); rc=$?
 check "history exits 0" [ $rc -eq 0 ]
 file=$(listed_file "$out")
 check "the history file is in the state folder" \
   [ "$(dirname "$file")" = "$state" -a -f "$file" ]
-check "history lists one merge" grep -qE '^  1\. [0-9-]+ [0-9:]+ UTC  set [0-9a-f]{16} \(Ainfo\.bin [0-9]+, A\.bin [0-9]+, Ginfo\.bin [0-9]+, G\.bin [0-9]+ bytes\)  added [0-9]+ bytes$' <<<"$out"
+check "history lists one merge" grep -qE '^  1\. [0-9-]+ [0-9:]+ UTC  set [0-9a-f]{16} \('"$set_sizes"' bytes\)  added [0-9]+ bytes$' <<<"$out"
 check "history lists no other" [ "$(grep -c '^  [0-9]' <<<"$out")" = 1 ]
 # The file: one line per event, each with its check; the folder named.
 check "the file names the folder" grep -q "folder path=.*client #[0-9a-f]\{16\}$" "$file"
@@ -55,7 +64,7 @@ check "the file has a line per event" \
 
 # A second merge, then an undo of each: byte for byte the earlier client.
 $emu "$sample" --seed 4 --frames 150 "$work/second" >/dev/null
-cp "$work/second"/{Ainfo,A,Ginfo,G}.bin "$d/"
+copy_set "$work/second" "$d"
 run "$d" >/dev/null 2>&1
 twice=$(archives "$d")
 check "the second merge grew the archives" [ "$twice" != "$once" ]
@@ -76,14 +85,14 @@ check "a third undo: nothing to undo" grep -q "nothing to undo" <<<"$err"
 check "a third undo changes nothing" [ "$(archives "$d")" = "$original" ]
 
 # Refused once something was appended since; nothing changes.
-cp "$work/second"/{Ainfo,A,Ginfo,G}.bin "$d/"
+copy_set "$work/second" "$d"
 run "$d" >/dev/null 2>&1
-printf 'x' >>"$d/BIN/puk3/Graphic_puk3_1.bin"
+printf 'x' >>"$d/$(client_path Graphic)"
 moved=$(archives "$d")
 err=$(run --undo "$d" 2>&1); rc=$?
 check "undo after an append exits 1" [ $rc -eq 1 ]
 check "undo after an append says why" \
-  grep -q "cannot undo the merge begun .*: the client archives have changed since: .*Graphic_puk3_1.bin is [0-9]* bytes, the merge left it at [0-9]* bytes" <<<"$err"
+  grep -q "cannot undo the merge begun .*: the client archives have changed since: .*$graphic is [0-9]* bytes, the merge left it at [0-9]* bytes" <<<"$err"
 check "undo after an append changes nothing" [ "$(archives "$d")" = "$moved" ]
 
 # A merge on disk whose update set was not deleted (the cut came between
@@ -92,11 +101,11 @@ check "undo after an append changes nothing" [ "$(archives "$d")" = "$moved" ]
 # deletion's line off the history.
 m=$work/merged
 $emu "$sample" --seed 5 --frames 100 "$m" >/dev/null
-cp "$m"/{Ainfo,A,Ginfo,G}.bin "$work/"
+copy_set "$m" "$work"
 run "$m" >/dev/null 2>&1
 merged=$(archives "$m")
 file=$(listed_file "$(run --history "$m")")
-cp "$work"/{Ainfo,A,Ginfo,G}.bin "$m/"
+copy_set "$work" "$m"
 sed -i '$d' "$file"
 check "check says the set is merged already" \
   grep -q "merged already.*a merge would delete it and append nothing" \
@@ -106,9 +115,9 @@ check "merged already: exits 0" [ $rc -eq 0 ]
 check "merged already: says so" \
   grep -q "^the update set was merged already, by a run begun .* that was cut short before it deleted the set: deleted it, appended nothing$" <<<"$out"
 check "merged already: appends nothing" [ "$(archives "$m")" = "$merged" ]
-check "merged already: the set is deleted" [ ! -e "$m/Ainfo.bin" ]
+check "merged already: the set is deleted" [ ! -e "$m/$ainfo" ]
 # Placed again after its deletion: merged again, as the tool always did.
-cp "$work"/{Ainfo,A,Ginfo,G}.bin "$m/"
+copy_set "$work" "$m"
 run "$m" >/dev/null 2>&1
 check "a set placed again merges again" [ "$(archives "$m")" != "$merged" ]
 
@@ -118,11 +127,11 @@ c=$work/cut
 $emu "$sample" --seed 6 --frames 100 "$c" >/dev/null
 cp -r "$c" "$work/cut-once"
 run "$work/cut-once" >/dev/null 2>&1
-cp "$c"/{Ainfo,A,Ginfo,G}.bin "$work/"
+copy_set "$c" "$work"
 run "$c" >/dev/null 2>&1
 file=$(listed_file "$(run --history "$c")")
 head -n 2 "$file" >"$file.cut" && mv "$file.cut" "$file"  # folder, merge
-cp "$work"/{Ainfo,A,Ginfo,G}.bin "$c/"
+copy_set "$work" "$c"
 out=$(run --history "$c")
 check "history tells of the cut pass" \
   grep -q "^the last merge, begun .*, was cut short: the next run with its update set completes it$" <<<"$out"
@@ -134,15 +143,15 @@ check "after a cut: one merge" [ "$(archives "$c")" = "$(archives "$work/cut-onc
 # Grown past what the set adds: refused, nothing changed.
 file=$(listed_file "$(run --history "$c")")
 head -n 2 "$file" >"$file.cut" && mv "$file.cut" "$file"
-cp "$work"/{Ainfo,A,Ginfo,G}.bin "$c/"
-head -c 100000 /dev/zero >>"$c/BIN/puk3/Graphic_puk3_1.bin"
+copy_set "$work" "$c"
+head -c 100000 /dev/zero >>"$c/$(client_path Graphic)"
 before=$(archives "$c")
 err=$(run "$c" 2>&1); rc=$?
 check "a cut pass out of bounds: exits 1" [ $rc -eq 1 ]
 check "a cut pass out of bounds: says what it found" \
-  grep -q "was cut short, but the client archives are not as it could have left them: .*Graphic_puk3_1.bin is [0-9]* bytes, where that merge left it between [0-9]* bytes and [0-9]* bytes; nothing was changed" <<<"$err"
+  grep -q "was cut short, but the client archives are not as it could have left them: .*$graphic is [0-9]* bytes, where that merge left it between [0-9]* bytes and [0-9]* bytes; nothing was changed" <<<"$err"
 check "a cut pass out of bounds: nothing changed" [ "$(archives "$c")" = "$before" ]
-check "a cut pass out of bounds: the set stays" [ -e "$c/Ainfo.bin" ]
+check "a cut pass out of bounds: the set stays" [ -e "$c/$ainfo" ]
 
 # The history cannot be written: the merge goes on, with a warning.
 w=$work/unwritable
@@ -151,7 +160,7 @@ printf x >"$work/afile"  # where a folder of the history's path would be
 err=$(GRAPHIC_UPDATER_HISTORY=$(as_tool "$work/afile/state") run "$w" 2>&1 >/dev/null); rc=$?
 check "an unwritable history: exits 0" [ $rc -eq 0 ]
 check "an unwritable history: warns" grep -q "^graphic-updater: warning: the merge history could not be kept (.*); this merge can be neither completed after a cut nor undone$" <<<"$err"
-check "an unwritable history: merged" [ ! -e "$w/Ainfo.bin" ]
+check "an unwritable history: merged" [ ! -e "$w/$ainfo" ]
 
 # Deleted, the history takes only recovery and undo with it.
 rm -rf "$state"

@@ -16,10 +16,18 @@ cleanup() {
 }
 trap cleanup EXIT
 source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../support/archives.sh"
 # Wine runs the Windows build (paths with \); qemu the 32-bit Linux one.
 wine=; case $emu in *wine*) wine=1 ;; esac
 s=/; [ -n "$wine" ] && s='\'
-p=BIN${s}puk3${s}  # the client archives' folder as the tool names it
+# The update set's files, and the client archives as the tool names them.
+ainfo=${update_file[Animeinfo]} a_data=${update_file[Anime]}
+ginfo=${update_file[Graphicinfo]} g_data=${update_file[Graphic]}
+animeinfo=$(client_path Animeinfo "$s")
+graphicinfo=$(client_path Graphicinfo "$s") graphic=$(client_path Graphic "$s")
+# Any of the eight names, or a level of the client folder, as a pattern.
+names=$(printf '%s\n' "${update_files[@]}" "${client_files[@]}" \
+  "${client_levels[@]}" | sed 's/\./\\./g' | paste -sd '|')
 root=$([ "$(id -u)" = 0 ] && echo yes)
 # The merge history in this run's own folder, never the user's.
 export GRAPHIC_UPDATER_HISTORY=$work/state
@@ -38,15 +46,15 @@ client() {  # DIR: a generated client folder with its update set
   $emu "$sample" --seed 21 --frames 60 --client-graphics 50 "$1" >/dev/null
 }
 # One animation of one action of one frame showing graphic 0, 10 bytes at
-# address 0 of G.bin: 12 + 30 + 40 + 10 bytes to append.
+# address 0 of the graphic data: 12 + 30 + 40 + 10 bytes to append.
 tiny() {  # DIR
   client "$1"
   (cd "$1" &&
-    printf '\0\0\0\0\0\0\0\0\1\0\0\0' >Ainfo.bin &&
-    { head -c 8 /dev/zero; printf '\1\0\0\0'; head -c 18 /dev/zero; } >A.bin &&
+    printf '\0\0\0\0\0\0\0\0\1\0\0\0' >"$ainfo" &&
+    { head -c 8 /dev/zero; printf '\1\0\0\0'; head -c 18 /dev/zero; } >"$a_data" &&
     { head -c 8 /dev/zero; printf '\12\0\0\0'; head -c 28 /dev/zero; } \
-      >Ginfo.bin &&
-    printf 0123456789 >G.bin)
+      >"$ginfo" &&
+    printf 0123456789 >"$g_data")
 }
 tiny "$work/tiny"
 client "$work/client"
@@ -55,21 +63,21 @@ client "$work/client"
 none() { :; }
 from_tiny() { cp -r "$work/tiny/." .; }
 from_client() { cp -r "$work/client/." .; }
-animation_past_a() { from_tiny; put32 Ainfo.bin 4 100; }
-frame_past_a() { from_tiny; truncate -s 20 A.bin; }
-graphic_past_ginfo() { from_tiny; put32 A.bin 20 5; }
-bytes_past_g() { from_tiny; truncate -s 5 G.bin; }
-negative_length() { from_tiny; put32 Ginfo.bin 8 -5; }
+animation_past_a() { from_tiny; put32 "$ainfo" 4 100; }
+frame_past_a() { from_tiny; truncate -s 20 "$a_data"; }
+graphic_past_ginfo() { from_tiny; put32 "$a_data" 20 5; }
+bytes_past_g() { from_tiny; truncate -s 5 "$g_data"; }
+negative_length() { from_tiny; put32 "$ginfo" 8 -5; }
 a_file() { from_tiny; printf x >afile; }
-one_bad_number() { from_client; put32 BIN/puk3/Graphicinfo_puk3_1.bin 0 7; }
-one_partial() { from_client; printf abcde >>BIN/puk3/Animeinfo_puk3_2.bin; }
-read_only_client() { from_client; chmod a-w BIN/puk3/*; }
-missing_g() { from_tiny; rm G.bin; }
-g_is_a_folder() { from_tiny; rm G.bin; mkdir G.bin; }
+one_bad_number() { from_client; put32 "$(client_path Graphicinfo)" 0 7; }
+one_partial() { from_client; printf abcde >>"$(client_path Animeinfo)"; }
+read_only_client() { from_client; chmod a-w "${client_paths[@]}"; }
+missing_g() { from_tiny; rm "$g_data"; }
+g_is_a_folder() { from_tiny; rm "$g_data"; mkdir "$g_data"; }
 # Merged by the tool, so that its history records the merge.
 merged_tiny() { from_tiny; $emu "$tool" . >/dev/null 2>&1; }
 undone_tiny() { merged_tiny; $emu "$tool" --undo . >/dev/null 2>&1; }
-appended_since() { merged_tiny; printf x >>BIN/puk3/Graphic_puk3_1.bin; }
+appended_since() { merged_tiny; printf x >>"$(client_path Graphic)"; }
 
 # Languages: the language a run must speak, and its environment. LANG
 # alone, LC_MESSAGES and their order are the POSIX build's; Wine takes the
@@ -87,7 +95,7 @@ one_language() {  # en|zh TEXT
         -e 's/--(check|verify|history|undo|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows//g' \
         -e 's/GRAPHIC_UPDATER_HISTORY|XDG_STATE_HOME|GraphicUpdater|\.local\/state|UTC//g' \
         -e 's/[0-9a-f]{16}//g' -e 's/[A-Za-z_0-9.\/\\:-]*\.log//g' \
-        -e 's/[A-Za-z_0-9./\\]*(\.bin|BIN|puk3)[A-Za-z_0-9./\\]*//g' \
+        -e 's/[A-Za-z_0-9./\\]*('"$names"')[A-Za-z_0-9./\\]*//g' \
         -e 's/GiB//g' <<<"$2" | grep -qE '[A-Za-z]{2,}'
   fi
 }
@@ -120,28 +128,28 @@ case_() {  # NAME SETUP LANGUAGE:ENV EXIT TEXT ARGS...
 
 # Each kind of damage in an update set: the file, the record and the bytes.
 damaged="Stream read error: the update set is damaged: "
-case_ "animation past A.bin" animation_past_a "$en" 1 \
-  "${damaged}.${s}A.bin, animation 0, action 0: reading 20 bytes at offset 100 goes past the end of the file (30 bytes)"
-case_ "frame past A.bin" frame_past_a "$en" 1 \
-  "${damaged}.${s}A.bin, animation 0, action 0, frame 0: reading 10 bytes at offset 20 goes past the end of the file (20 bytes)"
-case_ "graphic number past Ginfo.bin" graphic_past_ginfo "$en" 1 \
-  "${damaged}.${s}Ginfo.bin, animation 0, action 0, frame 0, graphic 5: reading 40 bytes at offset 200 goes past the end of the file (40 bytes)"
-case_ "graphic bytes past G.bin" bytes_past_g "$en" 1 \
-  "${damaged}.${s}G.bin, animation 0, action 0, frame 0, graphic 0: reading 10 bytes at offset 0 goes past the end of the file (5 bytes)"
+case_ "animation past $a_data" animation_past_a "$en" 1 \
+  "${damaged}.${s}$a_data, animation 0, action 0: reading 20 bytes at offset 100 goes past the end of the file (30 bytes)"
+case_ "frame past $a_data" frame_past_a "$en" 1 \
+  "${damaged}.${s}$a_data, animation 0, action 0, frame 0: reading 10 bytes at offset 20 goes past the end of the file (20 bytes)"
+case_ "graphic number past $ginfo" graphic_past_ginfo "$en" 1 \
+  "${damaged}.${s}$ginfo, animation 0, action 0, frame 0, graphic 5: reading 40 bytes at offset 200 goes past the end of the file (40 bytes)"
+case_ "graphic bytes past $g_data" bytes_past_g "$en" 1 \
+  "${damaged}.${s}$g_data, animation 0, action 0, frame 0, graphic 0: reading 10 bytes at offset 0 goes past the end of the file (5 bytes)"
 case_ "negative graphic length" negative_length "$en" 1 \
-  "${damaged}.${s}G.bin, animation 0, action 0, frame 0, graphic 0: the graphic's length is negative (-5)"
+  "${damaged}.${s}$g_data, animation 0, action 0, frame 0, graphic 0: the graphic's length is negative (-5)"
 case_ "check finds the same damage" frame_past_a "$en" 1 \
-  "${damaged}.${s}A.bin, animation 0, action 0, frame 0: reading 10 bytes" --check
+  "${damaged}.${s}$a_data, animation 0, action 0, frame 0: reading 10 bytes" --check
 case_ "damage, in Chinese" frame_past_a "$zh" 1 \
-  "Stream read error：更新档已损坏：.${s}A.bin，动画 0，动作 0，帧 0：偏移 20 处的 10 字节超出了文件末尾（文件共 20 字节）"
+  "Stream read error：更新档已损坏：.${s}$a_data，动画 0，动作 0，帧 0：偏移 20 处的 10 字节超出了文件末尾（文件共 20 字节）"
 
 # Files that cannot be opened: the system's reason.
 case_ "missing update file" missing_g "$en" 1 \
-  "Cannot open file .${s}G.bin: not found"
+  "Cannot open file .${s}$g_data: not found"
 case_ "an update file that is a folder" g_is_a_folder "$en" 1 \
-  "Cannot open file .${s}G.bin: not a regular file"
+  "Cannot open file .${s}$g_data: not a regular file"
 case_ "missing update file, in Chinese" missing_g "$zh" 1 \
-  "Cannot open file .${s}G.bin：找不到文件"
+  "Cannot open file .${s}$g_data：找不到文件"
 
 # The folder argument.
 case_ "empty folder argument" from_tiny "$en" 2 \
@@ -155,8 +163,8 @@ case_ "a file as the folder" a_file "$en" 2 "not a folder: afile" afile
 case_ "a file as the folder, check" a_file "$en" 2 \
   "not a folder: afile" --check afile
 case_ "folder not found, in Chinese" from_tiny "$zh" 2 "找不到文件夹：404" 404
-case_ "no update set" none "$en" 3 "no update set: .${s}Ainfo.bin not found"
-case_ "no update set, in Chinese" none "$zh" 3 "没有更新档：找不到 .${s}Ainfo.bin"
+case_ "no update set" none "$en" 3 "no update set: .${s}$ainfo not found"
+case_ "no update set, in Chinese" none "$zh" 3 "没有更新档：找不到 .${s}$ainfo"
 
 # Modes exclude each other; the same one twice is fine.
 case_ "check with verify" from_tiny "$en" 2 \
@@ -177,7 +185,7 @@ else
   refused="access denied"
 fi
 case_ "merge into read-only archives" read_only_client "$en" 1 \
-  "Cannot open file .${s}${p}Animeinfo_puk3_2.bin: $refused"
+  "Cannot open file .${s}$animeinfo: $refused"
 
 # Count words agree with their numbers.
 case_ "one of each merged" from_tiny "$en" 0 \
@@ -186,22 +194,22 @@ case_ "one of each merged, in Chinese" from_tiny "$zh" 0 \
   "已合并 1 个动画、1 个动作、1 帧、1 张图档；共追加 92 字节"
 case_ "one problem" one_bad_number "$en" 1 "graphics: 1 problem" --verify
 case_ "one problem names the record" one_bad_number "$en" 1 \
-  ".${s}${p}Graphicinfo_puk3_1.bin: record 0: its graphic number is not its position" \
+  ".${s}$graphicinfo: record 0: its graphic number is not its position" \
   --verify
 case_ "one problem, in Chinese" one_bad_number "$zh" 1 "：1 处问题" --verify
 case_ "one partial record" one_partial "$en" 0 \
   "; 1 partial record at the end left by an interrupted write" --verify
 case_ "one partial record, the finding" one_partial "$en" 0 \
-  "Animeinfo_puk3_2.bin: 5 bytes of a partial record after its" --verify
+  "${client_file[Animeinfo]}: 5 bytes of a partial record after its" --verify
 case_ "one partial record, in Chinese" one_partial "$zh" 0 \
   "末尾有 1 条不完整的记录" --verify
 case_ "a partial record is cut, in Chinese" one_partial "$zh" 0 \
-  "Animeinfo_puk3_2.bin 末尾截去中断的写入留下的不完整记录（5 字节）"
+  "${client_file[Animeinfo]} 末尾截去中断的写入留下的不完整记录（5 字节）"
 
 # The merge history: the listing, an undo, and what refuses one.
 case_ "history of a merge" merged_tiny "$en" 0 "  added 92 bytes" --history
 case_ "history names the set" merged_tiny "$en" 0 \
-  "(Ainfo.bin 12, A.bin 30, Ginfo.bin 40, G.bin 10 bytes)" --history
+  "($ainfo 12, $a_data 30, $ginfo 40, $g_data 10 bytes)" --history
 case_ "history of a merge, in Chinese" merged_tiny "$zh" 0 "  追加 92 字节" \
   --history
 case_ "history without a merge" from_tiny "$en" 0 \
@@ -219,7 +227,7 @@ case_ "nothing to undo" from_tiny "$en" 1 \
 case_ "nothing to undo, in Chinese" undone_tiny "$zh" 1 "没有可以撤销的更新：." \
   --undo
 case_ "undo after an append" appended_since "$en" 1 \
-  ".${s}${p}Graphic_puk3_1.bin is " --undo
+  ".${s}$graphic is " --undo
 case_ "undo after an append, in Chinese" appended_since "$zh" 1 \
   "客户端文件此后已有改动：" --undo
 case_ "history with undo" from_tiny "$en" 2 \
@@ -243,13 +251,13 @@ fi
 if [ -z "$emu" ] && command -v flock >/dev/null; then
   held=$work/held
   mkdir "$held" && (cd "$held" && from_tiny)
-  exec {lock}<"$held/G.bin"
+  exec {lock}<"$held/$g_data"
   flock -x -n "$lock"
   before=$(sums "$held")
   out=$(cd "$held" && LC_ALL=C "$tool" 2>&1); rc=$?
   check "held file: exits 1" [ $rc -eq 1 ]
   check "held file: says so" grep -qF \
-    "Cannot open file ./G.bin: held by another program (is the game running?)" \
+    "Cannot open file ./$g_data: held by another program (is the game running?)" \
     <<<"$out"
   check "held file: changes nothing" [ "$(sums "$held")" = "$before" ]
   out=$(cd "$held" && LC_ALL=zh_CN.UTF-8 "$tool" 2>&1)
@@ -264,7 +272,7 @@ mkdir "$full" "$work/full-set"
 $emu "$sample" --seed 23 --frames 300 --client-graphics 20 --min-bytes 3000 \
   --max-bytes 4000 "$work/full-set" >/dev/null
 room=$(( $(du -sb "$work/full-set" | cut -f1) + 16 * 4096 +
-         $(stat -c %s "$work/full-set/G.bin") / 2 ))
+         $(stat -c %s "$work/full-set/$g_data") / 2 ))
 if mount -t tmpfs -o size=$room tmpfs "$full" 2>/dev/null; then
   mounted=$full
   cp -r "$work/full-set/." "$full"
@@ -272,7 +280,7 @@ if mount -t tmpfs -o size=$room tmpfs "$full" 2>/dev/null; then
   out=$(cd "$full" && LC_ALL=C $emu "$tool" 2>&1); rc=$?
   check "disk full: exits 1" [ $rc -eq 1 ]
   check "disk full: names the archive and the reason" grep -qE \
-    "Stream write error: .${s//\\/\\\\}${p//\\/\\\\}Graphic_puk3_1.bin: writing [0-9]+ bytes at offset [0-9]+ failed: the disk is full" \
+    "Stream write error: .${s//\\/\\\\}${graphic//\\/\\\\}: writing [0-9]+ bytes at offset [0-9]+ failed: the disk is full" \
     <<<"$out"
   check "disk full: rolled back" [ "$(sums "$full")" = "$before" ]
   [ $rc -eq 1 ] || echo "$out" >&2

@@ -11,6 +11,7 @@ trap 'rm -rf "$work"' EXIT
 # The merge history in this run's own folder, never the user's.
 export GRAPHIC_UPDATER_HISTORY=$work/state
 source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../support/archives.sh"
 
 pristine=$work/pristine
 "$sample" --seed 13 --frames 60 "$pristine" >/dev/null
@@ -45,17 +46,14 @@ special_case() {
   fi
 }
 
-update=(Ainfo.bin A.bin Ginfo.bin G.bin)
-client=(BIN/puk3/Animeinfo_puk3_2.bin BIN/puk3/Anime_puk3_2.bin
-        BIN/puk3/Graphicinfo_puk3_1.bin BIN/puk3/Graphic_puk3_1.bin)
-for file in "${update[@]}" "${client[@]}"; do
+for file in "${update_files[@]}" "${client_paths[@]}"; do
   special_case "$file" fifo merge 1
   special_case "$file" fifo check 1
 done
-for file in "${client[@]}"; do special_case "$file" fifo verify 1; done
+for file in "${client_paths[@]}"; do special_case "$file" fifo verify 1; done
 # --verify reads only the client archives.
-special_case A.bin fifo verify 0
-special_case G.bin device merge 1
-special_case BIN/puk3/Graphic_puk3_1.bin device verify 1
+special_case "${update_file[Anime]}" fifo verify 0
+special_case "${update_file[Graphic]}" device merge 1
+special_case "$(client_path Graphic)" device verify 1
 
 report

@@ -364,7 +364,9 @@ def open_failure(args):
     p = Program(args, [(fixtures.UPDATE_SET[:3], fixtures.update_set()[:3]),
                        (fixtures.CLIENT, fixtures.client_archives())])
     box, shot = p.settled_box('open-failure-error.png')
-    check_box(box, TITLE, 'Cannot open file .\\G.bin.', 'error', shot)
+    check_box(box, TITLE,
+              'Cannot open file .\\%s.' % fixtures.UPDATE_FILE['Graphic'],
+              'error', shot)
     check(not p.form(p.snapshot)['visible'],
           'the main window is shown before the error is dismissed')
     p.answer_box(box)
@@ -601,7 +603,7 @@ def minimised_start(args):
     check(not p.form(p.snapshot)['visible'] and not p.box(p.snapshot),
           'a window is shown while minimised')
     check(not p.held(), 'files open while minimised: %r' % sorted(p.held()))
-    os.remove(os.path.join(p.folder, 'Ainfo.bin'))
+    os.remove(os.path.join(p.folder, fixtures.UPDATE_FILE['Animeinfo']))
     p.taskbar('restore', entry)
     box, shot = p.settled_box('minimised-start-no-update-set.png')
     check_box(box, '提示', '没有找到更新档，程序退出！', None, shot)
@@ -622,7 +624,7 @@ def minimised_start(args):
     p.taskbar('minimise', entry)
     p.wait('the window hidden with the entry minimised',
            lambda s: p.minimised_entry(s) and not p.form(s)['visible'])
-    os.remove(os.path.join(p.folder, 'Ainfo.bin'))
+    os.remove(os.path.join(p.folder, fixtures.UPDATE_FILE['Animeinfo']))
     p.taskbar('restore', entry)
     form = p.wait('the main window', p.visible_form)
     check(centred(p.snapshot, form), 'window not centred: %r' % form['rect'])
@@ -632,7 +634,7 @@ def minimised_start(args):
     p.click_close_box(form)
     check(p.wait_exit() == 0, 'exit code is not 0')
     before = dict(p.before)
-    del before['Ainfo.bin']
+    del before[fixtures.UPDATE_FILE['Animeinfo']]
     check(p.files() == before, 'files changed')
 
 

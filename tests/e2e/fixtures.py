@@ -2,11 +2,41 @@
 reading of the merge that says which bytes the client archives must hold
 after a completed update."""
 import os
+import re
 import struct
 
-UPDATE_SET = ['Ainfo.bin', 'A.bin', 'Ginfo.bin', 'G.bin']
-CLIENT = ['BIN/puk3/Animeinfo_puk3_2.bin', 'BIN/puk3/Anime_puk3_2.bin',
-          'BIN/puk3/Graphicinfo_puk3_1.bin', 'BIN/puk3/Graphic_puk3_1.bin']
+ARCHIVES_DEF = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                            '..', '..', 'updater', 'Archives.def')
+
+
+def read_archives(path=ARCHIVES_DEF):
+    """The four archives, top down, from the one file that names them:
+    (which, update file, client path with '/'). Stops the run when the file
+    does not hold four in the form the code expects, as a test on other
+    names would prove nothing."""
+    with open(path, encoding='utf-8') as f:
+        text = f.read()
+    name = r'\s*"([^"]+)"\s*'
+    archives = re.findall(r'^ARCHIVE\(\s*(\w+)\s*,%s,%s\)' % (name, name),
+                          text, re.M)
+    level = r'\s*"[^"]+"\s*'
+    folders = re.findall(r'^CLIENT_FOLDER\(((?:%s,)*%s)\)' % (level, level),
+                         text, re.M)
+    if (len(archives) != 4 or len(folders) != 1 or
+            len(re.findall(r'^(?:ARCHIVE|CLIENT_FOLDER)\(', text, re.M)) != 5):
+        raise SystemExit('%s: not four ARCHIVE lines and a CLIENT_FOLDER line '
+                         'in the expected form' % path)
+    levels = re.findall(r'"([^"]+)"', folders[0])
+    return [(which, update, '/'.join(levels + [client]))
+            for which, update, client in archives]
+
+
+_ARCHIVES = read_archives()
+# The update set's files and the client archives' paths, top down, and
+# each by the code's name for its archive (Animeinfo, Anime, ...).
+UPDATE_SET = [update for _, update, _ in _ARCHIVES]
+CLIENT = [client for _, _, client in _ARCHIVES]
+UPDATE_FILE = {which: update for which, update, _ in _ARCHIVES}
 
 
 def _filler(seed, n):
@@ -38,8 +68,9 @@ def client_archives():
 def update_set(bad_graphic=False):
     """Three animations: two frames of graphics 0 and 1; an action without
     frames then one frame of graphic 2, which has no bytes and a stale
-    address past the end of G.bin; no action at all. With
-    bad_graphic the last frame names a graphic past the end of Ginfo.bin."""
+    address past the end of the graphic data; no action at all. With
+    bad_graphic the last frame names a graphic past the end of the graphic
+    index."""
     ginfo = (_graphic_record(77, 0, 50, 201) +
              _graphic_record(78, 50, 30, 202) +
              _graphic_record(79, 1000, 0, 203))

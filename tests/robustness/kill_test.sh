@@ -29,10 +29,10 @@ trap 'rm -rf "$work"' EXIT
 export GRAPHIC_UPDATER_HISTORY=$work/state
 failed=0 midway=0 torn=0 rolledback=0 stood=0 cutback=0 mergedbefore=0
 fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
-names=(Animeinfo_puk3_2.bin Anime_puk3_2.bin Graphicinfo_puk3_1.bin
-       Graphic_puk3_1.bin)
+source "$(dirname "$0")/../support/archives.sh"
+names=("${client_files[@]}")
 record=(12 1 40 1)  # record size of each archive (1: a data file)
-update=(Ainfo.bin A.bin Ginfo.bin G.bin)
+update=("${update_files[@]}")
 d=$work/client pristine=$work/pristine
 # 30,000 frames in animations of one or two short actions: the animation
 # index write is about 30 pages, the graphic index write about 300.
@@ -40,7 +40,7 @@ d=$work/client pristine=$work/pristine
   --max-frames 3 --min-bytes 16 --max-bytes 256 "$pristine" >/dev/null
 cp -r "$pristine" "$d"
 size() { stat -c %s "$1"; }
-client() { echo "$1/BIN/puk3/${names[$2]}"; }
+client() { echo "$1/${client_paths[$2]}"; }
 sums() { for i in 0 1 2 3; do md5sum <"$(client "$d" $i)"; done; }
 
 declare -a before merged
@@ -66,7 +66,7 @@ for run in 1 2 3; do
 done
 for i in 0 1 2 3; do merged[i]=$(size "$(client "$d" $i)"); done
 once=$(sums)  # one clean merge
-set_present() { [ -e "$d/Ainfo.bin" ]; }
+set_present() { [ -e "$d/${update[0]}" ]; }
 sizes_are() {  # sizes_are NAME-OF-ARRAY: every archive at those sizes
   local -n want=$1
   for i in 0 1 2 3; do

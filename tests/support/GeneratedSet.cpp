@@ -3,11 +3,9 @@
 FileSet GeneratedSet(const SampleOptions& options) {
   MemorySampleSink sink;
   GenerateSample(options, sink);
-  auto b = [&](SampleFile f) { return sink.Bytes(f); };
-  return FileSet{b(SampleFile::Ainfo),       b(SampleFile::A),
-                 b(SampleFile::Ginfo),       b(SampleFile::G),
-                 b(SampleFile::Animeinfo),   b(SampleFile::Anime),
-                 b(SampleFile::Graphicinfo), b(SampleFile::Graphic)};
+  // FileSet holds the eight in SampleFile's order.
+  auto b = [&](size_t i) { return sink.Bytes(SampleFile::At(i)); };
+  return FileSet{b(0), b(1), b(2), b(3), b(4), b(5), b(6), b(7)};
 }
 
 MergeBufferSizes SmallMergeBuffers() {

@@ -20,6 +20,15 @@ struct Generated {
   MemorySampleSink files;
   SampleStats stats;
   const Bytes& operator[](SampleFile f) const { return files.Bytes(f); }
+  // The four files of one side, checked as a set.
+  std::string Check(TSide side, ArchiveFacts& facts) const {
+    auto file = [&](TArchive a) -> const Bytes& {
+      return files.Bytes({side, a});
+    };
+    return CheckArchiveSet(file(TArchive::Animeinfo), file(TArchive::Anime),
+                           file(TArchive::Graphicinfo), file(TArchive::Graphic),
+                           facts);
+  }
 };
 
 void Generate(const SampleOptions& options, Generated& out) {
@@ -101,9 +110,7 @@ TEST(SampleSet, UpdateSetAndClientFollowTheOptionsAndTheLayouts) {
     Generate(o, g);
 
     ArchiveFacts update;
-    ASSERT_EQ("",
-              CheckArchiveSet(g[SampleFile::Ainfo], g[SampleFile::A],
-                              g[SampleFile::Ginfo], g[SampleFile::G], update));
+    ASSERT_EQ("", g.Check(TSide::Update, update));
     EXPECT_EQ(o.Frames, update.Frames);
     EXPECT_EQ(o.AinfoRemainder, update.IndexRemainder);
     if (update.Frames >= 1000) {
@@ -131,10 +138,7 @@ TEST(SampleSet, UpdateSetAndClientFollowTheOptionsAndTheLayouts) {
     // The client is whole records, numbered by position, and never
     // carries the update set's edge cases.
     ArchiveFacts client;
-    ASSERT_EQ(
-        "", CheckArchiveSet(g[SampleFile::Animeinfo], g[SampleFile::Anime],
-                            g[SampleFile::Graphicinfo], g[SampleFile::Graphic],
-                            client));
+    ASSERT_EQ("", g.Check(TSide::Client, client));
     EXPECT_EQ(o.ClientGraphics, client.Graphics);
     EXPECT_EQ(0, client.IndexRemainder);
     EXPECT_EQ(0, client.GraphicNumberNoise);
@@ -151,9 +155,8 @@ TEST(SampleSet, UpdateSetAndClientFollowTheOptionsAndTheLayouts) {
 
     ExpectMatches(g.stats.Update, update);
     ExpectMatches(g.stats.Client, client);
-    for (int i = 0; i < kSampleFileCount; ++i) {
-      EXPECT_EQ(g.stats.Bytes[i], g[SampleFile(i)].size())
-          << SampleFileName(SampleFile(i));
+    for (SampleFile f : kSampleFiles) {
+      EXPECT_EQ(g.stats.Bytes[f.Index()], g[f].size()) << SampleFileName(f);
     }
   }
 }
@@ -171,9 +174,7 @@ TEST(SampleSet, FarRepeatsReachAnywhereBack) {
     Generated g;
     Generate(o, g);
     ArchiveFacts update;
-    ASSERT_EQ("",
-              CheckArchiveSet(g[SampleFile::Ainfo], g[SampleFile::A],
-                              g[SampleFile::Ginfo], g[SampleFile::G], update));
+    ASSERT_EQ("", g.Check(TSide::Update, update));
     EXPECT_NEAR(0.2, double(update.RepeatedFrames) / update.Frames, 0.02);
     const double farShare = double(update.FarRepeats) / update.RepeatedFrames;
     if (far) {
@@ -198,13 +199,12 @@ TEST(SampleSet, BytesFollowTheSeedAlone) {
   larger.Frames = 3000;
   Generate(larger, otherFrames);
 
-  for (int i = 0; i < kSampleFileCount; ++i) {
-    const SampleFile f = SampleFile(i);
+  for (SampleFile f : kSampleFiles) {
     SCOPED_TRACE(SampleFileName(f));
     EXPECT_EQ(first[f], again[f]);
     EXPECT_NE(first[f], otherSeed[f]);
     // A benchmark pairs one client with update sets of several sizes.
-    if (f >= SampleFile::Animeinfo) {
+    if (f.Side == TSide::Client) {
       EXPECT_EQ(first[f], otherFrames[f]);
     }
   }
@@ -212,8 +212,8 @@ TEST(SampleSet, BytesFollowTheSeedAlone) {
   // very bytes of the Linux build. A deliberate change of the generator
   // changes this value: check both platforms, then update it.
   uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over all eight files
-  for (int i = 0; i < kSampleFileCount; ++i) {
-    for (uint8_t b : first[SampleFile(i)]) hash = (hash ^ b) * 0x100000001B3ull;
+  for (SampleFile f : kSampleFiles) {
+    for (uint8_t b : first[f]) hash = (hash ^ b) * 0x100000001B3ull;
   }
   EXPECT_EQ(0x9A96D7B6E7B02644ull, hash);
 }
@@ -222,9 +222,9 @@ TEST(SampleSet, DirectorySinkWritesTheMemorySinksBytes) {
   const fs::path dir = fs::temp_directory_path() / "gu_sample_test";
   fs::remove_all(dir);
   // Longer stale files from an earlier run must be replaced, not patched.
-  fs::create_directories(dir / "BIN" / "puk3");
-  for (int i = 0; i < kSampleFileCount; ++i) {
-    std::ofstream(dir / SampleFileName(SampleFile(i)), std::ios::binary)
+  for (SampleFile f : kSampleFiles) {
+    fs::create_directories((dir / SampleFileName(f)).parent_path());
+    std::ofstream(dir / SampleFileName(f), std::ios::binary)
         << std::string(3000000, 'x');
   }
   SampleOptions o;
@@ -236,8 +236,7 @@ TEST(SampleSet, DirectorySinkWritesTheMemorySinksBytes) {
     GenerateSample(o, sink);
     sink.Close();
   }
-  for (int i = 0; i < kSampleFileCount; ++i) {
-    const SampleFile f = SampleFile(i);
+  for (SampleFile f : kSampleFiles) {
     SCOPED_TRACE(SampleFileName(f));
     EXPECT_EQ(expected[f], ReadBytes((dir / SampleFileName(f)).u8string()));
   }
