@@ -75,7 +75,7 @@ for rev in "$@"; do
   copies "$rev" "files that run the reference pass themselves" \
     'ReferenceMerge\(' tests fuzz ':!tests/support/ReferencePass.*'
   copies "$rev" "snapshot of the eight files (memory)" \
-    '^(inline )?FileSet Snapshot\(' tests fuzz
+    '^(inline )?FileSet Snapshot\(|FileSet\{get\(p\.Ainfo\)' tests fuzz
   copies "$rev" "using Bytes =" 'using Bytes =' tests fuzz
   copies "$rev" "streams forwarding to an inner stream" \
     'SetPosition\(Position_\)' .

@@ -47,10 +47,8 @@ class CliRun : public testing::Test {
     in.PutInto(fs, p);
   }
   void ExpectClientAsItWas() {
-    EXPECT_EQ(fs.Get(p.Animeinfo), in.Animeinfo);
-    EXPECT_EQ(fs.Get(p.Anime), in.Anime);
-    EXPECT_EQ(fs.Get(p.Graphicinfo), in.Graphicinfo);
-    EXPECT_EQ(fs.Get(p.Graphic), in.Graphic);
+    for (TArchive k : kArchives)
+      EXPECT_EQ(fs.Get(p.Client(k)), in.Of(k, TSide::Client));
     EXPECT_TRUE(fs.Has(p.Ainfo));
   }
   FileSet in;
@@ -59,9 +57,7 @@ class CliRun : public testing::Test {
 };
 
 TEST_F(CliRun, ChecksReadOnlyArchivesAndRefusesToMergeIntoThem) {
-  for (const std::string* archive :
-       {&p.Animeinfo, &p.Anime, &p.Graphicinfo, &p.Graphic})
-    fs.MakeReadOnly(*archive);
+  for (TArchive k : kArchives) fs.MakeReadOnly(p.Client(k));
   Output check = RunTool({"--check"}, fs);
   EXPECT_EQ(check.Status, kExitOk) << check.Err;
   EXPECT_NE(check.Out.find("update set is sound: 1 animation, 1 action, "

@@ -24,20 +24,6 @@ bool OnlyAppended(const FileSet& before, const FileSet& now) {
   return true;
 }
 
-bool Same(const FileSet& a, const FileSet& b, TSide side) {
-  for (TArchive k : kArchives)
-    if (a.Of(k, side) != b.Of(k, side)) return false;
-  return true;
-}
-
-bool SameUpdateSet(const FileSet& a, const FileSet& b) {
-  return Same(a, b, TSide::Update);
-}
-
-bool SameClient(const FileSet& a, const FileSet& b) {
-  return Same(a, b, TSide::Client);
-}
-
 DiskFolder::DiskFolder() : Paths(Dir.Path().u8string()) {
   SampleOptions o;
   o.Frames = 40;

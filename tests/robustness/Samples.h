@@ -13,8 +13,6 @@
 std::string Describe(const VerifyReport& report);
 // True when every archive of `now` begins with the bytes it had `before`.
 bool OnlyAppended(const FileSet& before, const FileSet& now);
-bool SameUpdateSet(const FileSet& a, const FileSet& b);
-bool SameClient(const FileSet& a, const FileSet& b);
 
 // A generated update set and client written to a fresh folder on the real
 // file system.

@@ -93,6 +93,19 @@ inline FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& p) {
   return s;
 }
 
+// The four files of one side are the same in a and b.
+inline bool SameSide(const FileSet& a, const FileSet& b, TSide side) {
+  for (TArchive k : kArchives)
+    if (a.Of(k, side) != b.Of(k, side)) return false;
+  return true;
+}
+inline bool SameUpdateSet(const FileSet& a, const FileSet& b) {
+  return SameSide(a, b, TSide::Update);
+}
+inline bool SameClient(const FileSet& a, const FileSet& b) {
+  return SameSide(a, b, TSide::Client);
+}
+
 // A client whose graphic index holds `graphics` consistent records.
 inline FileSet ClientOf(size_t animeinfo, size_t anime, uint32_t graphics,
                         size_t graphic) {

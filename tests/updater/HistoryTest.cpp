@@ -28,27 +28,11 @@ FileSet Generated(uint64_t seed) {
 }
 
 // The eight files as they stand (empty for a missing file).
-FileSet Files(MemoryFileSystem& fs) {
-  auto get = [&fs](const std::string& path) {
-    return fs.Has(path) ? fs.Get(path) : Bytes();
-  };
-  const UpdatePaths& p = kPaths;
-  return FileSet{get(p.Ainfo),       get(p.A),         get(p.Ginfo),
-                 get(p.G),           get(p.Animeinfo), get(p.Anime),
-                 get(p.Graphicinfo), get(p.Graphic)};
-}
-
-bool SameClient(const FileSet& a, const FileSet& b) {
-  return a.Animeinfo == b.Animeinfo && a.Anime == b.Anime &&
-         a.Graphicinfo == b.Graphicinfo && a.Graphic == b.Graphic;
-}
+FileSet Files(MemoryFileSystem& fs) { return Snapshot(fs, kPaths); }
 
 // Places the update set of s beside the client archives as they are.
 void PlaceSet(MemoryFileSystem& fs, const FileSet& s) {
-  fs.Put(kPaths.Ainfo, s.Ainfo);
-  fs.Put(kPaths.A, s.A);
-  fs.Put(kPaths.Ginfo, s.Ginfo);
-  fs.Put(kPaths.G, s.G);
+  for (TArchive k : kArchives) fs.Put(kPaths.Update(k), s.Of(k, TSide::Update));
 }
 
 // The client after the plain pass merged each set in turn onto client.
@@ -349,8 +333,7 @@ TEST(History, ACheckTellsTheRecoveryAndWritesNothing) {
   EXPECT_TRUE(checker.Recovered()[0].From == ClientSizesOf(left));
   EXPECT_TRUE(checker.Recovered()[0].To == ClientSizesOf(set));
   EXPECT_EQ(t.Start, ClientSizesOf(set));
-  EXPECT_EQ(t.Start.Total() + t.Appended.Total(),
-            ClientSizesOf(once).Total());
+  EXPECT_EQ(t.Start.Total() + t.Appended.Total(), ClientSizesOf(once).Total());
   for (const std::string& call : fs.Log)
     EXPECT_TRUE(call.compare(0, 6, "write ") != 0 &&
                 call.compare(0, 9, "truncate ") != 0 &&
