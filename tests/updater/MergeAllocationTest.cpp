@@ -61,7 +61,8 @@ TEST(MergeAllocations, DoNotGrowWithTheUpdateSet) {
   const long large = AllocationsOfMerge(30000);
   EXPECT_EQ(large, small);
   EXPECT_LE(small, 10)
-      << "windows, buffers and the two update files' mappings, taken once";
+      << "the update files' mappings and the pass's bookkeeping, taken once "
+         "(its buffers are static)";
 }
 
 }  // namespace
