@@ -12,21 +12,16 @@
 
 #include "updater/Archives.h"
 
-constexpr size_t kFuzzFileCount = 2 * kArchiveCount;
-using FuzzFiles = std::array<std::vector<uint8_t>, kFuzzFileCount>;
-
-// The file's place in FuzzFiles.
-constexpr size_t FuzzFileIndex(TSide side, TArchive archive) {
-  return size_t(side) * kArchiveCount + size_t(archive);
-}
+// Indexed by ArchiveFile::Index.
+using FuzzFiles = std::array<std::vector<uint8_t>, kArchiveFileCount>;
 
 inline FuzzFiles SplitFuzzInput(const uint8_t* data, size_t size) {
   FuzzFiles files;
-  const size_t header = 2 * (kFuzzFileCount - 1);
+  const size_t header = 2 * (kArchiveFileCount - 1);
   size_t at = header < size ? header : size;
-  for (size_t k = 0; k < kFuzzFileCount; ++k) {
+  for (size_t k = 0; k < kArchiveFileCount; ++k) {
     size_t n = size - at;
-    if (k + 1 < kFuzzFileCount) {
+    if (k + 1 < kArchiveFileCount) {
       const size_t want =
           size >= 2 * k + 2 ? data[2 * k] | data[2 * k + 1] << 8 : 0;
       if (want < n) n = want;
@@ -39,7 +34,7 @@ inline FuzzFiles SplitFuzzInput(const uint8_t* data, size_t size) {
 
 inline std::vector<uint8_t> JoinFuzzInput(const FuzzFiles& files) {
   std::vector<uint8_t> out;
-  for (size_t k = 0; k + 1 < kFuzzFileCount; ++k) {
+  for (size_t k = 0; k + 1 < kArchiveFileCount; ++k) {
     out.push_back(uint8_t(files[k].size()));
     out.push_back(uint8_t(files[k].size() >> 8));
   }

@@ -22,9 +22,7 @@ void Require(bool condition, const char* what, const std::string& detail = "") {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FuzzFiles files = SplitFuzzInput(data, size);
   FileSet in;
-  size_t next = 0;
-  for (TSide side : kSides)
-    for (TArchive k : kArchives) in.Of(k, side) = files[next++];
+  for (ArchiveFile f : kArchiveFiles) in.Of(f) = files[f.Index()];
   PassOptions options;
   options.HistoryFolder = "/state";  // in the memory file system
   options.Finish = true;
@@ -35,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A failed pass may only have cut a partial record off an index.
   if (run.Tool.Error) {
     for (TArchive k : kArchives) {
-      const Bytes& after = run.Tool.Files.Of(k, TSide::Client);
-      const Bytes& before = in.Of(k, TSide::Client);
+      const Bytes& after = run.Tool.Files.Of({TSide::Client, k});
+      const Bytes& before = in.Of({TSide::Client, k});
       Require(after.size() <= before.size() &&
                   before.size() - after.size() < 40 &&
                   std::equal(after.begin(), after.end(), before.begin()),

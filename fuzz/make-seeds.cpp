@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     MemorySampleSink sink;
     GenerateSample(o, sink);
     FuzzFiles files;
-    for (SampleFile f : kSampleFiles)
-      files[FuzzFileIndex(f.Side, f.Archive)] = sink.Bytes(f);
+    for (ArchiveFile f : kArchiveFiles) files[f.Index()] = sink.Bytes(f);
     const std::vector<uint8_t> input = JoinFuzzInput(files);
     std::ofstream out(std::string(argv[1]) + "/seed-" + std::to_string(seed),
                       std::ios::binary);

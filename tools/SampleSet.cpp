@@ -22,7 +22,7 @@ class CountingSink : public SampleSink {
  public:
   CountingSink(SampleSink& inner, SampleStats& stats)
       : inner_(inner), stats_(stats) {}
-  void Write(SampleFile file, const void* data, size_t n) override {
+  void Write(ArchiveFile file, const void* data, size_t n) override {
     inner_.Write(file, data, n);
     stats_.Bytes[file.Index()] += n;
   }

@@ -47,7 +47,7 @@ struct SampleSetStats {
 
 struct SampleStats {
   SampleSetStats Update, Client;
-  std::array<uint64_t, kSampleFileCount> Bytes{};  // by SampleFile::Index
+  std::array<uint64_t, kArchiveFileCount> Bytes{};  // by ArchiveFile::Index
 };
 
 // Validates the options, then streams all eight files into the sink.

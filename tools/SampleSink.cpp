@@ -5,11 +5,11 @@
 
 namespace fs = std::filesystem;
 
-std::string SampleFileName(SampleFile file) {
+std::string SampleFileName(ArchiveFile file) {
   return ArchivePath(file.Archive, file.Side, '/');
 }
 
-void MemorySampleSink::Write(SampleFile file, const void* data, size_t n) {
+void MemorySampleSink::Write(ArchiveFile file, const void* data, size_t n) {
   auto& bytes = files_[file.Index()];
   const auto* p = static_cast<const uint8_t*>(data);
   bytes.insert(bytes.end(), p, p + n);
@@ -19,16 +19,14 @@ DirectorySampleSink::DirectorySampleSink(const std::string& dir) {
   const fs::path root(dir);
   // The client folder first, so that no file is created when it cannot be.
   const char separator = char(fs::path::preferred_separator);
-  const fs::path folder =
-      (root / ArchivePath(kArchives[0], TSide::Client, separator))
-          .parent_path();
+  const fs::path folder = root / ClientFolder(separator);
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {
     throw std::runtime_error("cannot create folder " + folder.string() + ": " +
                              error.message());
   }
-  for (SampleFile file : kSampleFiles) {
+  for (ArchiveFile file : kArchiveFiles) {
     File& f = files_[file.Index()];
     const fs::path path = root / SampleFileName(file);
     f.path = path.string();
@@ -44,7 +42,7 @@ DirectorySampleSink::~DirectorySampleSink() {
   for (File& f : files_) f.stream.close();
 }
 
-void DirectorySampleSink::Write(SampleFile file, const void* data, size_t n) {
+void DirectorySampleSink::Write(ArchiveFile file, const void* data, size_t n) {
   File& f = files_[file.Index()];
   f.stream.write(static_cast<const char*>(data), std::streamsize(n));
   if (!f.stream) throw std::runtime_error("cannot write file " + f.path);

@@ -111,7 +111,7 @@ void PrintSummary(const std::string& dir, const SampleStats& s) {
       dir.c_str(), (long long)s.Update.Animations, (long long)s.Update.Frames,
       (long long)s.Update.RepeatedFrames, (long long)s.Update.Graphics,
       (long long)s.Client.Graphics);
-  for (SampleFile f : kSampleFiles) {
+  for (ArchiveFile f : kArchiveFiles) {
     std::printf(" %s=%llu", ArchiveFileName(f.Archive, f.Side),
                 (unsigned long long)s.Bytes[f.Index()]);
   }

@@ -31,12 +31,17 @@ const char* ArchiveFileName(TArchive archive, TSide side) {
   return side == TSide::Update ? n.Update : n.Client;
 }
 
+std::string ClientFolder(char delimiter) {
+  std::string folder;
+  for (const char* level : kClientFolder)
+    folder += (folder.empty() ? "" : std::string(1, delimiter)) + level;
+  return folder;
+}
+
 std::string ArchivePath(TArchive archive, TSide side, char delimiter) {
-  std::string path;
-  if (side == TSide::Client)
-    for (const char* level : kClientFolder)
-      path += level + std::string(1, delimiter);
-  return path + ArchiveFileName(archive, side);
+  const std::string name = ArchiveFileName(archive, side);
+  return side == TSide::Client ? ClientFolder(delimiter) + delimiter + name
+                               : name;
 }
 
 const char* ArchiveName(TArchive archive) {

@@ -24,15 +24,40 @@ constexpr TArchive kArchives[kArchiveCount] = {
 // Each archive is a file twice over: in the update set and in the client.
 enum class TSide { Update, Client };
 
-// Both sides, the update set first: with kArchives, the eight files in the
-// order they are opened.
+// Both sides, the update set first.
 constexpr TSide kSides[] = {TSide::Update, TSide::Client};
+
+// One of the eight files: an archive on one side.
+struct ArchiveFile {
+  TSide Side;
+  TArchive Archive;
+
+  // Its place among the eight: the update set first, then the client
+  // archives, each in the archives' order. Files are opened, written,
+  // counted and listed in this order.
+  constexpr size_t Index() const {
+    return size_t(Side) * kArchiveCount + size_t(Archive);
+  }
+  static constexpr ArchiveFile At(size_t index) {
+    return {kSides[index / kArchiveCount], kArchives[index % kArchiveCount]};
+  }
+};
+constexpr size_t kArchiveFileCount = 2 * kArchiveCount;
+
+// All eight in that order: for (ArchiveFile f : kArchiveFiles).
+constexpr std::array<ArchiveFile, kArchiveFileCount> kArchiveFiles = [] {
+  std::array<ArchiveFile, kArchiveFileCount> all{};
+  for (size_t i = 0; i < kArchiveFileCount; ++i) all[i] = ArchiveFile::At(i);
+  return all;
+}();
 
 // The file's own name ("Ainfo.bin", "Animeinfo_puk3_2.bin").
 const char* ArchiveFileName(TArchive archive, TSide side);
 // Its path below the client's root, levels joined by `delimiter`
 // ("Ainfo.bin", "BIN/puk3/Animeinfo_puk3_2.bin").
 std::string ArchivePath(TArchive archive, TSide side, char delimiter);
+// The client archives' folder below the client's root ("BIN/puk3").
+std::string ClientFolder(char delimiter);
 // The short name the code uses for it ("Animeinfo").
 const char* ArchiveName(TArchive archive);
 

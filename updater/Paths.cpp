@@ -12,8 +12,8 @@ constexpr Field kClient[kArchiveCount] = {
     &UpdatePaths::Animeinfo, &UpdatePaths::Anime, &UpdatePaths::Graphicinfo,
     &UpdatePaths::Graphic};
 
-Field FieldOf(TArchive archive, TSide side) {
-  return (side == TSide::Update ? kUpdate : kClient)[size_t(archive)];
+Field FieldOf(ArchiveFile file) {
+  return (file.Side == TSide::Update ? kUpdate : kClient)[size_t(file.Archive)];
 }
 
 }  // namespace
@@ -24,11 +24,10 @@ UpdatePaths::UpdatePaths(const std::string& root) : Root(root) {
   while (base.size() > 1 && (base.back() == '/' || base.back() == '\\'))
     base.pop_back();
   const std::string top = base + kPathDelimiter;
-  for (TArchive k : kArchives)
-    for (TSide side : {TSide::Update, TSide::Client})
-      this->*FieldOf(k, side) = top + ArchivePath(k, side, kPathDelimiter);
+  for (ArchiveFile f : kArchiveFiles)
+    this->*FieldOf(f) = top + ArchivePath(f.Archive, f.Side, kPathDelimiter);
 }
 
-const std::string& UpdatePaths::Of(TArchive archive, TSide side) const {
-  return this->*FieldOf(archive, side);
+const std::string& UpdatePaths::Of(ArchiveFile file) const {
+  return this->*FieldOf(file);
 }

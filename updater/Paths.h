@@ -10,12 +10,12 @@ struct UpdatePaths {
   explicit UpdatePaths(const std::string& root = ".");
 
   // The path of one of the eight files.
-  const std::string& Of(TArchive archive, TSide side) const;
+  const std::string& Of(ArchiveFile file) const;
   const std::string& Update(TArchive archive) const {
-    return Of(archive, TSide::Update);
+    return Of({TSide::Update, archive});
   }
   const std::string& Client(TArchive archive) const {
-    return Of(archive, TSide::Client);
+    return Of({TSide::Client, archive});
   }
 
   std::string Root;

@@ -48,7 +48,7 @@ class CliRun : public testing::Test {
   }
   void ExpectClientAsItWas() {
     for (TArchive k : kArchives)
-      EXPECT_EQ(fs.Get(p.Client(k)), in.Of(k, TSide::Client));
+      EXPECT_EQ(fs.Get(p.Client(k)), in.Of({TSide::Client, k}));
     EXPECT_TRUE(fs.Has(p.Ainfo));
   }
   FileSet in;

@@ -302,7 +302,7 @@ TEST(PowerCut, ACutUndoIsFinishedByTheNextRun) {
         // The update set placed again, beside the archives as the cut left
         // them.
         for (TArchive k : kArchives)
-          disk.Put(p.Update(k), set.Of(k, TSide::Update));
+          disk.Put(p.Update(k), set.Of({TSide::Update, k}));
         Updater next(disk);
         next.HistoryFolder = kHistory;
         ASSERT_TRUE(next.Open()) << what;

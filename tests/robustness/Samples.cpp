@@ -19,7 +19,7 @@ std::string Describe(const VerifyReport& report) {
 
 bool OnlyAppended(const FileSet& before, const FileSet& now) {
   for (TArchive k : kArchives)
-    if (!StartsWith(now.Of(k, TSide::Client), before.Of(k, TSide::Client)))
+    if (!StartsWith(now.Of({TSide::Client, k}), before.Of({TSide::Client, k})))
       return false;
   return true;
 }
@@ -29,32 +29,27 @@ DiskFolder::DiskFolder() : Paths(Dir.Path().u8string()) {
   o.Frames = 40;
   o.ClientGraphics = 20;
   Files = GeneratedSet(o);
-  for (TSide side : kSides)
-    for (TArchive k : kArchives)
-      WriteBytes(Paths.Of(k, side), Files.Of(k, side));
+  for (ArchiveFile f : kArchiveFiles) WriteBytes(Paths.Of(f), Files.Of(f));
 }
 
 std::vector<const std::string*> DiskFolder::All() const {
   std::vector<const std::string*> paths;
-  for (TSide side : kSides)
-    for (TArchive k : kArchives) paths.push_back(&Paths.Of(k, side));
+  for (ArchiveFile f : kArchiveFiles) paths.push_back(&Paths.Of(f));
   return paths;
 }
 
 FileSet DiskFolder::Now() const {
   FileSet now;
-  for (TSide side : kSides)
-    for (TArchive k : kArchives) {
-      const std::string& path = Paths.Of(k, side);
-      if (std::filesystem::exists(std::filesystem::u8path(path)))
-        now.Of(k, side) = ReadBytes(path);
-    }
+  for (ArchiveFile f : kArchiveFiles) {
+    const std::string& path = Paths.Of(f);
+    if (std::filesystem::exists(std::filesystem::u8path(path)))
+      now.Of(f) = ReadBytes(path);
+  }
   return now;
 }
 
 bool DiskFolder::Unchanged() const {
-  for (TSide side : kSides)
-    for (TArchive k : kArchives)
-      if (ReadBytes(Paths.Of(k, side)) != Files.Of(k, side)) return false;
+  for (ArchiveFile f : kArchiveFiles)
+    if (ReadBytes(Paths.Of(f)) != Files.Of(f)) return false;
   return true;
 }

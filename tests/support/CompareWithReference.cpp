@@ -108,10 +108,9 @@ std::string PassDifferences(const PassResult& tool,
 
 std::string FileDifferences(const FileSet& got, const FileSet& want) {
   std::string out;
-  for (TSide side : kSides)
-    for (TArchive k : kArchives)
-      CompareBytes(ArchiveFileName(k, side), got.Of(k, side), want.Of(k, side),
-                   out);
+  for (ArchiveFile f : kArchiveFiles)
+    CompareBytes(ArchiveFileName(f.Archive, f.Side), got.Of(f), want.Of(f),
+                 out);
   return out;
 }
 

@@ -63,23 +63,20 @@ inline Bytes GraphicInfo(uint32_t ownNumber, uint32_t address, int32_t length,
 struct FileSet {
   Bytes Ainfo, A, Ginfo, G, Animeinfo, Anime, Graphicinfo, Graphic;
 
-  // One of the eight, by archive and side.
-  Bytes& Of(TArchive archive, TSide side) {
-    using Field = Bytes FileSet::*;
-    static constexpr Field kUpdate[] = {&FileSet::Ainfo, &FileSet::A,
-                                        &FileSet::Ginfo, &FileSet::G};
-    static constexpr Field kClient[] = {&FileSet::Animeinfo, &FileSet::Anime,
-                                        &FileSet::Graphicinfo,
-                                        &FileSet::Graphic};
-    return this->*(side == TSide::Update ? kUpdate : kClient)[size_t(archive)];
+  // One of the eight (the fields above are in ArchiveFile's order).
+  Bytes& Of(ArchiveFile file) {
+    static constexpr Bytes FileSet::*kFields[kArchiveFileCount] = {
+        &FileSet::Ainfo,       &FileSet::A,         &FileSet::Ginfo,
+        &FileSet::G,           &FileSet::Animeinfo, &FileSet::Anime,
+        &FileSet::Graphicinfo, &FileSet::Graphic};
+    return this->*kFields[file.Index()];
   }
-  const Bytes& Of(TArchive archive, TSide side) const {
-    return const_cast<FileSet*>(this)->Of(archive, side);
+  const Bytes& Of(ArchiveFile file) const {
+    return const_cast<FileSet*>(this)->Of(file);
   }
 
   void PutInto(MemoryFileSystem& fs, const UpdatePaths& p) const {
-    for (TSide side : kSides)
-      for (TArchive k : kArchives) fs.Put(p.Of(k, side), Of(k, side));
+    for (ArchiveFile f : kArchiveFiles) fs.Put(p.Of(f), Of(f));
   }
 };
 
@@ -87,16 +84,15 @@ struct FileSet {
 // empty.
 inline FileSet Snapshot(MemoryFileSystem& fs, const UpdatePaths& p) {
   FileSet s;
-  for (TSide side : kSides)
-    for (TArchive k : kArchives)
-      if (fs.Has(p.Of(k, side))) s.Of(k, side) = fs.Get(p.Of(k, side));
+  for (ArchiveFile f : kArchiveFiles)
+    if (fs.Has(p.Of(f))) s.Of(f) = fs.Get(p.Of(f));
   return s;
 }
 
 // The four files of one side are the same in a and b.
 inline bool SameSide(const FileSet& a, const FileSet& b, TSide side) {
   for (TArchive k : kArchives)
-    if (a.Of(k, side) != b.Of(k, side)) return false;
+    if (a.Of({side, k}) != b.Of({side, k})) return false;
   return true;
 }
 inline bool SameUpdateSet(const FileSet& a, const FileSet& b) {

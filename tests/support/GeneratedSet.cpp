@@ -3,9 +3,9 @@
 FileSet GeneratedSet(const SampleOptions& options) {
   MemorySampleSink sink;
   GenerateSample(options, sink);
-  // FileSet holds the eight in SampleFile's order.
-  auto b = [&](size_t i) { return sink.Bytes(SampleFile::At(i)); };
-  return FileSet{b(0), b(1), b(2), b(3), b(4), b(5), b(6), b(7)};
+  FileSet s;
+  for (ArchiveFile f : kArchiveFiles) s.Of(f) = sink.Bytes(f);
+  return s;
 }
 
 MergeBufferSizes SmallMergeBuffers() {

@@ -23,7 +23,7 @@ inline FourSizes Sizes(int64_t a, int64_t b, int64_t c, int64_t d) {
 inline FourSizes ClientSizesOf(const FileSet& s) {
   FourSizes sizes;
   for (TArchive k : kArchives)
-    sizes[k] = int64_t(s.Of(k, TSide::Client).size());
+    sizes[k] = int64_t(s.Of({TSide::Client, k}).size());
   return sizes;
 }
 
@@ -72,7 +72,7 @@ inline std::string PutHistory(MemoryFileSystem& fs, const std::string& folder,
 inline SetIdentity IdentityOf(const FileSet& s) {
   SetIdentity id;
   for (TArchive k : kArchives)
-    id.Files[k] = int64_t(s.Of(k, TSide::Update).size());
+    id.Files[k] = int64_t(s.Of({TSide::Update, k}).size());
   id.IndexHash =
       Fnv1a64Of(reinterpret_cast<const char*>(s.Ainfo.data()), s.Ainfo.size());
   return id;

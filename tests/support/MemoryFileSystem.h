@@ -17,7 +17,6 @@
 #include "platform/Stream.h"
 #include "tests/support/Bytes.h"
 
-
 class MemoryFileSystem : public TFileSystem {
  public:
   enum class TOp {

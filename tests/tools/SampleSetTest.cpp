@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 struct Generated {
   MemorySampleSink files;
   SampleStats stats;
-  const Bytes& operator[](SampleFile f) const { return files.Bytes(f); }
+  const Bytes& operator[](ArchiveFile f) const { return files.Bytes(f); }
   // The four files of one side, checked as a set.
   std::string Check(TSide side, ArchiveFacts& facts) const {
     auto file = [&](TArchive a) -> const Bytes& {
@@ -155,7 +155,7 @@ TEST(SampleSet, UpdateSetAndClientFollowTheOptionsAndTheLayouts) {
 
     ExpectMatches(g.stats.Update, update);
     ExpectMatches(g.stats.Client, client);
-    for (SampleFile f : kSampleFiles) {
+    for (ArchiveFile f : kArchiveFiles) {
       EXPECT_EQ(g.stats.Bytes[f.Index()], g[f].size()) << SampleFileName(f);
     }
   }
@@ -199,7 +199,7 @@ TEST(SampleSet, BytesFollowTheSeedAlone) {
   larger.Frames = 3000;
   Generate(larger, otherFrames);
 
-  for (SampleFile f : kSampleFiles) {
+  for (ArchiveFile f : kArchiveFiles) {
     SCOPED_TRACE(SampleFileName(f));
     EXPECT_EQ(first[f], again[f]);
     EXPECT_NE(first[f], otherSeed[f]);
@@ -212,7 +212,7 @@ TEST(SampleSet, BytesFollowTheSeedAlone) {
   // very bytes of the Linux build. A deliberate change of the generator
   // changes this value: check both platforms, then update it.
   uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over all eight files
-  for (SampleFile f : kSampleFiles) {
+  for (ArchiveFile f : kArchiveFiles) {
     for (uint8_t b : first[f]) hash = (hash ^ b) * 0x100000001B3ull;
   }
   EXPECT_EQ(0x9A96D7B6E7B02644ull, hash);
@@ -222,7 +222,7 @@ TEST(SampleSet, DirectorySinkWritesTheMemorySinksBytes) {
   const fs::path dir = fs::temp_directory_path() / "gu_sample_test";
   fs::remove_all(dir);
   // Longer stale files from an earlier run must be replaced, not patched.
-  for (SampleFile f : kSampleFiles) {
+  for (ArchiveFile f : kArchiveFiles) {
     fs::create_directories((dir / SampleFileName(f)).parent_path());
     std::ofstream(dir / SampleFileName(f), std::ios::binary)
         << std::string(3000000, 'x');
@@ -236,7 +236,7 @@ TEST(SampleSet, DirectorySinkWritesTheMemorySinksBytes) {
     GenerateSample(o, sink);
     sink.Close();
   }
-  for (SampleFile f : kSampleFiles) {
+  for (ArchiveFile f : kArchiveFiles) {
     SCOPED_TRACE(SampleFileName(f));
     EXPECT_EQ(expected[f], ReadBytes((dir / SampleFileName(f)).u8string()));
   }

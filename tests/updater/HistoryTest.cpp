@@ -32,7 +32,8 @@ FileSet Files(MemoryFileSystem& fs) { return Snapshot(fs, kPaths); }
 
 // Places the update set of s beside the client archives as they are.
 void PlaceSet(MemoryFileSystem& fs, const FileSet& s) {
-  for (TArchive k : kArchives) fs.Put(kPaths.Update(k), s.Of(k, TSide::Update));
+  for (TArchive k : kArchives)
+    fs.Put(kPaths.Update(k), s.Of({TSide::Update, k}));
 }
 
 // The client after the plain pass merged each set in turn onto client.

@@ -33,8 +33,7 @@ TEST(LargeArchive, DataFileAtFourGiBStopsThePass) {
     s.A = Cat({Header(1, 2), Frame(0, 3)});
     s.Ginfo = GraphicInfo(0, 0, 4, 4);
     s.G = Pattern(4, 5);
-    for (TSide side : kSides)
-      for (TArchive k : kArchives) WriteBytes(p.Of(k, side), s.Of(k, side));
+    for (ArchiveFile f : kArchiveFiles) WriteBytes(p.Of(f), s.Of(f));
     std::error_code error;
     std::filesystem::resize_file(std::filesystem::u8path(p.*c.File), c.Size,
                                  error);
