@@ -3,13 +3,12 @@
 namespace {
 
 struct Names {
-  const char* Which;
   const char* Update;
   const char* Client;
 };
 
 constexpr Names kNames[kArchiveCount] = {
-#define ARCHIVE(which, update, client) {#which, update, client},
+#define ARCHIVE(which, update, client) {update, client},
 #define CLIENT_FOLDER(...)
 #include "updater/Archives.def"
 #undef ARCHIVE
@@ -42,8 +41,4 @@ std::string ArchivePath(TArchive archive, TSide side, char delimiter) {
   const std::string name = ArchiveFileName(archive, side);
   return side == TSide::Client ? ClientFolder(delimiter) + delimiter + name
                                : name;
-}
-
-const char* ArchiveName(TArchive archive) {
-  return kNames[size_t(archive)].Which;
 }

@@ -58,8 +58,6 @@ const char* ArchiveFileName(TArchive archive, TSide side);
 std::string ArchivePath(TArchive archive, TSide side, char delimiter);
 // The client archives' folder below the client's root ("BIN/puk3").
 std::string ClientFolder(char delimiter);
-// The short name the code uses for it ("Animeinfo").
-const char* ArchiveName(TArchive archive);
 
 // One value for each of the four, indexed by which.
 template <typename T>
