@@ -85,9 +85,21 @@ int64_t CountingFileSystem::FileSizeByName(const std::string& path) {
   return Inner_.FileSizeByName(path);
 }
 
-bool CountingFileSystem::RemoveFile(const std::string& path) {
+bool CountingFileSystem::RemoveFile(const std::string& path, long* code) {
   ++Calls;
-  return Inner_.RemoveFile(path);
+  return Inner_.RemoveFile(path, code);
+}
+
+void CountingFileSystem::RenameFile(const std::string& from,
+                                    const std::string& to) {
+  ++Calls;
+  Inner_.RenameFile(from, to);
+}
+
+bool CountingFileSystem::FlushFolder(const std::string& path) {
+  ++Calls;
+  ++Flushes;
+  return SkipFlushes || Inner_.FlushFolder(path);
 }
 
 void CountingFileSystem::CreateFolder(const std::string& path) {
@@ -98,4 +110,9 @@ void CountingFileSystem::CreateFolder(const std::string& path) {
 std::string CountingFileSystem::FullPath(const std::string& path) {
   ++Calls;
   return Inner_.FullPath(path);
+}
+
+std::string CountingFileSystem::FolderIdentity(const std::string& path) {
+  ++Calls;
+  return Inner_.FolderIdentity(path);
 }

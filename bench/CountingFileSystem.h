@@ -1,25 +1,30 @@
 // Wraps a file system and counts the calls that reach the operating system:
-// opens, size queries, reads, writes, flushes, truncations and mappings.
+// opens, size queries, reads, writes, flushes (of files and folders),
+// truncations, renames and mappings.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "platform/Stream.h"
+#include "platform/ForwardingFileSystem.h"
 
-class CountingFileSystem : public TFileSystem {
+class CountingFileSystem : public ForwardingFileSystem {
  public:
-  explicit CountingFileSystem(TFileSystem& inner) : Inner_(inner) {}
+  explicit CountingFileSystem(TFileSystem& inner)
+      : ForwardingFileSystem(inner) {}
 
   std::unique_ptr<TStream> OpenFile(const std::string& path,
                                     TFileMode mode) override;
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
-  bool RemoveFile(const std::string& path) override;
+  bool RemoveFile(const std::string& path, long* systemCode = nullptr) override;
+  void RenameFile(const std::string& from, const std::string& to) override;
+  bool FlushFolder(const std::string& path) override;
   void CreateFolder(const std::string& path) override;
   std::string FullPath(const std::string& path) override;
+  std::string FolderIdentity(const std::string& path) override;
 
   int64_t Calls = 0;
   int64_t Flushes = 0;  // also counted in Calls
@@ -31,7 +36,4 @@ class CountingFileSystem : public TFileSystem {
   bool SkipFlushes = false;
   // Offers no mappings: the merge reads everything with read calls.
   bool NoMappings = false;
-
- private:
-  TFileSystem& Inner_;
 };

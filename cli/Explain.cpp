@@ -85,6 +85,17 @@ std::string ExplainCause(const std::exception_ptr& cause, TLanguage l) {
   return Say(l, TMsg::Internal);
 }
 
+// A refusal of the history's checks: when, the archive, its size and
+// bounds, the history file, (the local time, for the window), the folder.
+std::string Refusal(TLanguage l, TMsg message, const EUpdateError& e) {
+  auto arg = [&e](size_t k) {
+    return k < e.Args.size() ? e.Args[k] : std::string();
+  };
+  return Say(l, message,
+             {arg(0), arg(1), ByteCount(l, arg(2)), ByteCount(l, arg(3)),
+              ByteCount(l, arg(4)), arg(5), arg(6), arg(7)});
+}
+
 std::string ExplainUpdateError(const EUpdateError& e, TLanguage l) {
   using Id = TUpdateErrorId;
   auto arg = [&e](size_t k) {
@@ -129,23 +140,28 @@ std::string ExplainUpdateError(const EUpdateError& e, TLanguage l) {
     case Id::NoHistoryFolder:
       return Say(l, TMsg::NoHistoryFolder);
     case Id::CutMergeOutOfBounds:
-    case Id::CutUndoOutOfBounds:
-      return Say(l,
-                 e.Id == Id::CutMergeOutOfBounds ? TMsg::CutMergeOutOfBounds
-                                                 : TMsg::CutUndoOutOfBounds,
-                 {arg(0), arg(1), ByteCount(l, arg(2)), ByteCount(l, arg(3)),
-                  ByteCount(l, arg(4)), arg(5)});
+      return Refusal(l, TMsg::CutMergeOutOfBounds, e);
+    case Id::CutMergeShrunk:
+      return Refusal(l, TMsg::CutMergeShrunk, e);
     case Id::CutMergeOtherSet:
-      return Say(
-          l, TMsg::CutMergeOtherSet,
-          {arg(0), arg(1), ByteCount(l, arg(2)), ByteCount(l, arg(3)), arg(4)});
+      return Refusal(l, TMsg::CutMergeOtherSet, e);
+    case Id::CutMergeOtherClient:
+      return Refusal(l, TMsg::CutMergeOtherClient, e);
+    case Id::CutUndoOutOfBounds:
+      return Refusal(l, TMsg::CutUndoOutOfBounds, e);
+    case Id::CutUndoOtherClient:
+      return Refusal(l, TMsg::CutUndoOtherClient, e);
     case Id::NothingToUndo:
       return Say(l, TMsg::NothingToUndo, {arg(0)});
     case Id::UndoAfterCutMerge:
-      return Say(l, TMsg::UndoAfterCutMerge, {arg(0)});
+      return Refusal(l, TMsg::UndoAfterCutMerge, e);
     case Id::UndoMovedOn:
-      return Say(l, TMsg::UndoMovedOn,
-                 {arg(0), arg(1), ByteCount(l, arg(2)), ByteCount(l, arg(3))});
+      return Refusal(l, TMsg::UndoMovedOn, e);
+    case Id::UndoOtherClient:
+      return Refusal(l, TMsg::UndoOtherClient, e);
+    case Id::HistoryUnwritable:
+      return Say(l, TMsg::HistoryUnwritable,
+                 {arg(0), ExplainCause(e.Cause, l)});
   }
   return e.Message;
 }
@@ -176,4 +192,8 @@ std::string ExplainError(const std::exception& error, TLanguage l) {
 
 std::string ExplainError(const std::exception_ptr& error, TLanguage l) {
   return ExplainCause(error, l);
+}
+
+std::string PathAndReason(const ErrorDetail& detail, TLanguage l) {
+  return Then(l, detail.Path, FaultText(l, detail));
 }

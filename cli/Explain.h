@@ -8,7 +8,10 @@
 #include <string>
 
 #include "cli/Messages.h"
+#include "platform/Exceptions.h"
 
 std::string ExplainError(const std::exception& error, TLanguage language);
 // The same for an error kept for later.
 std::string ExplainError(const std::exception_ptr& error, TLanguage language);
+// "./G.bin: access denied": a file and the system's reason, if known.
+std::string PathAndReason(const ErrorDetail& detail, TLanguage language);

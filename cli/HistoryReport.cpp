@@ -23,7 +23,8 @@ std::string Removed(const FourSizes& from, const FourSizes& to, TLanguage l) {
 std::string HistoryText(const MergeHistory& h, const std::string& folder,
                         const std::string& file, TLanguage l) {
   std::string out;
-  int n = 0;
+  // Merges too old for the history's memory still count.
+  int64_t n = h.EarlierMerges();
   for (const MergeRecord& m : h.Merges()) {
     if (!m.Completed) continue;
     const std::string undone =
@@ -41,6 +42,9 @@ std::string HistoryText(const MergeHistory& h, const std::string& folder,
     out += Say(l, TMsg::HistoryCutMergePending,
                {ReadableUtc(h.LastMerge()->Time)}) +
            "\n";
+  const MergeRecord* last = h.LastMerge();
+  if (h.Pending() == MergeHistory::TPending::None && last && last->Forgotten)
+    out += Say(l, TMsg::HistoryForgotten, {ReadableUtc(last->Time)}) + "\n";
   if (h.Pending() == MergeHistory::TPending::CutUndo)
     out += Say(l, TMsg::HistoryCutUndoPending,
                {ReadableUtc(h.PendingUndo().Time)}) +
@@ -60,6 +64,10 @@ std::string RecoveryLines(const std::vector<RecoveryNote>& notes, bool done,
         out += Say(l, done ? TMsg::RecoveredCutBack : TMsg::WouldCutBack,
                    {Removed(note.From, note.To, l), when});
         break;
+      case RecoveryNote::TKind::Settled:
+        out +=
+            Say(l, done ? TMsg::RecoveredSettled : TMsg::WouldSettle, {when});
+        break;
       case RecoveryNote::TKind::UndoFinished:
         out += Say(l, done ? TMsg::RecoveredUndo : TMsg::WouldFinishUndo,
                    {Removed(note.From, note.To, l), when});
@@ -72,6 +80,30 @@ std::string RecoveryLines(const std::vector<RecoveryNote>& notes, bool done,
     out += "\n";
   }
   return out;
+}
+
+std::string ForgetText(const ForgetReport& r, const std::string& folder,
+                       TLanguage l) {
+  using W = ForgetReport::TWhat;
+  if (r.What == W::Nothing)
+    return Say(l, TMsg::NothingToForget, {folder, r.HistoryPath}) + "\n";
+  std::string out =
+      Say(l, r.What == W::CutMerge ? TMsg::ForgotMerge : TMsg::ForgotUndo,
+          {ReadableUtc(r.Time)}) +
+      "\n";
+  if (!r.KnownSizes) return out;
+  int64_t past = 0;
+  bool smaller = false;
+  for (TArchive k : kArchives) {
+    if (r.Now[k] > r.Start[k]) past += r.Now[k] - r.Start[k];
+    if (r.Now[k] < r.Start[k]) smaller = true;
+  }
+  if (past > 0)
+    out += Say(l, TMsg::ForgetLeavesAppended, {CountOf(l, TNoun::Bytes, past)});
+  else
+    out +=
+        Say(l, smaller ? TMsg::ForgetLeavesSmaller : TMsg::ForgetLeavesAsBegun);
+  return out + "\n";
 }
 
 std::string UndoText(const UndoReport& r, TLanguage l) {

@@ -18,5 +18,8 @@ std::string HistoryText(const MergeHistory& history, const std::string& folder,
 // finish (a check).
 std::string RecoveryLines(const std::vector<RecoveryNote>& notes, bool done,
                           TLanguage language);
+// --forget's lines: what was given up and what it leaves in the archives.
+std::string ForgetText(const ForgetReport& report, const std::string& folder,
+                       TLanguage language);
 // --undo's line.
 std::string UndoText(const UndoReport& report, TLanguage language);

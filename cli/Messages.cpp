@@ -13,7 +13,8 @@ struct Row {
 // In the order of TMsg.
 constexpr Row kMessages[] = {
     {TMsg::Usage,
-     "usage: graphic-updater [--check | --verify | --history | --undo] [DIR]\n"
+     "usage: graphic-updater [--check | --verify | --history | --undo |\n"
+     "                        --forget] [DIR]\n"
      "\n"
      "Appends the update set (Ainfo.bin, A.bin, Ginfo.bin, G.bin) in DIR to\n"
      "the client archives in DIR/BIN/puk3, then deletes the update set.\n"
@@ -28,24 +29,29 @@ constexpr Row kMessages[] = {
      "  --history  list the merges recorded for DIR\n"
      "  --undo     remove the last merge recorded for DIR, while nothing has\n"
      "             been appended to the client archives since\n"
+     "  --forget   give up a merge or undo of DIR that was cut short and\n"
+     "             cannot be completed: record it as settled, leaving the\n"
+     "             client archives as they are\n"
      "  --help     show this text\n"
      "  --version  show the version\n"
-     "Only one of --check, --verify, --history and --undo.\n"
+     "Only one of --check, --verify, --history, --undo and --forget.\n"
      "\n"
      "exit status: 0 done; 1 an error (the client archives are left as they\n"
      "were), with --verify unsound archives, with --undo a refusal; 2 a bad\n"
      "command line (an unknown option, two of the options above, an empty\n"
      "DIR, a DIR that is missing or not a folder); 3 no update set in DIR;\n"
-     "130 interrupted (rolled back)\n"
+     "130 interrupted (a merge rolled back; an undo left for the next run)\n"
      "\n"
      "The merge history is kept outside DIR, in $GRAPHIC_UPDATER_HISTORY if\n"
      "set, else $XDG_STATE_HOME/graphic-updater or\n"
      "~/.local/state/graphic-updater (on Windows the local application data\n"
-     "folder, GraphicUpdater); deleting it loses only recovery and undo.\n"
+     "folder, GraphicUpdater); a relative path there is not used. Deleting\n"
+     "it loses only recovery and undo.\n"
      "\n"
      "Messages are in Simplified Chinese when the locale (LC_ALL, LC_MESSAGES\n"
      "or LANG; on Windows the display language) is Chinese, else in English.\n",
-     "用法：graphic-updater [--check | --verify | --history | --undo] [目录]\n"
+     "用法：graphic-updater [--check | --verify | --history | --undo |\n"
+     "                       --forget] [目录]\n"
      "\n"
      "把“目录”中的更新档（Ainfo.bin、A.bin、Ginfo.bin、G.bin）追加到\n"
      "“目录/BIN/puk3”中的客户端档案，然后删除更新档。\n"
@@ -58,19 +64,21 @@ constexpr Row kMessages[] = {
      "             退出状态为 0\n"
      "  --history  列出“目录”的更新记录\n"
      "  --undo     撤销“目录”最近一次更新（仅当此后客户端档案没有再追加）\n"
+     "  --forget   放弃“目录”中途被打断、又无法补完的更新或撤销：记为已了结，\n"
+     "             客户端档案保持现状\n"
      "  --help     显示本说明\n"
      "  --version  显示版本\n"
-     "--check、--verify、--history 与 --undo 只能选用一个。\n"
+     "--check、--verify、--history、--undo 与 --forget 只能选用一个。\n"
      "\n"
      "退出状态：0 完成；1 出错（客户端档案保持原样），或使用 --verify 时\n"
      "档案有损坏，或使用 --undo 时拒绝撤销；2 命令行有误（未知选项、同用\n"
      "上述两个选项、目录参数为空、目录不存在或不是文件夹）；3 目录中没有\n"
-     "更新档；130 被中断（已回滚）\n"
+     "更新档；130 被中断（更新已回滚；撤销留待下次运行补完）\n"
      "\n"
      "更新记录保存在“目录”之外：设置了 $GRAPHIC_UPDATER_HISTORY 时在该处，\n"
      "否则在 $XDG_STATE_HOME/graphic-updater 或\n"
      "~/.local/state/graphic-updater（Windows 上为本地应用程序数据文件夹中的\n"
-     "GraphicUpdater）；删除它只会失去补完与撤销。\n"
+     "GraphicUpdater）；相对路径不会被采用。删除它只会失去补完与撤销。\n"
      "\n"
      "区域设置（LC_ALL、LC_MESSAGES 或 LANG；Windows 上为显示语言）为中文时\n"
      "以简体中文提示，否则以英文提示。\n"},
@@ -93,6 +101,11 @@ constexpr Row kMessages[] = {
      "已中断：没有合并任何内容；客户端档案保持原样，更新档保留"},
     {TMsg::CouldNotDelete, "warning: could not delete {0}",
      "警告：无法删除 {0}"},
+    {TMsg::LeftoversDeleted,
+     "deleted {0}, left over from the update set merged by a run begun {1} "
+     "that was cut short while it deleted the set",
+     "已删除 {0}：它们是于 {1} 开始的运行所合并的更新档，那次运行在删除更新档时"
+     "被打断"},
     {TMsg::Merged, "merged {0}; appended {1}", "已合并 {0}；共追加 {1}"},
     {TMsg::ListSeparator, ", ", "、"},
     {TMsg::CheckSound, "update set is sound: {0}", "更新档完好：{0}"},
@@ -193,44 +206,95 @@ constexpr Row kMessages[] = {
     {TMsg::ActionMerge, "merge", "更新"},
     {TMsg::ActionCheck, "check", "检查"},
     {TMsg::NoHistoryFolder,
-     "no folder for the merge history: the system names none (set "
-     "GRAPHIC_UPDATER_HISTORY to one)",
-     "系统没有给出保存更新记录的文件夹（可用环境变量 GRAPHIC_UPDATER_HISTORY "
-     "指定）"},
+     "no folder for the merge history: the system names none, or names a "
+     "relative one, which is not used (set GRAPHIC_UPDATER_HISTORY to an "
+     "absolute path)",
+     "没有保存更新记录的文件夹：系统没有给出，或给出的是相对路径（不会被采用）"
+     "（可用环境变量 GRAPHIC_UPDATER_HISTORY 指定一个完整路径）"},
     {TMsg::CutMergeOutOfBounds,
      "a merge begun {0} was cut short, but the client archives are not as it "
      "could have left them: {1} is {2}, where that merge left it between {3} "
-     "and {4}; nothing was changed (the history: {5})",
+     "and {4}; nothing was changed. If the archives were changed since on "
+     "purpose, run `graphic-updater --forget {7}` to give that merge up (the "
+     "archives stay as they are), then merge again (the history: {5})",
      "于 {0} 开始的一次更新中途被打断，但客户端文件已不是它可能留下的样子："
-     "{1} 现为 {2}，应在 {3}到 {4}之间；没有做任何改动（更新记录：{5}）"},
+     "{1} 现为 {2}，应在 {3}到 {4}之间；没有做任何改动。如果客户端文件是有意"
+     "改动的，请运行 graphic-updater --forget {7} 放弃那次更新（客户端文件保持"
+     "现状），再重新更新（更新记录：{5}）"},
+    {TMsg::CutMergeShrunk,
+     "a merge begun {0} was cut short, but the client archives were cut or "
+     "replaced since: {1} is {2}, less than the {3} it had when that merge "
+     "began; nothing was changed. Put the client archives back as they were, "
+     "or run `graphic-updater --forget {7}` to give that merge up (the "
+     "archives stay as they are), then merge again (the history: {5})",
+     "于 {0} 开始的一次更新中途被打断，但客户端文件此后被截短或替换过：{1} "
+     "现为 {2}，比那次更新开始时的 {3}还少；没有做任何改动。请放回原来的客户端"
+     "文件，或运行 graphic-updater --forget {7} 放弃那次更新（客户端文件保持"
+     "现状），再重新更新（更新记录：{5}）"},
     {TMsg::CutMergeOtherSet,
-     "a merge of another update set, begun {0}, was cut short, and the client "
-     "archives have grown since it began: {1} is {2}, was {3}; nothing was "
-     "changed. Put that update set back and run again to complete it, or "
-     "delete the history {4} to merge without recovering it",
-     "于 {0} 开始的一次更新中途被打断，它用的是另一个更新档，且客户端文件此后"
-     "已有增长：{1} 由 {3}变为 {2}；没有做任何改动。请放回那个更新档再运行以"
-     "完成它，或删除更新记录 {4} 后照常更新（那次更新便不再恢复）"},
+     "a merge of another update set, begun {0}, was cut short, and the "
+     "animations it appended may be in the client archives: {1} is {2}, was "
+     "{3}; nothing was changed. Put that update set back and run again to "
+     "complete it, or run `graphic-updater --forget {7}` to give it up (what "
+     "it appended stays in the archives) (the history: {5})",
+     "于 {0} 开始的一次更新中途被打断，它用的是另一个更新档，且它追加的动画可能"
+     "已在客户端文件中：{1} 由 {3}变为 {2}；没有做任何改动。请放回那个更新档再"
+     "运行以补完它，或运行 graphic-updater --forget {7} 放弃它（它追加的内容"
+     "留在客户端文件中）（更新记录：{5}）"},
+    {TMsg::CutMergeOtherClient,
+     "a merge begun {0} was cut short, but the client archives are not the "
+     "ones it was made on (replaced or restored since); nothing was changed. "
+     "Put back the client archives it was made on, or run `graphic-updater "
+     "--forget {7}` to give that merge up (the archives stay as they are), "
+     "then merge again (the history: {5})",
+     "于 {0} 开始的一次更新中途被打断，但现在的客户端文件已不是当时的那些（此后"
+     "被替换或还原过）；没有做任何改动。请放回当时的客户端文件，或运行 "
+     "graphic-updater --forget {7} 放弃那次更新（客户端文件保持现状），再重新"
+     "更新（更新记录：{5}）"},
     {TMsg::CutUndoOutOfBounds,
      "an undo begun {0} was cut short, but the client archives are not as it "
      "could have left them: {1} is {2}, where that undo left it between {3} "
-     "and {4}; nothing was changed (the history: {5})",
+     "and {4}; nothing was changed. Run `graphic-updater --forget {7}` to "
+     "give that undo up (the archives stay as they are) (the history: {5})",
      "于 {0} 开始的一次撤销中途被打断，但客户端文件已不是它可能留下的样子："
-     "{1} 现为 {2}，应在 {3}到 {4}之间；没有做任何改动（更新记录：{5}）"},
+     "{1} 现为 {2}，应在 {3}到 {4}之间；没有做任何改动。请运行 "
+     "graphic-updater --forget {7} 放弃那次撤销（客户端文件保持现状）"
+     "（更新记录：{5}）"},
+    {TMsg::CutUndoOtherClient,
+     "an undo begun {0} was cut short, but the client archives are not the "
+     "ones it was made on (replaced or restored since); nothing was changed. "
+     "Run `graphic-updater --forget {7}` to give that undo up (the archives "
+     "stay as they are) (the history: {5})",
+     "于 {0} 开始的一次撤销中途被打断，但现在的客户端文件已不是当时的那些；没有"
+     "做任何改动。请运行 graphic-updater --forget {7} 放弃那次撤销（客户端文件"
+     "保持现状）（更新记录：{5}）"},
     {TMsg::NothingToUndo,
      "nothing to undo: no merge into {0} is recorded that is not undone "
      "already",
      "没有可以撤销的更新：{0}"},
     {TMsg::UndoAfterCutMerge,
      "cannot undo: a merge begun {0} was cut short; put its update set back "
-     "and run the tool to complete it first",
+     "and run the tool to complete it, or run `graphic-updater --forget {7}` "
+     "to give it up; then undo",
      "于 {0} 开始的一次更新中途被打断，尚未完成：请先放回它的更新档并运行本"
-     "程序完成它，再撤销"},
+     "程序完成它，或运行 graphic-updater --forget {7} 放弃它，再撤销"},
     {TMsg::UndoMovedOn,
      "cannot undo the merge begun {0}: the client archives have changed "
      "since: {1} is {2}, the merge left it at {3}",
      "无法撤销于 {0} 开始的更新：客户端文件此后已有改动：{1} 现为 {2}，那次"
      "更新完成时为 {3}"},
+    {TMsg::UndoOtherClient,
+     "cannot undo the merge begun {0}: the client archives are not the ones "
+     "it was made on (replaced or restored since)",
+     "无法撤销于 {0} 开始的更新：现在的客户端文件已不是那次更新时的那些（此后"
+     "被替换或还原过）"},
+    {TMsg::HistoryUnwritable,
+     "the merge history {0} records a merge or undo that was cut short, but "
+     "cannot be written ({1}); nothing was changed, so that no update set is "
+     "merged twice. Make the history writable (or free space on its disk), "
+     "then run again",
+     "更新记录 {0} 记有一次中途被打断的更新或撤销，但无法写入（{1}）；为免重复"
+     "更新，没有做任何改动。请让更新记录可以写入（或腾出磁盘空间）后再运行"},
     {TMsg::HistoryNotKept,
      "warning: the merge history could not be kept ({0}); this merge can be "
      "neither completed after a cut nor undone",
@@ -246,6 +310,16 @@ constexpr Row kMessages[] = {
      "a merge would first cut off {0} that a merge begun {1} and cut short "
      "had appended",
      "更新前会先截去于 {1} 开始、中途被打断的更新所追加的 {0}"},
+    {TMsg::RecoveredSettled,
+     "a merge begun {0} was cut short, but the client archives were put back "
+     "to before it since: nothing of it was left to cut off",
+     "于 {0} 开始的一次更新中途被打断，但客户端文件此后已还原到它之前的样子："
+     "没有需要截去的内容"},
+    {TMsg::WouldSettle,
+     "a merge begun {0} was cut short, but the client archives were put back "
+     "to before it since: a merge would have nothing of it to cut off",
+     "于 {0} 开始的一次更新中途被打断，但客户端文件此后已还原到它之前的样子："
+     "更新时没有需要截去的内容"},
     {TMsg::RecoveredUndo,
      "finished an undo begun {1} and cut short: removed {0}",
      "已补完于 {1} 开始、中途被打断的撤销：移除 {0}"},
@@ -280,6 +354,9 @@ constexpr Row kMessages[] = {
     {TMsg::HistoryCutUndoPending,
      "an undo begun {0} was cut short: the next --undo or merge finishes it",
      "于 {0} 开始的一次撤销中途被打断：下次使用 --undo 或更新时会补完"},
+    {TMsg::HistoryForgotten,
+     "the last merge, begun {0}, was cut short and given up",
+     "最近一次更新（于 {0} 开始）中途被打断，已放弃"},
     {TMsg::Undone,
      "undid the merge begun {0}: removed {1}; the client archives are as they "
      "were before it",
@@ -294,6 +371,36 @@ constexpr Row kMessages[] = {
      "warning: the end of the undo could not be recorded ({0}); the next run "
      "records it",
      "警告：无法记录撤销已完成（{0}）；下次运行时会补记"},
+    {TMsg::UndoInterruptedBefore,
+     "interrupted: nothing was undone; the client archives are as they were",
+     "已中断：没有撤销任何内容；客户端档案保持原样"},
+    {TMsg::UndoInterruptedMidway,
+     "interrupted: the undo is not finished; run --undo again (or merge) to "
+     "finish it",
+     "已中断：撤销尚未完成；再次使用 --undo（或更新）即可补完"},
+    {TMsg::ForgotMerge,
+     "gave up the merge begun {0} that was cut short; the client archives "
+     "were not touched",
+     "已放弃于 {0} 开始、中途被打断的更新；没有改动客户端档案"},
+    {TMsg::ForgotUndo,
+     "gave up the undo begun {0} that was cut short; the client archives "
+     "were not touched",
+     "已放弃于 {0} 开始、中途被打断的撤销；没有改动客户端档案"},
+    {TMsg::ForgetLeavesAppended,
+     "the client archives keep {0} past where it began; the next merge "
+     "appends after them",
+     "客户端档案在它开始的位置之后还留有 {0}；下次更新会追加在其后"},
+    {TMsg::ForgetLeavesSmaller,
+     "the client archives are smaller than where it began: nothing of it is "
+     "left in them",
+     "客户端档案比它开始时还小：其中没有它留下的内容"},
+    {TMsg::ForgetLeavesAsBegun,
+     "the client archives are where it began: nothing of it is left in them",
+     "客户端档案与它开始时相同：其中没有它留下的内容"},
+    {TMsg::NothingToForget,
+     "nothing to give up: no merge or undo of {0} is recorded as cut short "
+     "(history: {1})",
+     "没有需要放弃的操作：{0} 没有中途被打断的更新或撤销（{1}）"},
 };
 template <typename TRow, size_t N, typename TId>
 constexpr bool OneRowEachInOrder(const TRow (&rows)[N], TId count) {

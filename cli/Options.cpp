@@ -24,7 +24,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       } kModes[] = {{"--check", CliOptions::TMode::Check},
                     {"--verify", CliOptions::TMode::Verify},
                     {"--history", CliOptions::TMode::History},
-                    {"--undo", CliOptions::TMode::Undo}};
+                    {"--undo", CliOptions::TMode::Undo},
+                    {"--forget", CliOptions::TMode::Forget}};
       const auto* mode =
           std::find_if(std::begin(kModes), std::end(kModes),
                        [&arg](const auto& m) { return arg == m.Name; });

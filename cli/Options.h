@@ -14,6 +14,7 @@ struct CliOptions {
     Verify,
     History,
     Undo,
+    Forget,
     Help,
     Version
   } Mode = TMode::Merge;
@@ -31,7 +32,8 @@ class ECliUsage : public std::exception {
 };
 
 // Throws ECliUsage on a bad command line: an unknown option, two modes
-// (of --check, --verify, --history and --undo; the same one twice is fine),
+// (of --check, --verify, --history, --undo and --forget; the same one twice
+// is fine),
 // more than one folder or an empty one. --help and --version win over
 // everything else.
 CliOptions ParseCliOptions(const std::vector<std::string>& args);

@@ -10,6 +10,7 @@
 #include "platform/Interrupt.h"
 #include "platform/StateFolder.h"
 #include "updater/HistoryUndo.h"
+#include "updater/RefusalError.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
 
@@ -48,18 +49,49 @@ int ListHistory(TFileSystem& fs, const std::string& folder, TLanguage l) {
 }
 
 int Undo(TFileSystem& fs, const std::string& folder, TLanguage l) {
+  InterruptScope interrupts;
   try {
-    const UndoReport report =
-        UndoLastMerge(fs, UpdatePaths(folder), UserStateFolder());
+    const UndoReport report = UndoLastMerge(
+        fs, UpdatePaths(folder), UserStateFolder(), &InterruptRequest());
     ConsoleWrite(ConsoleStream::Out, UndoText(report, l));
     if (report.HistoryProblem)
       Err(Say(l, TMsg::UndoNotRecorded,
               {ExplainError(report.HistoryProblem, l)}));
     return kExitOk;
+  } catch (const EUndoInterrupted& stopped) {
+    Err(Say(l, stopped.Midway ? TMsg::UndoInterruptedMidway
+                              : TMsg::UndoInterruptedBefore));
+    return kExitInterrupted;
+  } catch (const std::exception& error) {
+    Err(ExplainError(error, l));
+    return InterruptRequest().load() ? kExitInterrupted : kExitError;
+  }
+}
+
+int Forget(TFileSystem& fs, const std::string& folder, TLanguage l) {
+  try {
+    const ForgetReport report =
+        ForgetCutShort(fs, UpdatePaths(folder), UserStateFolder());
+    ConsoleWrite(ConsoleStream::Out, ForgetText(report, folder, l));
+    return kExitOk;
   } catch (const std::exception& error) {
     Err(ExplainError(error, l));
     return kExitError;
   }
+}
+
+// What a run found left of a merged set and deleted.
+void TellOfLeftovers(const LeftoverDeletion& left, TLanguage l) {
+  if (!left.Deleted.empty()) {
+    std::string names;
+    for (const std::string& path : left.Deleted)
+      names += (names.empty() ? "" : Say(l, TMsg::ListSeparator)) + path;
+    ConsoleWrite(
+        ConsoleStream::Out,
+        Say(l, TMsg::LeftoversDeleted, {names, ReadableUtc(left.Time)}) + "\n");
+  }
+  for (const ErrorDetail& d : left.Undeleted)
+    Err(Say(l, TMsg::CouldNotDelete, {PathAndReason(d, l)}));
 }
 
 // What the start of a pass finished, and the partial records cut.
@@ -114,6 +146,8 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     return ListHistory(fileSystem, options.Folder, l);
   if (options.Mode == CliOptions::TMode::Undo)
     return Undo(fileSystem, options.Folder, l);
+  if (options.Mode == CliOptions::TMode::Forget)
+    return Forget(fileSystem, options.Folder, l);
 
   // From here on an interrupt ends the pass at a safe point, rolled back,
   // instead of killing the process in the middle of a write.
@@ -126,6 +160,7 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     // A check writes nothing: it opens the client archives for reading.
     if (!updater.Open(merging ? Updater::TAccess::Merge
                               : Updater::TAccess::CheckOnly)) {
+      TellOfLeftovers(updater.Leftovers(), l);
       Err(Say(l, TMsg::NoUpdateSet, {updater.Paths().Ainfo}));
       return kExitNoUpdateSet;
     }
@@ -164,7 +199,7 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
                                        ? std::string()
                                        : MergeSummary(updater.Totals(), l)));
   WarnOfHistory(updater, true, l);
-  for (const std::string& path : updater.UndeletedFiles())
-    Err(Say(l, TMsg::CouldNotDelete, {path}));
+  for (const ErrorDetail& d : updater.UndeletedFiles())
+    Err(Say(l, TMsg::CouldNotDelete, {PathAndReason(d, l)}));
   return kExitOk;
 }

@@ -3,3 +3,17 @@
 #include "platform/Clock.h"
 
 int64_t SecondsSinceEpoch() { return int64_t(std::time(nullptr)); }
+
+bool LocalTimeOf(int64_t time, TLocalTime* local) {
+  const time_t t = time_t(time);
+  if (int64_t(t) != time) return false;  // past a 32-bit time_t
+  struct tm parts;
+  if (!::localtime_r(&t, &parts)) return false;
+  local->Year = parts.tm_year + 1900;
+  local->Month = parts.tm_mon + 1;
+  local->Day = parts.tm_mday;
+  local->Hour = parts.tm_hour;
+  local->Minute = parts.tm_min;
+  local->Second = parts.tm_sec;
+  return true;
+}

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -49,17 +50,33 @@ int OpenRegular(const std::string& path, int access) {
   return fd;
 }
 
+// Puts a folder's entries on the device. A file system that cannot flush a
+// folder (EINVAL) keeps its entries by other means.
+bool SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  ::close(fd);
+  return ok;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "."
+         : slash == 0               ? "/"
+                                    : path.substr(0, slash);
+}
+
 // The folder's entry for a file just created, made durable: a flush of the
 // file alone need not keep its name after a power cut. Best effort.
-void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : path.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+void SyncFolderOf(const std::string& path) { SyncFolder(FolderOf(path)); }
+
+std::string IdentityOf(const struct stat& st) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%llx:%llx",
+                static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  return text;
 }
 
 // Creates path, empty, unless it exists.
@@ -152,6 +169,12 @@ std::unique_ptr<TFileMapping> TFileStream::Map() {
   return TMappedFile::Open(Handle_, FileName_, Size());
 }
 
+std::string TFileStream::Identity() {
+  struct stat st;
+  if (::fstat(static_cast<int>(Handle_), &st) != 0) return std::string();
+  return IdentityOf(st);
+}
+
 void TFileStream::StartWriteBack(int64_t offset, int64_t length) {
 #ifdef SYNC_FILE_RANGE_WRITE
   ::sync_file_range(static_cast<int>(Handle_), offset, length,
@@ -191,8 +214,38 @@ class PosixFileSystem : public TFileSystem {
   }
   // Removing the name leaves an open descriptor readable; the holder's lock
   // stays on the file until it is closed.
-  bool RemoveFile(const std::string& path) override {
-    return ::unlink(path.c_str()) == 0;
+  bool RemoveFile(const std::string& path,
+                  long* systemCode = nullptr) override {
+    if (::unlink(path.c_str()) == 0) return true;
+    if (systemCode) *systemCode = errno;
+    return false;
+  }
+  // link and unlink: unlike rename, they never replace a file already
+  // there. A file system without hard links (FAT) gets a rename after a
+  // check.
+  void RenameFile(const std::string& from, const std::string& to) override {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+    } else {
+      const long code = errno;
+      struct stat st;
+      if (code == EEXIST || ::lstat(to.c_str(), &st) == 0)
+        throw EWriteError(to, long(EEXIST));
+      if (code != EPERM && code != ENOTSUP && code != EXDEV)
+        throw EWriteError(to, code);
+      if (::rename(from.c_str(), to.c_str()) != 0)
+        throw EWriteError(to, long(errno));
+    }
+    SyncFolderOf(to);
+  }
+  bool FlushFolder(const std::string& path) override {
+    return SyncFolder(path);
+  }
+  std::string FolderIdentity(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) throw EFOpenError(path, long(errno));
+    if (!S_ISDIR(st.st_mode)) throw EFOpenError(path, TFileFault::NotRegular);
+    return IdentityOf(st);
   }
   bool FolderExists(const std::string& path) override {
     struct stat st;

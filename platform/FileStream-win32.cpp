@@ -16,6 +16,37 @@ namespace {
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 // One ReadFile/WriteFile call moves at most this much.
 const DWORD kMaxChunk = 1u << 30;
+
+// The volume's serial number and the file's index on it: what Windows
+// itself tells files apart by. Empty when the file system gives neither.
+std::string IdentityOf(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(h, &info)) return std::string();
+  if (info.dwVolumeSerialNumber == 0 && info.nFileIndexHigh == 0 &&
+      info.nFileIndexLow == 0)
+    return std::string();
+  // By hand: the runtime's formatting functions are not on the release's
+  // list of imports.
+  std::string text;
+  auto hex = [&text](DWORD v) {
+    for (int shift = 28; shift >= 0; shift -= 4)
+      text += "0123456789abcdef"[(v >> shift) & 15];
+  };
+  hex(info.dwVolumeSerialNumber);
+  text += ':';
+  hex(info.nFileIndexHigh);
+  hex(info.nFileIndexLow);
+  return text;
+}
+
+// A folder opened for its identity or a flush: backup semantics is what
+// lets CreateFileW open a folder at all.
+HANDLE OpenFolder(const std::string& path, DWORD access) {
+  return ::CreateFileW(Utf8ToWide(path).c_str(), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
+}
 }  // namespace
 
 TFileStream::TFileStream(const std::string& path, TFileMode mode)
@@ -107,6 +138,8 @@ std::unique_ptr<TFileMapping> TFileStream::Map() {
   return TMappedFile::Open(Handle_, FileName_, Size());
 }
 
+std::string TFileStream::Identity() { return IdentityOf(AsHandle(Handle_)); }
+
 // Windows has no call that starts the write-back of a range without waiting
 // for it.
 void TFileStream::StartWriteBack(int64_t, int64_t) {}
@@ -151,8 +184,35 @@ class Win32FileSystem : public TFileSystem {
     if (!ok) throw EFOpenError(path, code);
     return size.QuadPart;
   }
-  bool RemoveFile(const std::string& path) override {
-    return ::DeleteFileW(Utf8ToWide(path).c_str()) != 0;
+  bool RemoveFile(const std::string& path,
+                  long* systemCode = nullptr) override {
+    if (::DeleteFileW(Utf8ToWide(path).c_str())) return true;
+    if (systemCode) *systemCode = long(::GetLastError());
+    return false;
+  }
+  // Without MOVEFILE_REPLACE_EXISTING: a file already there stays.
+  void RenameFile(const std::string& from, const std::string& to) override {
+    if (!::MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(),
+                       MOVEFILE_WRITE_THROUGH))
+      throw EWriteError(to, long(::GetLastError()));
+  }
+  // NTFS writes a folder's changes through its journal; a flush of the
+  // folder's handle asks for them now. Windows documents no stronger call,
+  // and a folder that cannot be opened for it is left to the journal.
+  bool FlushFolder(const std::string& path) override {
+    HANDLE h = OpenFolder(path, GENERIC_WRITE);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    ::FlushFileBuffers(h);
+    ::CloseHandle(h);
+    return true;
+  }
+  std::string FolderIdentity(const std::string& path) override {
+    HANDLE h = OpenFolder(path, FILE_READ_ATTRIBUTES);
+    if (h == INVALID_HANDLE_VALUE)
+      throw EFOpenError(path, long(::GetLastError()));
+    const std::string identity = IdentityOf(h);
+    ::CloseHandle(h);
+    return identity;
   }
   bool FolderExists(const std::string& path) override {
     DWORD attr = ::GetFileAttributesW(Utf8ToWide(path).c_str());

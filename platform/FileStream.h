@@ -30,6 +30,7 @@ class TFileStream : public TStream {
   std::unique_ptr<TFileMapping> Map() override;
 
   std::string Path() const override { return FileName_; }
+  std::string Identity() override;
 
  private:
   std::string FileName_;

@@ -35,6 +35,7 @@ class ForwardingStream : public TStream {
   void Truncate(int64_t size) override { Inner_->Truncate(size); }
   std::unique_ptr<TFileMapping> Map() override { return Inner_->Map(); }
   std::string Path() const override { return Inner_->Path(); }
+  std::string Identity() override { return Inner_->Identity(); }
 
  protected:
   std::unique_ptr<TStream> Inner_;

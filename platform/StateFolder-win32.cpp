@@ -27,7 +27,11 @@ std::wstring Variable(const char* name) {
 
 std::string UserStateFolder() {
   const std::wstring own = Variable(kStateFolderVariable);
-  if (!own.empty()) return WideToUtf8(own);
+  if (!own.empty()) {
+    // Relative, it would move with the current folder: never used.
+    const std::string folder = WideToUtf8(own);
+    return IsAbsoluteWindowsPath(folder) ? folder : std::string();
+  }
   wchar_t folder[MAX_PATH];
   if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr,
                                 SHGFP_TYPE_CURRENT, folder)))

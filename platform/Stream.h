@@ -60,6 +60,12 @@ class TStream {
   // The file's path, for the detail of an error; empty when it has none.
   virtual std::string Path() const { return std::string(); }
 
+  // What tells this file from every other on the machine, whatever name
+  // reaches it (device and inode; volume serial and file index): the same
+  // file gives the same text for as long as it exists. Empty where the
+  // system gives none.
+  virtual std::string Identity() { return std::string(); }
+
  protected:
   int64_t Position_ = 0;
   // The system's code for why the last write stopped short (errno,
@@ -82,10 +88,20 @@ class TFileSystem {
   // Size of the regular file at path, read with sharing allowed; throws
   // EFOpenError, without waiting, for anything else.
   virtual int64_t FileSizeByName(const std::string& path) = 0;
-  // Removes a file; false when it could not be removed. A file this program
-  // holds in read mode can be removed: from then on no one can open it,
-  // while the holder reads on until it closes the file.
-  virtual bool RemoveFile(const std::string& path) = 0;
+  // Removes a file; false when it could not be removed, with the system's
+  // code for why (errno, GetLastError) in *systemCode when asked. A file
+  // this program holds in read mode can be removed: from then on no one can
+  // open it, while the holder reads on until it closes the file. The
+  // removal may reach the device only with FlushFolder.
+  virtual bool RemoveFile(const std::string& path,
+                          long* systemCode = nullptr) = 0;
+  // Renames a file within its folder, replacing nothing, and makes the new
+  // name durable; throws EWriteError naming `to`.
+  virtual void RenameFile(const std::string& from, const std::string& to) = 0;
+  // Puts the folder's entries (names created or removed) on the device;
+  // false when the system reports that it could not. Where the system has
+  // no such call, true: its file system journals them itself.
+  virtual bool FlushFolder(const std::string& path) = 0;
   // Creates one folder (its parent must exist); nothing when it exists.
   // Throws EWriteError naming it, with the system's reason.
   virtual void CreateFolder(const std::string& path) = 0;
@@ -93,6 +109,12 @@ class TFileSystem {
   // same entry by any relative path gives the same answer. Throws
   // EFOpenError when it cannot be resolved.
   virtual std::string FullPath(const std::string& path) = 0;
+  // What tells this folder from every other (see TStream::Identity),
+  // whatever name reaches it: another spelling, a link, a short name, a
+  // drive letter given to a folder, a network name, a rename or a move.
+  // Empty where the system gives none; throws EFOpenError when the folder
+  // cannot be reached.
+  virtual std::string FolderIdentity(const std::string& path) = 0;
 };
 
 // The operating system's file system.

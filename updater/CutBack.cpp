@@ -6,10 +6,14 @@ FourSizes SizesOf(const ClientArchives& a) {
   return s;
 }
 
-void CutBack(const ClientArchives& a, const FourSizes& to) {
+void CutBack(const ClientArchives& a, const FourSizes& to,
+             const std::function<void()>& between) {
+  bool cut = false;
   for (TArchive k : kArchives) {
     if (a[k]->Size() == to[k]) continue;
+    if (cut && between) between();
     a[k]->Truncate(to[k]);
     a[k]->Flush();
+    cut = true;
   }
 }

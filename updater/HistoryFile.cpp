@@ -1,13 +1,18 @@
 #include "updater/HistoryFile.h"
 
+#include <algorithm>
+
 #include "platform/Exceptions.h"
 
 namespace {
 
-// More than a lifetime of merges; a larger file is not one of ours.
-const int64_t kMaxHistoryBytes = 64 * 1024 * 1024;
-
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string Join(const std::string& folder, const std::string& name) {
+  std::string path = folder;
+  if (!path.empty() && !IsSeparator(path.back())) path += kPathDelimiter;
+  return path + name;
+}
 
 }  // namespace
 
@@ -25,27 +30,45 @@ void CreateFolders(TFileSystem& fs, const std::string& folder) {
 
 HistoryFile::HistoryFile(TFileSystem& fs, const std::string& folder,
                          const std::string& root)
-    : FileSystem_(fs), Folder_(folder), FullRoot_(fs.FullPath(root)) {
-  Path_ = Folder_;
-  if (!Path_.empty() && !IsSeparator(Path_.back())) Path_ += kPathDelimiter;
-  Path_ += HistoryFileName(FullRoot_, kPathDelimiter == '\\');
+    : FileSystem_(fs),
+      Folder_(folder),
+      FullRoot_(fs.FullPath(root)),
+      Identity_(fs.FolderIdentity(root)) {
+  EarlierPath_ =
+      Join(Folder_, HistoryFileName(FullRoot_, kPathDelimiter == '\\'));
+  // Where the system gives no identity, the path is all there is.
+  Path_ = Identity_.empty() ? EarlierPath_
+                            : Join(Folder_, HistoryFileNameFor(Identity_));
 }
 
 HistoryFile::~HistoryFile() = default;
 
+void HistoryFile::TakeOverEarlierName() {
+  if (Path_ == EarlierPath_ || FileSystem_.FileExists(Path_) ||
+      !FileSystem_.FileExists(EarlierPath_))
+    return;
+  FileSystem_.RenameFile(EarlierPath_, Path_);
+}
+
 void HistoryFile::ReadOpenFile() {
   FileSize_ = File_->Size();
-  if (FileSize_ > kMaxHistoryBytes)
-    throw EReadError(ErrorDetail(Path_, 0, FileSize_));
-  std::string text(size_t(FileSize_), '\0');
-  File_->SetPosition(0);
-  if (FileSize_ > 0) File_->ReadBuffer(&text[0], text.size());
-  History_ = MergeHistory::Parse(text);
-  Exists_ = true;
+  History_ = MergeHistory();
+  HistoryParser parser(History_);
+  char buffer[16384];
+  for (int64_t at = 0; at < FileSize_;) {
+    const size_t n =
+        size_t(std::min<int64_t>(FileSize_ - at, int64_t(sizeof buffer)));
+    File_->SetPosition(at);
+    File_->ReadBuffer(buffer, n);
+    parser.Add(buffer, n);
+    at += int64_t(n);
+  }
+  parser.End();
 }
 
 void HistoryFile::OpenToAppend(int64_t now) {
   CreateFolders(FileSystem_, Folder_);
+  TakeOverEarlierName();
   File_ = FileSystem_.OpenFile(Path_, fmOpenOrCreate);
   ReadOpenFile();
   if (History_.SoundLength() == 0) {
@@ -57,12 +80,17 @@ void HistoryFile::OpenToAppend(int64_t now) {
   }
   // Made ready here, so that appending takes no memory during a pass.
   Line_.reserve(FolderLine_.size() + 512);
-  History_.Reserve(2);
 }
 
 void HistoryFile::Read() {
-  if (!FileSystem_.FileExists(Path_)) return;
-  File_ = FileSystem_.OpenFile(Path_, fmOpenRead);
+  // An earlier version's file is read where it lies; the next run that
+  // writes takes it over.
+  const std::string path =
+      FileSystem_.FileExists(Path_) || !FileSystem_.FileExists(EarlierPath_)
+          ? Path_
+          : EarlierPath_;
+  if (!FileSystem_.FileExists(path)) return;
+  File_ = FileSystem_.OpenFile(path, fmOpenRead);
   ReadOpenFile();
   File_.reset();
 }
@@ -70,7 +98,8 @@ void HistoryFile::Read() {
 void HistoryFile::Append(const HistoryEvent& event) {
   if (!File_) throw EWriteError(ErrorDetail(Path_));
   const int64_t at = History_.SoundLength();
-  Line_.assign(FolderLine_);
+  Line_.assign(History_.EndsInNewline() ? "" : "\n");
+  Line_.append(FolderLine_);
   AppendHistoryLine(event, Line_);
   if (FileSize_ != at) File_->Truncate(at);
   FileSize_ = -1;  // unknown until the write is whole

@@ -59,6 +59,8 @@ const char* Name(HistoryEvent::TKind kind) {
       return "undo";
     case HistoryEvent::TKind::Undone:
       return "undone";
+    case HistoryEvent::TKind::Forgotten:
+      return "forgotten";
     case HistoryEvent::TKind::Unknown:
       break;
   }
@@ -73,13 +75,19 @@ void AppendSizes(std::string& out, const char* key, const FourSizes& s) {
   out.append(text, size_t(n));
 }
 
+void AppendClient(std::string& out, const HistoryEvent& e) {
+  if (!e.HasClient) return;
+  char text[40];
+  std::snprintf(text, sizeof text, " client=%016" PRIx64, e.Client);
+  out.append(text);
+}
+
 // A cursor over the fields of a line: "key=value" words after one space
 // each.
 struct Fields {
   const char* P;
   const char* End;
 
-  bool AtEnd() const { return P == End; }
   // The value of the next field, which must be key.
   bool Next(const char* key, const char** value, size_t* length) {
     const size_t k = std::strlen(key);
@@ -92,6 +100,30 @@ struct Fields {
     *value = P;
     *length = size_t(stop - P);
     P = stop;
+    return true;
+  }
+  // An optional field: true when absent, or present and sound.
+  bool Hash(const char* key, bool* present, uint64_t* value) {
+    const char* v;
+    size_t n;
+    const char* at = P;
+    if (!Next(key, &v, &n)) {
+      P = at;
+      *present = false;
+      return true;
+    }
+    *present = true;
+    return ParseHex64(std::string(v, n), value);
+  }
+  // Passes over fields a later version added: " key=value" words.
+  bool Rest() {
+    while (P != End) {
+      if (*P != ' ' || P + 1 == End || P[1] == ' ' || P[1] == '=') return false;
+      ++P;
+      bool key = false;
+      while (P != End && *P != ' ') key |= *P++ == '=';
+      if (!key) return false;
+    }
     return true;
   }
   bool Sizes(const char* key, FourSizes* s) {
@@ -161,6 +193,7 @@ void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
       out.append(hash);
       AppendSizes(out, "files", e.Set.Files);
       AppendSizes(out, "start", e.Sizes);
+      AppendClient(out, e);
       break;
     }
     case HistoryEvent::TKind::Merged:
@@ -169,10 +202,12 @@ void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
     case HistoryEvent::TKind::Undo:
       AppendSizes(out, "from", e.From);
       AppendSizes(out, "to", e.Sizes);
+      AppendClient(out, e);
       break;
     case HistoryEvent::TKind::Deleted:
     case HistoryEvent::TKind::Recovered:
     case HistoryEvent::TKind::Undone:
+    case HistoryEvent::TKind::Forgotten:
     case HistoryEvent::TKind::Unknown:
       break;
   }
@@ -216,7 +251,8 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
     e.Kind = HistoryEvent::TKind::Merge;
     if (!f.Next("set", &v, &n) ||
         !ParseHex64(std::string(v, n), &e.Set.IndexHash) ||
-        !f.Sizes("files", &e.Set.Files) || !f.Sizes("start", &e.Sizes))
+        !f.Sizes("files", &e.Set.Files) || !f.Sizes("start", &e.Sizes) ||
+        !f.Hash("client", &e.HasClient, &e.Client))
       return false;
   } else if (kind == "merged") {
     e.Kind = HistoryEvent::TKind::Merged;
@@ -227,15 +263,19 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
     e.Kind = HistoryEvent::TKind::Recovered;
   } else if (kind == "undo") {
     e.Kind = HistoryEvent::TKind::Undo;
-    if (!f.Sizes("from", &e.From) || !f.Sizes("to", &e.Sizes)) return false;
+    if (!f.Sizes("from", &e.From) || !f.Sizes("to", &e.Sizes) ||
+        !f.Hash("client", &e.HasClient, &e.Client))
+      return false;
   } else if (kind == "undone") {
     e.Kind = HistoryEvent::TKind::Undone;
+  } else if (kind == "forgotten") {
+    e.Kind = HistoryEvent::TKind::Forgotten;
   } else {
     e.Kind = HistoryEvent::TKind::Unknown;  // a later version's: its check
     *event = e;                             // holds, so the line is sound
     return true;
   }
-  if (!f.AtEnd()) return false;
+  if (!f.Rest()) return false;
   *event = e;
   return true;
 }

@@ -3,7 +3,10 @@
 // tore or garbled is known and ignored:
 //
 //   2025-01-02T03:04:05Z merge set=9f2c41d07be35a18 files=12,30,40,10
-//   start=24,500,400,700 #<16 hex digits>
+//   start=24,500,400,700 client=<16 hex digits> #<16 hex digits>
+//
+// A sound line may carry fields after those of its kind (a later version's):
+// they are passed over.
 //
 // Sizes are always in the archives' order (Archives.def): Animeinfo, Anime,
 // Graphicinfo, Graphic for the client; Ainfo, A, Ginfo, G for the set.
@@ -35,6 +38,8 @@ struct HistoryEvent {
     Undo,       // an undo begins: From (the merge's end sizes), Sizes (its
                 // start sizes, which the archives are cut back to)
     Undone,     // the archives are cut back
+    Forgotten,  // the pass or undo cut short is given up, the archives left
+                // as they were
     Unknown,    // a sound line of a kind this version does not know
   };
   TKind Kind = TKind::Unknown;
@@ -42,6 +47,11 @@ struct HistoryEvent {
   std::string Folder;
   SetIdentity Set;
   FourSizes Sizes, From;
+  // For Merge and Undo: the client as it stood (see ClientFingerprint), so
+  // that a later run cuts only that client. Lines of earlier versions have
+  // none.
+  bool HasClient = false;
+  uint64_t Client = 0;
 };
 
 // The line for the event, "\n" included, appended to out (which keeps its

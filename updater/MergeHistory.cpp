@@ -1,19 +1,57 @@
 #include "updater/MergeHistory.h"
 
+#include <cstring>
+
 #include "updater/Checksum.h"
 
 MergeHistory MergeHistory::Parse(const std::string& text) {
   MergeHistory h;
-  size_t at = 0;
-  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos;
-       at = nl + 1) {
-    HistoryEvent event;
-    if (!ParseHistoryLine(text.data() + at, nl - at, &event)) continue;
-    h.Apply(event);
-    h.SoundLength_ = int64_t(nl + 1);
-  }
-  // What follows the last newline was torn off in the middle of a line.
+  HistoryParser parser(h);
+  parser.Add(text.data(), text.size());
+  parser.End();
   return h;
+}
+
+void HistoryParser::Line(size_t length, bool newline) {
+  const int64_t end = Offset_ + int64_t(length) + (newline ? 1 : 0);
+  HistoryEvent event;
+  if (!Overlong_ &&
+      ParseHistoryLine(Partial_.data(), Partial_.size(), &event)) {
+    History_.Apply(event);
+    History_.SoundLength_ = end;
+    History_.EndsInNewline_ = newline;
+  }
+  Offset_ = end;
+  Partial_.clear();
+  Overlong_ = false;
+  Skipped_ = 0;
+}
+
+void HistoryParser::Add(const char* text, size_t length) {
+  const char* p = text;
+  const char* end = text + length;
+  while (p != end) {
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    const char* stop = nl ? nl : end;
+    if (!Overlong_ && Partial_.size() + size_t(stop - p) > kMaxLine) {
+      Overlong_ = true;
+      Skipped_ = Partial_.size();
+      Partial_.clear();
+    }
+    if (Overlong_)
+      Skipped_ += size_t(stop - p);
+    else
+      Partial_.append(p, stop);
+    if (!nl) return;
+    Line(Overlong_ ? Skipped_ : Partial_.size(), true);
+    p = nl + 1;
+  }
+}
+
+void HistoryParser::End() {
+  if (Overlong_ || !Partial_.empty())
+    Line(Overlong_ ? Skipped_ : Partial_.size(), false);
 }
 
 const MergeRecord* MergeHistory::LastMerge() const {
@@ -40,6 +78,12 @@ void MergeHistory::Apply(const HistoryEvent& e) {
       m.Time = e.Time;
       m.Set = e.Set;
       m.Start = e.Sizes;
+      m.HasClient = e.HasClient;
+      m.Client = e.Client;
+      if (Merges_.size() == kMaxMerges) {
+        EarlierMerges_ += Merges_.front().Completed;
+        Merges_.pop_front();
+      }
       Merges_.push_back(m);
       Pending_ = TPending::CutMerge;
       return;
@@ -73,9 +117,19 @@ void MergeHistory::Apply(const HistoryEvent& e) {
         }
       Pending_ = TPending::None;
       return;
+    case K::Forgotten:
+      if (Pending_ == TPending::CutMerge) Merges_.back().Forgotten = true;
+      if (Pending_ == TPending::CutMerge || Pending_ == TPending::CutUndo)
+        Pending_ = TPending::None;
+      return;
     case K::Unknown:
       return;
   }
+}
+
+std::string HistoryFileNameFor(const std::string& identity) {
+  return "client-" + Hex64(Fnv1a64Of(identity.data(), identity.size())) +
+         ".log";
 }
 
 std::string HistoryFileName(const std::string& fullPath, bool caseless) {

@@ -94,13 +94,11 @@ void ClientWriters::RollBack(const std::string& cause) {
                        TUpdateAction::None, std::current_exception());
 }
 
-ClientCounters::ClientCounters(const ClientArchives& files,
-                               const UpdatePaths& paths,
-                               const ClientTails& tails)
-    : Graphic(paths.Graphic, files[TArchive::Graphic]->Size()),
-      Graphicinfo(paths.Graphicinfo, tails.Graphicinfo.Whole),
-      Anime(paths.Anime, files[TArchive::Anime]->Size()),
-      Animeinfo(paths.Animeinfo, tails.Animeinfo.Whole) {}
+ClientCounters::ClientCounters(const UpdatePaths& paths, const FourSizes& start)
+    : Graphic(paths.Graphic, start[TArchive::Graphic]),
+      Graphicinfo(paths.Graphicinfo, start[TArchive::Graphicinfo]),
+      Anime(paths.Anime, start[TArchive::Anime]),
+      Animeinfo(paths.Animeinfo, start[TArchive::Animeinfo]) {}
 
 namespace {
 

@@ -63,11 +63,10 @@ class ClientWriters {
   ArchiveWriter Graphicinfo, Anime, Animeinfo;
 };
 
-// The client archives as a check counts them.
+// The client archives as a check counts them, from given sizes.
 class ClientCounters {
  public:
-  ClientCounters(const ClientArchives& files, const UpdatePaths& paths,
-                 const ClientTails& tails);
+  ClientCounters(const UpdatePaths& paths, const FourSizes& start);
 
   const CountingArchive& operator[](TArchive archive) const;
 

@@ -56,37 +56,46 @@ std::string ChineseText(TUpdateErrorId id, const std::vector<std::string>& a,
       return "更新尚未成功完成，不能删除更新档：" + arg(0);
     case TUpdateErrorId::NoHistoryFolder:
       return "系统没有给出保存更新记录的文件夹（可用环境变量 "
-             "GRAPHIC_UPDATER_HISTORY 指定）";
+             "GRAPHIC_UPDATER_HISTORY 指定一个完整路径）";
+    // The refusals of the history: short, in the user's time, each with
+    // what to do (the command line tells the details).
     case TUpdateErrorId::CutMergeOutOfBounds:
-      return "于 " + arg(0) +
-             " 开始的一次更新中途被打断，但客户端文件已不是它" +
-             "可能留下的样子：" + arg(1) + " 现为 " + arg(2) + " 字节，应在 " +
-             arg(3) + " 字节到 " + arg(4) +
-             " 字节之间；没有做任何改动（更新记录：" + arg(5) + "）";
+    case TUpdateErrorId::CutMergeShrunk:
+      return arg(6) +
+             " 开始的更新曾被打断，但客户端文件此后已有改动，无法安全地"
+             "补完它，所以没有做任何改动。请在客户端根目录运行 "
+             "graphic-updater --forget 放弃那次更新，再重新更新。";
+    case TUpdateErrorId::CutMergeOtherClient:
+      return arg(6) +
+             " 开始的更新曾被打断，但现在的客户端文件已不是当时的那些，"
+             "无法安全地补完它，所以没有做任何改动。请放回原来的客户端"
+             "文件，或在客户端根目录运行 graphic-updater --forget "
+             "放弃那次更新，再重新更新。";
     case TUpdateErrorId::CutMergeOtherSet:
-      return "于 " + arg(0) +
-             " 开始的一次更新中途被打断，它用的是另一个更新档，" +
-             "且客户端文件此后已有增长：" + arg(1) + " 由 " + arg(3) +
-             " 字节变为 " + arg(2) +
-             " 字节；没有做任何改动。请放回那个更新档再运行以完成它，或删除更新"
-             "记录 " +
-             arg(4) + " 后照常更新（那次更新便不再恢复）";
+      return arg(6) +
+             " 开始的更新曾被打断，它用的是另一个更新档，所以没有做任何"
+             "改动。请放回那个更新档运行一次以补完它，或在客户端根目录"
+             "运行 graphic-updater --forget 放弃那次更新。";
     case TUpdateErrorId::CutUndoOutOfBounds:
-      return "于 " + arg(0) +
-             " 开始的一次撤销中途被打断，但客户端文件已不是它" +
-             "可能留下的样子：" + arg(1) + " 现为 " + arg(2) + " 字节，应在 " +
-             arg(3) + " 字节到 " + arg(4) +
-             " 字节之间；没有做任何改动（更新记录：" + arg(5) + "）";
+    case TUpdateErrorId::CutUndoOtherClient:
+      return arg(6) +
+             " 开始的撤销曾被打断，但客户端文件此后已有改动，无法安全地"
+             "补完它，所以没有做任何改动。请在客户端根目录运行 "
+             "graphic-updater --forget 放弃那次撤销。";
     case TUpdateErrorId::NothingToUndo:
       return "没有可以撤销的更新：" + arg(0);
     case TUpdateErrorId::UndoAfterCutMerge:
-      return "于 " + arg(0) +
-             " 开始的一次更新中途被打断，尚未完成：请先放回它的" +
-             "更新档并运行本程序完成它，再撤销";
+      return arg(6) +
+             " 开始的更新曾被打断，尚未补完。请放回它的更新档运行一次以"
+             "补完它，或运行 graphic-updater --forget 放弃它，再撤销。";
     case TUpdateErrorId::UndoMovedOn:
-      return "无法撤销于 " + arg(0) + " 开始的更新：客户端文件此后已有改动：" +
-             arg(1) + " 现为 " + arg(2) + " 字节，那次更新完成时为 " + arg(3) +
-             " 字节";
+      return "无法撤销 " + arg(6) + " 开始的更新：客户端文件此后已有改动。";
+    case TUpdateErrorId::UndoOtherClient:
+      return "无法撤销 " + arg(6) +
+             " 开始的更新：现在的客户端文件已不是那次更新时的那些。";
+    case TUpdateErrorId::HistoryUnwritable:
+      return "更新记录无法写入，而其中记有一次未完成的更新或撤销；为免"
+             "重复更新，没有做任何改动。请让更新记录可以写入后再运行。";
   }
   return arg(0);
 }

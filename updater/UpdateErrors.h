@@ -27,20 +27,29 @@ enum class TUpdateErrorId {
   Closed,          // Args: the folder
   OpenedForCheck,  // Args: the folder
   NotMerged,       // Args: Ainfo.bin
-  // The merge history (see MergeHistory.h). Times read "2025-01-02
-  // 03:04:05 UTC"; sizes are in bytes.
-  NoHistoryFolder,      // the system names no folder to keep it in
-  CutMergeOutOfBounds,  // Args: when the cut pass began, a client archive,
-                        // its size, the least and most that pass could
-                        // have left, the history file
-  CutMergeOtherSet,     // Args: when the cut pass (of another set) began, a
-                        // client archive, its size, its size then, the
-                        // history file
-  CutUndoOutOfBounds,   // Args: as CutMergeOutOfBounds, for an undo
-  NothingToUndo,        // Args: the client folder
-  UndoAfterCutMerge,    // Args: when the cut pass began
-  UndoMovedOn,          // Args: when the merge began, a client archive, its
-                        // size, the size the merge left
+  // The merge history (see MergeHistory.h). The refusals of a pass or undo
+  // cut short carry, in this order: when it began ("2025-01-02 03:04:05
+  // UTC"), a client archive, its size, the least and most it could be (in
+  // bytes), the history file, when it began in the user's time ("2025年1月2日
+  // 11:04", for the window), and the client folder; those that name no
+  // archive leave its three places empty.
+  NoHistoryFolder,      // the system names none, or a relative one
+  CutMergeOutOfBounds,  // a cut pass, its set present, an archive past what
+                        // it could have appended
+  CutMergeShrunk,       // a cut pass, an archive below where it began
+                        // (the least), another above it
+  CutMergeOtherSet,     // a cut pass of another set, the animation index
+                        // grown since (the least: its size then)
+  CutMergeOtherClient,  // a cut pass, on archives not those it began on
+  CutUndoOutOfBounds,   // as CutMergeOutOfBounds, for an undo
+  CutUndoOtherClient,
+  NothingToUndo,      // Args: the client folder
+  UndoAfterCutMerge,  // as the refusals above
+  UndoMovedOn,        // as the refusals above; the least and most: the
+                      // size the merge left
+  UndoOtherClient,    // as the refusals above
+  HistoryUnwritable,  // Args: the history file; Cause: why it cannot be
+                      // written
 };
 
 // What a refused call was asked to do, for the state errors.
@@ -65,6 +74,15 @@ class EUpdateError : public Exception {
 class EInterrupted : public EUpdateError {
  public:
   EInterrupted() : EUpdateError(TUpdateErrorId::Interrupted, {}) {}
+};
+
+// An undo was told to stop: before its first cut, having changed nothing,
+// or between two cuts, leaving the rest to the next --undo or merge.
+class EUndoInterrupted : public EUpdateError {
+ public:
+  explicit EUndoInterrupted(bool midway)
+      : EUpdateError(TUpdateErrorId::Interrupted, {}), Midway(midway) {}
+  bool Midway;  // an archive was cut already
 };
 
 // Where in the update set a pass was: the animation record, its action,

@@ -7,6 +7,7 @@
 #include "updater/HistoryFile.h"
 #include "updater/MergePass.h"
 #include "updater/Records.h"
+#include "updater/RefusalError.h"
 #include "updater/UpdateErrors.h"
 
 uint8_t Updater::TransferBuffer[Updater::TransferBufferSize];
@@ -55,16 +56,32 @@ ClientArchives Updater::Client() {
 bool Updater::Open(TAccess access) {
   if (State_ != TState::Created)
     throw EUpdateError(TUpdateErrorId::AlreadyOpen, {Paths_.Ainfo});
+  // What a run cut short between the deletions of a merged set left of it
+  // is deleted, rather than taken for a set to open (or merge again).
   if (!FileSystem_.FileExists(Paths_.Ainfo)) {
     State_ = TState::NoUpdateSet;
+    DeleteLeftovers();
     return false;
   }
   State_ = TState::OpenFailed;
   UpdateIndexSize = FileSystem_.FileSizeByName(Paths_.Ainfo);
   // One after the other, in the archives' order: the update set, then the
   // client archives.
-  for (TArchive k : kArchives)
-    In(k) = FileSystem_.OpenFile(Paths_.Update(k), fmOpenRead);
+  for (TArchive k : kArchives) {
+    try {
+      In(k) = FileSystem_.OpenFile(Paths_.Update(k), fmOpenRead);
+    } catch (const EFOpenError&) {
+      // The index without the rest: what a run cut short between the
+      // deletions of a merged set left of it is deleted, rather than
+      // refused at every later start.
+      if (!FileSystem_.FileExists(Paths_.Update(k)) && DeleteLeftovers()) {
+        for (TArchive j : kArchives) In(j).reset();
+        State_ = TState::NoUpdateSet;
+        return false;
+      }
+      throw;
+    }
+  }
   const TFileMode client =
       access == TAccess::CheckOnly ? fmOpenRead : fmOpenReadWrite;
   for (TArchive k : kArchives)
@@ -116,9 +133,39 @@ void Updater::Merge(const TProgressEvent& OnProgress) {
 
 MergeTotals Updater::Check(const TProgressEvent& OnProgress) {
   RequireReady(TUpdateAction::Check);
-  MergeTotals totals = CheckWalk(OnProgress);
-  PlanCheck(totals);
-  return totals;
+  Recovered_.clear();
+  MergedBefore_ = false;
+  Repairs_.clear();
+  const FourSizes now = ClientSizes();
+  const RecoveryPlan plan = PlanFromHistory();
+  using A = RecoveryPlan::TAction;
+  switch (plan.Action) {
+    case A::Refuse:
+      throw RefusalError(plan.Refused, Paths_, History_->Path());
+    case A::DeleteOnly: {
+      Note(RecoveryNote::TKind::MergedBefore, plan, now);
+      MergedBefore_ = true;
+      MergeTotals t;
+      t.Start = now;
+      if (OnProgress) OnProgress(100);
+      return t;
+    }
+    case A::CutBack:
+    case A::FinishUndo:
+      // The merge would start where the cut leaves the archives; the cut
+      // takes any partial record with it.
+      Note(plan.Action == A::CutBack ? RecoveryNote::TKind::CutBack
+                                     : RecoveryNote::TKind::UndoFinished,
+           plan, now);
+      return CountFrom(plan.CutTo, OnProgress);
+    case A::Settle:
+      Note(RecoveryNote::TKind::Settled, plan, now);
+      break;
+    case A::Merge:
+    case A::NeedFigures:
+      break;
+  }
+  return CheckWalk(OnProgress);
 }
 
 void Updater::StopIfAsked() const { ::StopIfAsked(StopRequest); }
@@ -180,11 +227,19 @@ MergeTotals Updater::MergeWalk(const TProgressEvent& OnProgress) {
 
 MergeTotals Updater::CheckWalk(const TProgressEvent& OnProgress) {
   const ClientTails tails = TailsToCut(false);
+  FourSizes start = ClientSizes();
+  start[TArchive::Animeinfo] = tails.Animeinfo.Whole;
+  start[TArchive::Graphicinfo] = tails.Graphicinfo.Whole;
+  return CountFrom(start, OnProgress);
+}
+
+MergeTotals Updater::CountFrom(const FourSizes& start,
+                               const TProgressEvent& OnProgress) {
   const PassBuffers buffers(BufferSizes, TransferBuffer, TransferBufferSize);
   UpdateSetInput in(UpdateSet(), buffers, false);
-  ClientCounters out(Client(), Paths_, tails);
+  ClientCounters out(Paths_, start);
   MergeTotals t;
-  t.Start = StartSizesOf(out);
+  t.Start = start;
   WalkUpdateSet(in, out, UpdateIndexSize, Paths_, OnProgress, StopRequest, t);
   StopIfAsked();
   const FourSizes end = SizesOf(out);
@@ -199,11 +254,19 @@ void Updater::Finish() {
   UndeletedFiles_.clear();
   // Deleted while still held: once released, another copy of the tool could
   // open the set and merge it a second time before it is gone.
-  for (TArchive k : kArchives)
-    if (!FileSystem_.RemoveFile(Paths_.Update(k)))
-      UndeletedFiles_.push_back(Paths_.Update(k));
+  for (TArchive k : kArchives) {
+    long code = 0;
+    if (!FileSystem_.RemoveFile(Paths_.Update(k), &code))
+      UndeletedFiles_.push_back(ErrorDetail(
+          Paths_.Update(k), code ? FileFaultOf(code) : TFileFault::None, code));
+  }
+  // The removals on the device before the history says they were made:
+  // else a power cut could bring the set back after the history had let go
+  // of it, and the next run would merge it a second time.
+  const bool durable = FileSystem_.FlushFolder(Paths_.Root);
   // Without its index the set is gone for every later run.
-  if (UndeletedFiles_.empty() || UndeletedFiles_[0] != Paths_.Ainfo) {
+  if (durable &&
+      (UndeletedFiles_.empty() || UndeletedFiles_[0].Path != Paths_.Ainfo)) {
     HistoryEvent deleted;
     deleted.Kind = HistoryEvent::TKind::Deleted;
     Record(deleted, -1);

@@ -15,6 +15,7 @@
 #include "updater/MergeTotals.h"
 #include "updater/PassBuffers.h"
 #include "updater/Paths.h"
+#include "updater/Recovery.h"
 #include "updater/TornTail.h"
 #include "updater/UpdateErrors.h"
 
@@ -22,9 +23,19 @@ class HistoryFile;
 
 // What the start of a merge did (or, for a check, would do) to finish what
 // the history says an earlier run left unfinished.
+// Update files that a run cut short between the deletions of a merged set
+// left behind, deleted by the next run (see Updater::Open).
+struct LeftoverDeletion {
+  int64_t Time = 0;  // when the merge of that set began
+  std::vector<std::string> Deleted;
+  std::vector<ErrorDetail> Undeleted;  // with the system's reason
+};
+
 struct RecoveryNote {
   enum class TKind {
     CutBack,       // a pass cut short: its appended bytes were cut off
+    Settled,       // a pass cut short, none of whose bytes were left (the
+                   // archives were put back to before it): nothing cut
     MergedBefore,  // a pass that ended before its set was deleted: the set
                    // is deleted, nothing appended
     UndoFinished,  // an undo cut short: finished
@@ -62,13 +73,21 @@ class Updater {
   // opens all eight files (raising EFOpenError at the first that fails),
   // then the client's merge history (see HistoryFile.h; for a merge it is
   // created if missing). Opened for CheckOnly, the Updater refuses to Merge.
+  // Without an update index, the rest of a set whose merge the history
+  // records is deleted, when a run cut short between the deletions left it
+  // (the files' sizes those of that set, the archives where it left them):
+  // see Leftovers. A history that cannot be written is still read: a merge
+  // then refuses to go on while it records a pass or undo cut short
+  // (HistoryUnwritable), rather than merge a set twice.
   bool Open(TAccess access = TAccess::Merge);
-  // First finishes what the history says an earlier run left unfinished:
-  // an undo cut short is completed; the bytes of a pass cut short are cut
-  // off (when the archives are within what that pass could have left; it
-  // refuses otherwise, touching nothing); a pass that ended before its
-  // update set was deleted makes this merge append nothing (progress goes
-  // to 100 and Finish deletes the set). Then appends every animation of
+  // First finishes what the history says an earlier run left unfinished,
+  // before anything else reads the client archives: an undo cut short is
+  // completed; the bytes of a pass cut short are cut off (on the client it
+  // began on, when the archives are within what that pass could have left,
+  // as a walk from where it began counts it; it refuses otherwise, touching
+  // nothing, and says what to do); a pass that ended before its update set
+  // was deleted makes this merge append nothing (progress goes to 100 and
+  // Finish deletes the set). Then appends every animation of
   // the update set to the client archives. A torn tail of a client index is
   // cut off first (see TornTail.h). Any failure restores the client
   // archives to their sizes at the start (after that cut) and raises; the
@@ -80,9 +99,10 @@ class Updater {
   // sizes are those a merge would start from, after any recovery (see
   // Recovered).
   MergeTotals Check(const TProgressEvent& OnProgress = nullptr);
-  // Deletes the update set, records that in the history, then closes the
-  // files. Raises nothing except when called before a completed Merge. The
-  // file layer must let a file held in read mode be deleted by its holder.
+  // Deletes the update set, puts the deletions on the device, records them
+  // in the history (once the update index is gone), then closes the files.
+  // Raises nothing except when called before a completed Merge. The file
+  // layer must let a file held in read mode be deleted by its holder.
   void Finish();
 
   TState State() const { return State_; }
@@ -90,10 +110,12 @@ class Updater {
   const UpdatePaths& Paths() const { return Paths_; }
   // Torn index tails found by the last Merge (cut off) or Check (would be).
   const std::vector<TornTail>& Repairs() const { return Repairs_; }
-  // Update files that Finish could not delete.
-  const std::vector<std::string>& UndeletedFiles() const {
+  // Update files that Finish could not delete, and why.
+  const std::vector<ErrorDetail>& UndeletedFiles() const {
     return UndeletedFiles_;
   }
+  // What Open found left of a merged set and deleted; empty when nothing.
+  const LeftoverDeletion& Leftovers() const { return Leftovers_; }
   // What the last Merge finished first (or Check found a merge would).
   const std::vector<RecoveryNote>& Recovered() const { return Recovered_; }
   // True when the last Merge found its set merged already and appended
@@ -127,20 +149,31 @@ class Updater {
 
  private:
   void RequireReady(TUpdateAction action);
-  // The pass itself: appending, or counting what it would append.
+  // The pass itself: appending, or counting what it would append from the
+  // client as it is, or from given sizes.
   MergeTotals MergeWalk(const TProgressEvent& OnProgress);
   MergeTotals CheckWalk(const TProgressEvent& OnProgress);
+  MergeTotals CountFrom(const FourSizes& start,
+                        const TProgressEvent& OnProgress);
   PerArchive<TStream*> UpdateSet();
   ClientTails TailsToCut(bool write);
   void StopIfAsked() const;
 
   // The history's part (UpdaterHistory.cpp).
   void OpenHistory(bool toAppend);
+  // True when it deleted the update index too.
+  bool DeleteLeftovers();
+  uint64_t IndexHashOf();
   SetIdentity IdentifySet();
   FourSizes ClientSizes();
+  // What the history leaves to do first; reads the set and the client.
+  RecoveryPlan PlanFromHistory();
+  bool SameClient(const FourSizes& at, uint64_t fingerprint);
+  void Note(RecoveryNote::TKind kind, const RecoveryPlan& plan,
+            const FourSizes& now);
+  void RequireWritableHistory();
   // False when the set turns out merged already.
   bool RecoverFromHistory();
-  void PlanCheck(MergeTotals& totals);
   // Records an event; a failure gives up the history for this run, first
   // cutting it back to `cutTo` (when not negative).
   void Record(const HistoryEvent& event, int64_t cutTo);
@@ -154,9 +187,11 @@ class Updater {
   TState State_ = TState::Created;
   TAccess Access_ = TAccess::Merge;
   MergeTotals Totals_;
-  std::vector<std::string> UndeletedFiles_;
+  std::vector<ErrorDetail> UndeletedFiles_;
+  LeftoverDeletion Leftovers_;
   std::vector<TornTail> Repairs_;
   std::unique_ptr<HistoryFile> History_;  // null: no history in this run
+  bool HistoryWritable_ = false;          // else History_ was only read
   std::exception_ptr HistoryProblem_;
   std::string HistoryPath_;
   SetIdentity Present_;     // the update set, once identified

@@ -5,5 +5,6 @@
 
 // The message as the error display shows it: "." is appended when the last
 // character sorts after "." (so "error" and "错误！" gain one, while "done.",
-// "done!" and "" stay as they are).
+// "done!", "完成。" and "" stay as they are: the Chinese full stop counts
+// as one).
 std::wstring ErrorDisplayText(const std::wstring& message);

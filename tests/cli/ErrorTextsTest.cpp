@@ -17,6 +17,7 @@
 #include "platform/StateFolder.h"
 #include "tests/support/Fixture.h"
 #include "tests/support/HistoryFixture.h"
+#include "updater/RefusalError.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
 
@@ -64,14 +65,16 @@ void DiskFull(MemoryFileSystem& fs, const UpdatePaths& p) {
 
 // A pass of OneFrame() (5 bytes of graphic data to append) begun and cut
 // short, by the history where the tool looks for it; the graphic data file
-// then grown by `grown` bytes.
+// then grown by `grown` bytes, and the animation index by one record when
+// `animation`.
 void CutPass(MemoryFileSystem& fs, const UpdatePaths& p, bool sameSet,
-             size_t grown) {
+             size_t grown, bool animation = false) {
   SetIdentity set = IdentityOf(OneFrame());
   if (!sameSet) set.IndexHash ^= 1;
   PutHistory(fs, UserStateFolder(), p.Root,
              {MergeBegun(set, ClientSizesOf(OneFrame()))});
   fs.Get(p.Graphic).resize(fs.Get(p.Graphic).size() + grown, 9);
+  if (animation) fs.Get(p.Animeinfo).resize(fs.Get(p.Animeinfo).size() + 12);
 }
 
 const ErrorCase kCases[] = {
@@ -139,34 +142,43 @@ const ErrorCase kCases[] = {
        CutPass(fs, p, true, 100);
      },
      Merge,
-     "于 2023-11-14 22:13:20 UTC 开始的一次更新中途被打断，但客户端文件已不是它"
-     "可能留下的样子：{Graphic} 现为 800 字节，应在 700 字节到 705 字节之间；"
-     "没有做任何改动（更新记录：{History}）",
+     "{Local} "
+     "开始的更新曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
+     "没有做任何改动。请在客户端根目录运行 graphic-updater --forget 放弃那次"
+     "更新，再重新更新。",
      "a merge begun 2023-11-14 22:13:20 UTC was cut short, but the client "
      "archives are not as it could have left them: {Graphic} is 800 bytes, "
      "where that merge left it between 700 bytes and 705 bytes; nothing was "
-     "changed (the history: {History})",
+     "changed. If the archives were changed since on purpose, run "
+     "`graphic-updater --forget .` to give that merge up (the archives stay "
+     "as they are), then merge again (the history: {History})",
      "于 2023-11-14 22:13:20 UTC 开始的一次更新中途被打断，但客户端文件已不是它"
      "可能留下的样子：{Graphic} 现为 800 字节，应在 700 字节到 705 字节之间；"
-     "没有做任何改动（更新记录：{History}）"},
+     "没有做任何改动。如果客户端文件是有意改动的，请运行 graphic-updater "
+     "--forget . 放弃那次更新（客户端文件保持现状），再重新更新（更新记录："
+     "{History}）"},
     {"a cut pass of another set",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
-       CutPass(fs, p, false, 3);
+       CutPass(fs, p, false, 3, true);
      },
      Merge,
-     "于 2023-11-14 22:13:20 UTC 开始的一次更新中途被打断，它用的是另一个更新"
-     "档，且客户端文件此后已有增长：{Graphic} 由 700 字节变为 703 字节；没有做"
-     "任何改动。请放回那个更新档再运行以完成它，或删除更新记录 {History} 后照常"
-     "更新（那次更新便不再恢复）",
+     "{Local} "
+     "开始的更新曾被打断，它用的是另一个更新档，所以没有做任何改动。请放回"
+     "那个更新档运行一次以补完它，或在客户端根目录运行 graphic-updater "
+     "--forget "
+     "放弃那次更新。",
      "a merge of another update set, begun 2023-11-14 22:13:20 UTC, was cut "
-     "short, and the client archives have grown since it began: {Graphic} is "
-     "703 bytes, was 700 bytes; nothing was changed. Put that update set back "
-     "and run again to complete it, or delete the history {History} to merge "
-     "without recovering it",
+     "short, and the animations it appended may be in the client archives: "
+     "{Animeinfo} is 36 bytes, was 24 bytes; nothing was changed. Put that "
+     "update set back and run again to complete it, or run `graphic-updater "
+     "--forget .` to give it up (what it appended stays in the archives) (the "
+     "history: {History})",
      "于 2023-11-14 22:13:20 UTC 开始的一次更新中途被打断，它用的是另一个更新"
-     "档，且客户端文件此后已有增长：{Graphic} 由 700 字节变为 703 字节；没有做"
-     "任何改动。请放回那个更新档再运行以完成它，或删除更新记录 {History} 后照常"
-     "更新（那次更新便不再恢复）"},
+     "档，且它追加的动画可能已在客户端文件中：{Animeinfo} 由 24 字节变为 36 "
+     "字节；"
+     "没有做任何改动。请放回那个更新档再运行以补完它，或运行 graphic-updater "
+     "--forget . "
+     "放弃它（它追加的内容留在客户端文件中）（更新记录：{History}）"},
     {"a merge before the update set is open", nullptr,
      [](Updater& u) { u.Merge(nullptr); }, "没有打开更新档，无法更新：{Ainfo}",
      "no update set is open, cannot merge: {Ainfo}",
@@ -205,12 +217,16 @@ const ErrorCase kCases[] = {
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.Name; }
 
+// When the cut passes began, as the window says it.
+const std::string kLocal = ReadableLocalChinese(kSomeTime);
+
 std::string WithPaths(std::string text, const UpdatePaths& p,
                       const std::string& history) {
   const std::pair<const char*, const std::string*> names[] = {
-      {"{Ainfo}", &p.Ainfo},     {"{Ginfo}", &p.Ginfo},
-      {"{Anime}", &p.Anime},     {"{Graphicinfo}", &p.Graphicinfo},
-      {"{Graphic}", &p.Graphic}, {"{History}", &history}};
+      {"{Ainfo}", &p.Ainfo},         {"{Ginfo}", &p.Ginfo},
+      {"{Anime}", &p.Anime},         {"{Graphicinfo}", &p.Graphicinfo},
+      {"{Graphic}", &p.Graphic},     {"{History}", &history},
+      {"{Animeinfo}", &p.Animeinfo}, {"{Local}", &kLocal}};
   for (const auto& [name, path] : names)
     for (size_t at; (at = text.find(name)) != std::string::npos;)
       text.replace(at, std::string(name).size(), *path);

@@ -92,7 +92,7 @@ one_language() {  # en|zh TEXT
     ! grep -qP '[\x{3000}-\x{9fff}\x{ff00}-\x{ffef}]' <<<"$2"
   else
     ! sed -E -e 's/graphic-updater|Stream (read|write) error|Cannot open file//g' \
-        -e 's/--(check|verify|history|undo|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows//g' \
+        -e 's/--(check|verify|history|undo|forget|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows//g' \
         -e 's/GRAPHIC_UPDATER_HISTORY|XDG_STATE_HOME|GraphicUpdater|\.local\/state|UTC//g' \
         -e 's/[0-9a-f]{16}//g' -e 's/[A-Za-z_0-9.\/\\:-]*\.log//g' \
         -e 's/[A-Za-z_0-9./\\]*('"$names"')[A-Za-z_0-9./\\]*//g' \

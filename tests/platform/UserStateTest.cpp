@@ -28,6 +28,12 @@ TEST(StateFolder, ThePosixRule) {
       {"", "/x/state", "/home/u", "/x/state/graphic-updater"},
       {nullptr, nullptr, nullptr, ""},
       {nullptr, nullptr, "", ""},
+      // Relative, they would put the history wherever the tool is started:
+      // inside a client folder, say. Never used.
+      {"state", "/x/state", "/home/u", ""},
+      {"./state", nullptr, "/home/u", ""},
+      {nullptr, nullptr, ".", ""},
+      {nullptr, "state", "home", ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(PosixStateFolder(c.Own, c.Xdg, c.Home), c.Want)
@@ -51,8 +57,15 @@ void SetVariable(const char* name, const char* value) {
 TEST(StateFolder, TheVariableFirstThenTheSystemsFolder) {
   const char* saved = std::getenv(kStateFolderVariable);
   const std::string keep = saved ? saved : "";
-  SetVariable(kStateFolderVariable, "/tests/here");
-  EXPECT_EQ(UserStateFolder(), "/tests/here");
+#ifdef _WIN32
+  const char* absolute = "C:\\tests\\here";
+#else
+  const char* absolute = "/tests/here";
+#endif
+  SetVariable(kStateFolderVariable, absolute);
+  EXPECT_EQ(UserStateFolder(), absolute);
+  SetVariable(kStateFolderVariable, "tests\\here");
+  EXPECT_EQ(UserStateFolder(), "");
   SetVariable(kStateFolderVariable, nullptr);
   const std::string own = UserStateFolder();
 #ifdef _WIN32
@@ -67,6 +80,14 @@ TEST(StateFolder, TheVariableFirstThenTheSystemsFolder) {
   SetVariable(kStateFolderVariable, saved ? keep.c_str() : nullptr);
 }
 
+TEST(StateFolder, AbsoluteWindowsPaths) {
+  for (const char* yes :
+       {"C:\\x", "z:/x", "\\\\server\\share", "//server/share"})
+    EXPECT_TRUE(IsAbsoluteWindowsPath(yes)) << yes;
+  for (const char* no : {"", "x", ".\\x", "C:x", "C:", "\\x", "/x"})
+    EXPECT_FALSE(IsAbsoluteWindowsPath(no)) << no;
+}
+
 // The system's clock as the C++ library reads it, to the minute (the two
 // readings come moments apart): the epoch and units are right.
 TEST(Clock, SecondsSince1970) {
@@ -75,6 +96,19 @@ TEST(Clock, SecondsSince1970) {
           std::chrono::system_clock::now().time_since_epoch())
           .count();
   EXPECT_LT(std::abs(SecondsSinceEpoch() - library), 60);
+}
+
+// The user's clock differs from UTC by the time zone's offset: at most a
+// day, to the minute (zones are whole quarter hours).
+TEST(Clock, LocalTimeIsUtcShiftedByAZone) {
+  const int64_t t = 1700000000;  // 2023-11-14 22:13:20 UTC
+  TLocalTime l;
+  ASSERT_TRUE(LocalTimeOf(t, &l));
+  EXPECT_EQ(l.Second, 20);
+  EXPECT_EQ(l.Minute % 15, 13 % 15);
+  EXPECT_TRUE(l.Year == 2023 && l.Month == 11 && l.Day >= 14 && l.Day <= 15)
+      << l.Year << "-" << l.Month << "-" << l.Day;
+  EXPECT_FALSE(l.Day == 15 && l.Hour >= 22);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/robustness/CutFileSystem.h"
 
+#include <algorithm>
 #include <random>
 
 #include "platform/ForwardingStream.h"
@@ -79,10 +80,42 @@ int64_t CutFileSystem::FileSizeByName(const std::string& path) {
   return Inner.FileSizeByName(path);
 }
 
-bool CutFileSystem::RemoveFile(const std::string& path) {
+bool CutFileSystem::RemoveFile(const std::string& path, long* systemCode) {
   DeletedAt[path] = Changes;
   Before(true);
-  return Inner.RemoveFile(path);
+  const bool had = Inner.Has(path);
+  const Bytes before =
+      had ? (Durable_.count(path) ? Durable_[path] : Inner.Get(path)) : Bytes();
+  const bool removed = Inner.RemoveFile(path, systemCode);
+  if (removed && had) PendingDeletions_[path] = before;
+  return removed;
+}
+
+void CutFileSystem::RenameFile(const std::string& from, const std::string& to) {
+  Before(true);
+  Inner.RenameFile(from, to);
+  if (Durable_.count(from)) {
+    Durable_[to] = Durable_[from];
+    Durable_.erase(from);
+  }
+  Pending_[to] = Pending_[from];
+  Pending_.erase(from);
+}
+
+bool CutFileSystem::FlushFolder(const std::string& path) {
+  Before(true);
+  for (auto d = PendingDeletions_.begin(); d != PendingDeletions_.end();) {
+    const size_t cut = d->first.find_last_of("/\\");
+    const std::string folder =
+        cut == std::string::npos ? "." : d->first.substr(0, cut);
+    d = folder == path ? PendingDeletions_.erase(d) : std::next(d);
+  }
+  return Inner.FlushFolder(path);
+}
+
+std::string CutFileSystem::FolderIdentity(const std::string& path) {
+  Before(false);
+  return Inner.FolderIdentity(path);
 }
 
 void CutFileSystem::CreateFolder(const std::string& path) {
@@ -101,16 +134,21 @@ void CutFileSystem::Restore(TAfter how, uint64_t seed,
   for (auto& [path, durable] : Durable_) {
     if (how == TAfter::Keep) continue;  // the memory files are the disk
     if (!Inner.Has(path)) continue;     // deleted, and gone for good
-    if (how == TAfter::Torn) {
-      Bytes disk = Inner.Get(path);
+    const Bytes& now = Inner.Get(path);
+    if (how == TAfter::Torn || how == TAfter::Zeroed) {
+      // Only a part of the file's last write, when it was at the end.
+      size_t size = now.size();
       const std::vector<TPending>& pending = Pending_[path];
       if (!pending.empty() && !pending.back().Truncate &&
           pending.back().Length > 1 &&
-          size_t(pending.back().At) + pending.back().Length == disk.size()) {
-        disk.resize(size_t(pending.back().At) +
-                    size_t(random() % pending.back().Length));
-        Inner.Put(path, disk);
-      }
+          size_t(pending.back().At) + pending.back().Length == size)
+        size = size_t(pending.back().At) +
+               size_t(random() % pending.back().Length);
+      // Zeroed: the new size, but none of the bytes not flushed.
+      Bytes disk = how == TAfter::Torn ? now : durable;
+      disk.resize(std::min(disk.size(), size));
+      disk.resize(size);
+      Inner.Put(path, disk);
       continue;
     }
     Bytes disk = durable;
@@ -125,7 +163,6 @@ void CutFileSystem::Restore(TAfter how, uint64_t seed,
       }
       if (disk.size() < size_t(p.At) + p.Length)
         disk.resize(size_t(p.At) + p.Length);
-      const Bytes& now = Inner.Get(path);
       for (size_t k = 0; k < p.Length; ++k)
         disk[size_t(p.At) + k] =
             fate == TAfter::Garble || p.At + k >= now.size()
@@ -133,5 +170,10 @@ void CutFileSystem::Restore(TAfter how, uint64_t seed,
                 : now[size_t(p.At) + k];
     }
     Inner.Put(path, disk);
+  }
+  for (const auto& [path, bytes] : PendingDeletions_) {
+    const bool back =
+        how == TAfter::Drop || (how == TAfter::Mixed && random() % 2 == 0);
+    if (back && !Inner.Has(path)) Inner.Put(path, bytes);
   }
 }

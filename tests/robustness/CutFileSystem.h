@@ -1,10 +1,12 @@
 // A file layer that loses power: it passes every call to a memory file
 // system, remembers what each file held at its last flush and the writes
 // and cuts made since, and at a chosen change (a write, flush, truncation,
-// deletion, or the creation of a file or folder) stops everything. A file or
-// folder once created stays, empty until flushed (the backends make the
-// folder's entry durable). Restore then puts on the "disk" what a power cut may
-// leave: every unflushed change dropped, kept or garbled.
+// deletion, rename, flush of a folder, or the creation of a file or folder)
+// stops everything. A file or folder once created stays, empty until
+// flushed (the backends make the folder's entry durable), and so does a
+// rename; a deletion stays only once its folder is flushed. Restore then
+// puts on the "disk" what a power cut may leave: every unflushed change
+// dropped, kept or garbled.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,7 @@ struct PowerCut {};
 
 class CutFileSystem : public TFileSystem {
  public:
-  enum class TAfter { Drop, Keep, Garble, Mixed, Torn };
+  enum class TAfter { Drop, Keep, Garble, Mixed, Torn, Zeroed };
 
   explicit CutFileSystem(MemoryFileSystem& inner) : Inner(inner) {}
 
@@ -28,15 +30,23 @@ class CutFileSystem : public TFileSystem {
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
-  bool RemoveFile(const std::string& path) override;
+  bool RemoveFile(const std::string& path, long* systemCode = nullptr) override;
+  void RenameFile(const std::string& from, const std::string& to) override;
+  bool FlushFolder(const std::string& path) override;
   void CreateFolder(const std::string& path) override;
   std::string FullPath(const std::string& path) override;
+  std::string FolderIdentity(const std::string& path) override;
 
   // What the disk holds after the cut. Garble writes random bytes where an
   // unflushed write went, for the files that `garble` selects; Mixed drops,
   // keeps or garbles each unflushed change at random. Torn keeps every
   // unflushed change but only a part of each file's last write at its end,
-  // as a write stopped between pages by a kill does.
+  // as a write stopped between pages by a kill does. Zeroed keeps each
+  // file's new size but none of the unflushed bytes, which read as zeros
+  // (file systems that log a new size before the data, such as ext4 with
+  // data=writeback). A deletion whose folder was not flushed is dropped
+  // (the file is back, as it last was on the disk) by Drop, at random by
+  // Mixed, and kept by the others.
   void Restore(TAfter how, uint64_t seed,
                bool (*garble)(const std::string& path));
 
@@ -67,5 +77,8 @@ class CutFileSystem : public TFileSystem {
 
  private:
   std::map<std::string, Bytes> Durable_;
+  // Deletions not yet made durable by a flush of their folder, with what
+  // the disk held of each file.
+  std::map<std::string, Bytes> PendingDeletions_;
   std::map<std::string, std::vector<TPending>> Pending_;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/ForwardingFileSystem.h"
 #include "tests/robustness/Samples.h"
 #include "tests/support/ReferencePass.h"
 #include "updater/Updater.h"
@@ -65,33 +66,17 @@ int RunTool(const std::filesystem::path& tool, const std::string& folder,
 
 // The real file system, but every deletion first runs a second copy of the
 // tool on the same folder to its end.
-class SecondCopyBeforeEachDeletion : public TFileSystem {
+class SecondCopyBeforeEachDeletion : public ForwardingFileSystem {
  public:
   SecondCopyBeforeEachDeletion(std::string folder, std::string log)
-      : Folder_(std::move(folder)), Log_(std::move(log)) {}
+      : ForwardingFileSystem(RealFileSystem()),
+        Folder_(std::move(folder)),
+        Log_(std::move(log)) {}
 
-  std::unique_ptr<TStream> OpenFile(const std::string& path,
-                                    TFileMode mode) override {
-    return RealFileSystem().OpenFile(path, mode);
-  }
-  bool FileExists(const std::string& path) override {
-    return RealFileSystem().FileExists(path);
-  }
-  bool FolderExists(const std::string& path) override {
-    return RealFileSystem().FolderExists(path);
-  }
-  int64_t FileSizeByName(const std::string& path) override {
-    return RealFileSystem().FileSizeByName(path);
-  }
-  void CreateFolder(const std::string& path) override {
-    RealFileSystem().CreateFolder(path);
-  }
-  std::string FullPath(const std::string& path) override {
-    return RealFileSystem().FullPath(path);
-  }
-  bool RemoveFile(const std::string& path) override {
+  bool RemoveFile(const std::string& path,
+                  long* systemCode = nullptr) override {
     Runs.push_back({path, RunTool(Tool_, Folder_, Log_), ReadText(Log_)});
-    return RealFileSystem().RemoveFile(path);
+    return ForwardingFileSystem::RemoveFile(path, systemCode);
   }
 
   struct TRun {

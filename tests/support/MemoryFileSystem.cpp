@@ -39,6 +39,10 @@ const char* Name(MemoryFileSystem::TOp op) {
       return "makefolder";
     case MemoryFileSystem::TOp::FullPath:
       return "fullpath";
+    case MemoryFileSystem::TOp::Rename:
+      return "rename";
+    case MemoryFileSystem::TOp::FlushFolder:
+      return "flushfolder";
   }
   return "?";
 }
@@ -107,6 +111,7 @@ class MemoryStream : public TStream {
     return std::make_unique<MemoryMapping>(Fs_, Path_);
   }
   std::string Path() const override { return Path_; }
+  std::string Identity() override { return Fs_.IdentityOf(Path_); }
   void Truncate(int64_t size) override {
     Fs_.Call(MemoryFileSystem::TOp::Truncate, Path_);
     if (Mode_ == fmOpenRead) throw EWriteError();
@@ -170,8 +175,9 @@ bool MemoryFileSystem::FolderExists(const std::string& path) {
   return false;
 }
 
-bool MemoryFileSystem::RemoveFile(const std::string& path) {
+bool MemoryFileSystem::RemoveFile(const std::string& path, long* systemCode) {
   Call(TOp::Delete, path);
+  if (systemCode) *systemCode = RemoveError;
   if (!Files.count(path) || DeletePending.count(path) ||
       Undeletable.count(path))
     return false;
@@ -182,7 +188,41 @@ bool MemoryFileSystem::RemoveFile(const std::string& path) {
     if (held->second != fmOpenRead) return false;
     DeletePending.insert(path);
   }
+  if (systemCode) *systemCode = 0;
   return true;
+}
+
+void MemoryFileSystem::RenameFile(const std::string& from,
+                                  const std::string& to) {
+  Call(TOp::Rename, to);
+  if (!Files.count(from) || Files.count(to) || Held.count(from) ||
+      DeletePending.count(from))
+    throw EWriteError(ErrorDetail(to));
+  Files[to] = std::move(Files[from]);
+  Files.erase(from);
+  if (Identities.count(from)) {
+    Identities[to] = Identities[from];
+    Identities.erase(from);
+  }
+}
+
+bool MemoryFileSystem::FlushFolder(const std::string& path) {
+  Call(TOp::FlushFolder, path);
+  return true;
+}
+
+std::string MemoryFileSystem::IdentityOf(const std::string& path) const {
+  const auto id = Identities.find(path);
+  return id != Identities.end() ? id->second : "memory:" + path;
+}
+
+std::string MemoryFileSystem::FolderIdentity(const std::string& path) {
+  Call(TOp::FullPath, path);
+  std::string p = path;
+  while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+  if (p != "." && !FolderExists(p))
+    throw EFOpenError(path, TFileFault::NotFound);
+  return IdentityOf(p);
 }
 
 void MemoryFileSystem::CreateFolder(const std::string& path) {

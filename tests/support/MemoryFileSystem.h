@@ -34,7 +34,9 @@ class MemoryFileSystem : public TFileSystem {
     Map,      // a stream's mapping made
     MapRead,  // bytes copied out of a mapping
     MakeFolder,
-    FullPath
+    FullPath,
+    Rename,
+    FlushFolder,
   };
   struct TCall {
     TOp Op;
@@ -61,12 +63,21 @@ class MemoryFileSystem : public TFileSystem {
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
-  bool RemoveFile(const std::string& path) override;
+  bool RemoveFile(const std::string& path, long* systemCode = nullptr) override;
+  // Refused when `to` exists or `from` is open.
+  void RenameFile(const std::string& from, const std::string& to) override;
+  bool FlushFolder(const std::string& path) override;
   // A folder whose parent exists (or is a root) is made; else the
   // system's "not found".
   void CreateFolder(const std::string& path) override;
   // Paths are kept as given: the path itself.
   std::string FullPath(const std::string& path) override;
+  // Identities: those set in Identities, else one made from the path (so a
+  // test gives another name the same identity, or a file put in place of
+  // another a new one, by setting it).
+  std::string FolderIdentity(const std::string& path) override;
+  std::string IdentityOf(const std::string& path) const;
+  std::map<std::string, std::string> Identities;
 
   // Every call made, in order ("open <path>", "close <path>", ...) when
   // LogCalls is set.
@@ -79,6 +90,8 @@ class MemoryFileSystem : public TFileSystem {
   std::map<std::string, TFileMode> Held;  // open files and their modes
   std::set<std::string> DeletePending;
   std::set<std::string> Undeletable;
+  // The system's code that a refused removal reports; 0 for none.
+  long RemoveError = 0;
   // Whether streams offer mappings (as the real backends do): off, the pass
   // reads everything with read calls.
   bool Mappable = false;

@@ -144,6 +144,8 @@ TEST(ErrorDisplay, AppendsAFullStopAfterCharactersThatSortAfterIt) {
       {L"Stream read error", L"Stream read error."},
       {L"Cannot open file .\\G.bin", L"Cannot open file .\\G.bin."},
       {L"无法恢复", L"无法恢复."},
+      {L"无法恢复！", L"无法恢复！."},
+      {L"请再运行。", L"请再运行。"},
       {L"done.", L"done."},
       {L"done!", L"done!"},
       {L"", L""},

@@ -8,8 +8,10 @@
 #include "tests/support/GeneratedSet.h"
 #include "tests/support/HistoryFixture.h"
 #include "tests/support/ReferencePass.h"
+#include "updater/ClientFingerprint.h"
 #include "updater/HistoryUndo.h"
 #include "updater/MergeHistory.h"
+#include "updater/RefusalError.h"
 #include "updater/Updater.h"
 
 namespace {
@@ -190,8 +192,9 @@ TEST(History, UndoIsRefusedOnceTheArchivesMovedOn) {
   }
 }
 
-// A pass that was cut short: its line begun, the archives grown by what the
-// cut left (here: the first bytes of a merge of the set, or other bytes).
+// A pass that was cut short: its line begun (with the client it began on),
+// the archives grown by what the cut left (here: the first bytes of a
+// merge of the set, or other bytes).
 struct CutPassCase {
   const char* Name;
   bool OtherSet;  // the cut pass was of another update set
@@ -199,6 +202,10 @@ struct CutPassCase {
   // client one clean merge makes.
   FileSet (*Left)(const FileSet& original, const FileSet& merged);
   TUpdateErrorId Refused;  // Text: not refused
+  // Not refused: what the next run finds of the pass (cut off, or nothing
+  // left of it: the archives were put back to before it).
+  RecoveryNote::TKind Note = RecoveryNote::TKind::CutBack;
+  bool OtherClient = false;  // an archive replaced by another file since
 };
 
 Bytes Prefix(const Bytes& b, size_t n) {
@@ -224,6 +231,17 @@ const CutPassCase kCutPasses[] = {
        return s;
      },
      TUpdateErrorId::Text},
+    // A torn graphic index whose unflushed tail reads as zeros: its last
+    // whole record is damaged, but it is the pass's own.
+    {"a torn, zeroed graphic index", false,
+     [](const FileSet& o, const FileSet& m) {
+       FileSet s = o;
+       s.Graphic = m.Graphic;
+       s.Graphicinfo = o.Graphicinfo;
+       s.Graphicinfo.resize(o.Graphicinfo.size() + 40 * 3 + 17);
+       return s;
+     },
+     TUpdateErrorId::Text},
     {"more than the set adds", false,
      [](const FileSet&, const FileSet& m) {
        FileSet s = m;
@@ -231,20 +249,45 @@ const CutPassCase kCutPasses[] = {
        return s;
      },
      TUpdateErrorId::CutMergeOutOfBounds},
-    {"less than the client held", false,
-     [](const FileSet& o, const FileSet&) {
+    {"less than the client held, and grown", false,
+     [](const FileSet& o, const FileSet& m) {
        FileSet s = o;
-       s.Graphic.pop_back();
+       s.Graphic = m.Graphic;
+       s.Animeinfo.pop_back();
        return s;
      },
-     TUpdateErrorId::CutMergeOutOfBounds},
-    {"another set's pass, grown", true,
+     TUpdateErrorId::CutMergeShrunk},
+    // None of the pass's bytes can be there: put back to before it.
+    {"put back to before the pass", false,
+     [](const FileSet& o, const FileSet&) {
+       FileSet s = o;
+       s.Graphic.resize(s.Graphic.size() / 2);
+       s.Anime.resize(s.Anime.size() / 2);
+       return s;
+     },
+     TUpdateErrorId::Text, RecoveryNote::TKind::Settled},
+    {"another client in its place", false,
      [](const FileSet& o, const FileSet& m) {
        FileSet s = o;
        s.Graphic = m.Graphic;
        return s;
      },
+     TUpdateErrorId::CutMergeOtherClient, RecoveryNote::TKind::CutBack, true},
+    {"another set's pass, its animations written", true,
+     [](const FileSet& o, const FileSet& m) {
+       FileSet s = m;
+       s.Animeinfo = Prefix(m.Animeinfo, o.Animeinfo.size() + 12);
+       return s;
+     },
      TUpdateErrorId::CutMergeOtherSet},
+    // Nothing the game reaches points past where it began: all its own.
+    {"another set's pass, no animation written", true,
+     [](const FileSet& o, const FileSet& m) {
+       FileSet s = m;
+       s.Animeinfo = Prefix(m.Animeinfo, o.Animeinfo.size() + 11);
+       return s;
+     },
+     TUpdateErrorId::Text},
     {"another set's pass that wrote nothing", true,
      [](const FileSet& o, const FileSet&) { return o; }, TUpdateErrorId::Text},
 };
@@ -253,22 +296,37 @@ void PrintTo(const CutPassCase& c, std::ostream* os) { *os << c.Name; }
 
 class CutPass : public testing::TestWithParam<CutPassCase> {};
 
-// Within what the pass could have left, its bytes are cut off and the merge
-// ends as one clean merge; beyond it, the merge is refused and nothing at
-// all changes.
-TEST_P(CutPass, IsCutBackWithinBoundsAndRefusedBeyond) {
+// The fingerprint a pass records of the client it begins on.
+uint64_t FingerprintOf(const FileSet& client) {
+  MemoryFileSystem fs;
+  client.PutInto(fs, kPaths);
+  const OpenArchives open = OpenClientArchives(fs, kPaths, fmOpenRead);
+  uint64_t fingerprint = 0;
+  EXPECT_TRUE(ClientFingerprint(fs.FolderIdentity(kPaths.Root), open.Files,
+                                ClientSizesOf(client), &fingerprint));
+  return fingerprint;
+}
+
+// What the pass provably left is cut off (all the set could have appended
+// while its set is there; else what nothing the game reaches points at),
+// on the client it began on, and the merge ends as one clean merge; beyond
+// that the merge is refused, nothing at all changes, and the refusal says
+// what to do.
+TEST_P(CutPass, IsCutBackWhereProvablyItsOwnAndRefusedElse) {
   const CutPassCase& c = GetParam();
   const FileSet set = Generated(1);
-  const FileSet once = ReferenceClient(set, {&set});
-  FileSet left = c.Left(set, once);
+  FileSet left = c.Left(set, ReferenceClient(set, {&set}));
   left.Ainfo = set.Ainfo, left.A = set.A, left.Ginfo = set.Ginfo,
   left.G = set.G;
   MemoryFileSystem fs;
   left.PutInto(fs, kPaths);
+  if (c.OtherClient) fs.Identities[kPaths.Graphic] = "another file";
   SetIdentity begun = IdentityOf(set);
   if (c.OtherSet) begun.IndexHash ^= 1;
-  PutHistory(fs, kHistory, kPaths.Root,
-             {MergeBegun(begun, ClientSizesOf(set))});
+  HistoryEvent start = MergeBegun(begun, ClientSizesOf(set));
+  start.HasClient = true;
+  start.Client = FingerprintOf(set);
+  PutHistory(fs, kHistory, kPaths.Root, {start});
   const Bytes history = fs.Get(HistoryPath(fs));
 
   Updater updater(fs);
@@ -281,7 +339,14 @@ TEST_P(CutPass, IsCutBackWithinBoundsAndRefusedBeyond) {
     } catch (const EUpdateError& e) {
       EXPECT_EQ(e.Id, c.Refused);
       EXPECT_EQ(e.Args.at(0), "2023-11-14 22:13:20 UTC");
-      EXPECT_EQ(e.Args.back(), HistoryPath(fs));
+      EXPECT_EQ(e.Args.at(5), HistoryPath(fs));
+      // The window's text: when, in the user's time, and the way out.
+      EXPECT_NE(e.Message.find(ReadableLocalChinese(kSomeTime)),
+                std::string::npos)
+          << e.Message;
+      EXPECT_NE(e.Message.find("graphic-updater --forget"), std::string::npos)
+          << e.Message;
+      EXPECT_EQ(e.Message.find("字节"), std::string::npos) << e.Message;
     }
     const FileSet now = Files(fs);
     EXPECT_TRUE(SameClient(now, left));
@@ -289,22 +354,19 @@ TEST_P(CutPass, IsCutBackWithinBoundsAndRefusedBeyond) {
     EXPECT_EQ(fs.Get(HistoryPath(fs)), history);
     return;
   }
+  // One clean merge onto the client the pass began on; where the client
+  // was put back to before it, onto that client.
+  const bool settles = c.Note == RecoveryNote::TKind::Settled;
+  const FileSet once = ReferenceClient(settles ? left : set, {&set});
   updater.Merge(nullptr);
   updater.Finish();
   EXPECT_TRUE(SameClient(Files(fs), once));
   EXPECT_FALSE(fs.Has(kPaths.Ainfo));
   ASSERT_EQ(updater.Recovered().size(), 1u);
   const RecoveryNote& n = updater.Recovered()[0];
-  EXPECT_EQ(n.Kind, RecoveryNote::TKind::CutBack);
+  EXPECT_EQ(n.Kind, c.Note);
   EXPECT_TRUE(n.From == ClientSizesOf(left));
-  EXPECT_TRUE(n.To == ClientSizesOf(set));
-  EXPECT_EQ(n.Time, kSomeTime);
-  // Settled: the cut pass, then this merge, whole.
-  const MergeHistory h = HistoryIn(fs);
-  EXPECT_EQ(h.Pending(), MergeHistory::TPending::None);
-  ASSERT_EQ(h.Merges().size(), 2u);
-  EXPECT_TRUE(h.Merges()[0].CutShort);
-  EXPECT_TRUE(h.Merges()[1].Completed && h.Merges()[1].Deleted);
+  EXPECT_TRUE(n.To == ClientSizesOf(settles ? left : set));
 }
 
 INSTANTIATE_TEST_SUITE_P(, CutPass, testing::ValuesIn(kCutPasses),
@@ -394,6 +456,290 @@ TEST(History, OneThatCannotBeKeptFailsNoMerge) {
     const std::unique_ptr<Updater> next = RunTool(fs);
     EXPECT_TRUE(SameClient(Files(fs), ReferenceClient(set, {&set, &other})))
         << c.Name;
+  }
+}
+
+// A pass cut short as a kill leaves it: its start line recorded by a real
+// run (with the client it began on), the graphic data appended whole and
+// part of the graphic index, nothing of the animations. The update set
+// stays in place.
+void CutPassOf(MemoryFileSystem& fs, const FileSet& set,
+               const UpdatePaths& p = kPaths,
+               const std::string& history = kHistory) {
+  MemoryFileSystem done = fs;
+  Updater u(done, p.Root);
+  u.HistoryFolder = history;
+  ASSERT_TRUE(u.Open());
+  u.Merge(nullptr);
+  const HistoryFile file(fs, history, p.Root);
+  // The history as far as the start line.
+  const Bytes& all = done.Get(file.Path());
+  const std::string text(all.begin(), all.end());
+  const size_t merged = text.find(" merged ");
+  const size_t cut = text.rfind('\n', merged) + 1;
+  fs.Folders.insert(history);
+  fs.Put(file.Path(), Bytes(all.begin(), all.begin() + cut));
+  fs.Put(p.Graphic, done.Get(p.Graphic));
+  Bytes& gi = fs.Get(p.Graphicinfo);
+  gi.insert(gi.end(), done.Get(p.Graphicinfo).begin() + gi.size(),
+            done.Get(p.Graphicinfo).begin() + gi.size() + 80);
+  ASSERT_EQ(MergeHistory::Parse(std::string(all.begin(), all.begin() + cut))
+                .Pending(),
+            MergeHistory::TPending::CutMerge);
+  (void)set;
+}
+
+// The folder is reached by another name (or renamed, or moved): its
+// identity finds the history, and the cut pass is cut off once.
+TEST(HistoryKeeping, OneHistoryPerFolderWhateverNameReachesIt) {
+  const FileSet set = Generated(1);
+  const UpdatePaths before("game"), after("renamed");
+  MemoryFileSystem fs;
+  set.PutInto(fs, before);
+  fs.Identities["game"] = fs.Identities["renamed"] = "the client folder";
+  CutPassOf(fs, set, before);
+  // The folder renamed: its files move with it, each the same file.
+  for (ArchiveFile f : kArchiveFiles) {
+    fs.Identities[after.Of(f)] = fs.IdentityOf(before.Of(f));
+    fs.Put(after.Of(f), fs.Get(before.Of(f)));
+    fs.Files.erase(before.Of(f));
+  }
+  Updater u(fs, after.Root);
+  u.HistoryFolder = kHistory;
+  ASSERT_TRUE(u.Open());
+  u.Merge(nullptr);
+  u.Finish();
+  ASSERT_EQ(u.Recovered().size(), 1u);
+  EXPECT_EQ(u.Recovered()[0].Kind, RecoveryNote::TKind::CutBack);
+  EXPECT_TRUE(SameClient(Snapshot(fs, after), ReferenceClient(set, {&set})));
+  fs.Folders.insert("game");  // another folder there now
+  fs.Identities["game"] = "another folder";
+  EXPECT_NE(HistoryFile(fs, kHistory, "game").Path(),
+            HistoryFile(fs, kHistory, "renamed").Path());
+}
+
+// A history that an earlier version named from the folder's path is taken
+// over: its cut pass is recovered, and the file renamed.
+TEST(HistoryKeeping, AnEarlierVersionsFileIsTakenOver) {
+  const FileSet set = Generated(1);
+  MemoryFileSystem fs;
+  set.PutInto(fs, kPaths);
+  CutPassOf(fs, set);
+  const std::string now = HistoryPath(fs);
+  const std::string earlier = std::string(kHistory) + kPathDelimiter +
+                              HistoryFileName(".", kPathDelimiter == '\\');
+  fs.RenameFile(now, earlier);
+  RunTool(fs);
+  EXPECT_TRUE(SameClient(Files(fs), ReferenceClient(set, {&set})));
+  EXPECT_FALSE(fs.Has(earlier));
+  EXPECT_EQ(HistoryIn(fs).Merges().size(), 2u);
+}
+
+// A history that says a pass was cut short but cannot be written: the
+// merge refuses, naming the file, and changes nothing (merging without it
+// would leave the cut pass's bytes, or merge a set twice). Once it can be
+// written, the next run ends as one merge.
+TEST(HistoryKeeping, OneThatCannotBeWrittenStopsTheMergeOfACutPass) {
+  const FileSet set = Generated(1);
+  MemoryFileSystem fs;
+  set.PutInto(fs, kPaths);
+  CutPassOf(fs, set);
+  const FileSet cut = Files(fs);
+  fs.MakeReadOnly(HistoryPath(fs));
+  {
+    Updater u(fs);
+    u.HistoryFolder = kHistory;
+    ASSERT_TRUE(u.Open());
+    try {
+      u.Merge(nullptr);
+      ADD_FAILURE() << "merged";
+    } catch (const EUpdateError& e) {
+      EXPECT_EQ(e.Id, TUpdateErrorId::HistoryUnwritable);
+      EXPECT_EQ(e.Args.at(0), HistoryPath(fs));
+      EXPECT_TRUE(e.Cause);
+    }
+  }
+  EXPECT_TRUE(SameClient(Files(fs), cut));
+  EXPECT_TRUE(SameUpdateSet(Files(fs), set));
+  fs.ReadOnly.clear();
+  RunTool(fs);
+  EXPECT_TRUE(SameClient(Files(fs), ReferenceClient(set, {&set})));
+}
+
+// A merge on disk whose set was not deleted, with a history that cannot be
+// written: the set is still deleted and nothing merged again.
+TEST(HistoryKeeping, OneThatCannotBeWrittenStillKnowsAMergeOnDisk) {
+  const FileSet set = Generated(1);
+  MemoryFileSystem fs;
+  set.PutInto(fs, kPaths);
+  fs.Undeletable.insert(kPaths.Ainfo);  // so the deletion is not recorded
+  RunTool(fs);
+  fs.Undeletable.clear();
+  const FileSet once = ReferenceClient(set, {&set});
+  ASSERT_TRUE(SameClient(Files(fs), once));
+  ASSERT_EQ(HistoryIn(fs).Pending(), MergeHistory::TPending::NotDeleted);
+  PlaceSet(fs, set);
+  fs.MakeReadOnly(HistoryPath(fs));
+  const std::unique_ptr<Updater> u = RunTool(fs);
+  EXPECT_TRUE(u->MergedBefore());
+  EXPECT_TRUE(u->HistoryProblem());
+  EXPECT_TRUE(SameClient(Files(fs), once));
+  EXPECT_FALSE(fs.Has(kPaths.Ainfo));
+}
+
+// The history's last line without its newline (a cut just before it)
+// counts; the next line goes on a line of its own.
+TEST(HistoryKeeping, TheLastLineCountsWithoutItsNewline) {
+  const FileSet set = Generated(1);
+  MemoryFileSystem fs;
+  set.PutInto(fs, kPaths);
+  CutPassOf(fs, set);
+  fs.Get(HistoryPath(fs)).pop_back();
+  const std::unique_ptr<Updater> u = RunTool(fs);
+  ASSERT_EQ(u->Recovered().size(), 1u);
+  EXPECT_TRUE(SameClient(Files(fs), ReferenceClient(set, {&set})));
+  const MergeHistory h = HistoryIn(fs);
+  ASSERT_EQ(h.Merges().size(), 2u);
+  EXPECT_TRUE(h.Merges()[0].CutShort);
+  EXPECT_TRUE(h.Merges()[1].Completed && h.Merges()[1].Deleted);
+}
+
+// "deleted" goes into the history only once the update index is gone and
+// the folder's entries are on the device; an index that cannot be deleted
+// leaves the merge waiting for its deletion, never for a second merge.
+TEST(HistoryKeeping, TheDeletionIsRecordedOnceDurable) {
+  const FileSet set = Generated(1);
+  MemoryFileSystem fs;
+  set.PutInto(fs, kPaths);
+  fs.LogCalls = true;
+  RunTool(fs);
+  const std::string h = HistoryPath(fs);
+  EXPECT_LT(Last(fs.Log, "delete " + kPaths.G), First(fs.Log, "flushfolder ."));
+  EXPECT_LT(First(fs.Log, "flushfolder ."), Last(fs.Log, "write " + h));
+
+  // An update index that cannot be deleted: the rest is deleted, the merge
+  // waits for the index's deletion, and the next run deletes it and
+  // appends nothing.
+  MemoryFileSystem stuck;
+  set.PutInto(stuck, kPaths);
+  stuck.Undeletable.insert(kPaths.Ainfo);
+  const std::unique_ptr<Updater> u = RunTool(stuck);
+  ASSERT_EQ(u->UndeletedFiles().size(), 1u);
+  EXPECT_EQ(u->UndeletedFiles()[0].Path, kPaths.Ainfo);
+  EXPECT_EQ(HistoryIn(stuck).Pending(), MergeHistory::TPending::NotDeleted);
+  stuck.Undeletable.clear();
+  Updater next(stuck);
+  next.HistoryFolder = kHistory;
+  EXPECT_FALSE(next.Open());
+  EXPECT_EQ(next.Leftovers().Deleted, std::vector<std::string>{kPaths.Ainfo});
+  EXPECT_TRUE(SameClient(Files(stuck), ReferenceClient(set, {&set})));
+  EXPECT_FALSE(stuck.Has(kPaths.Ainfo));
+  EXPECT_EQ(HistoryIn(stuck).Pending(), MergeHistory::TPending::None);
+}
+
+// A run cut short between the deletions leaves the rest of the set: the
+// next run, finding no update index, deletes what is provably that set's
+// (its sizes, on archives where its merge left them) and nothing else.
+TEST(HistoryKeeping, TheRestOfADeletionCutShortIsDeleted) {
+  const FileSet set = Generated(1);
+  const struct {
+    const char* Name;
+    bool DeletedLine;  // the history recorded the deletion
+    bool Changed;      // a leftover's size changed since
+    bool Appended;     // the archives moved on since
+    bool Deletes;
+  } cases[] = {
+      {"before the history's line", false, false, false, true},
+      {"after it (the removals lost)", true, false, false, true},
+      {"another file by that name", false, true, false, false},
+      {"archives moved on", false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    set.PutInto(fs, kPaths);
+    if (!c.DeletedLine) fs.Undeletable.insert(kPaths.A);
+    RunTool(fs);
+    fs.Undeletable.clear();
+    for (TArchive k :
+         {TArchive::Anime, TArchive::Graphicinfo, TArchive::Graphic})
+      fs.Put(kPaths.Update(k), set.Of({TSide::Update, k}));
+    if (c.Changed) fs.Get(kPaths.G).push_back(1);
+    if (c.Appended) fs.Get(kPaths.Graphic).push_back(1);
+    Updater u(fs);
+    u.HistoryFolder = kHistory;
+    EXPECT_FALSE(u.Open()) << c.Name;
+    for (TArchive k :
+         {TArchive::Anime, TArchive::Graphicinfo, TArchive::Graphic})
+      EXPECT_EQ(fs.Has(kPaths.Update(k)), !c.Deletes) << c.Name;
+    EXPECT_EQ(u.Leftovers().Deleted.size(), c.Deletes ? 3u : 0u) << c.Name;
+    if (c.Deletes) {
+      EXPECT_EQ(HistoryIn(fs).Pending(), MergeHistory::TPending::None)
+          << c.Name;
+      EXPECT_TRUE(HistoryIn(fs).Merges().back().Deleted) << c.Name;
+    }
+  }
+}
+
+// A refusal's way out: --forget settles the cut pass, touching no archive,
+// and the next merge goes on from the archives as they are.
+TEST(HistoryKeeping, AGivenUpPassLetsTheNextMergeGoOn) {
+  const FileSet set = Generated(1), other = Generated(2);
+  MemoryFileSystem fs;
+  set.PutInto(fs, kPaths);
+  CutPassOf(fs, set);
+  // Another update set in place of the cut pass's, animations written.
+  fs.Get(kPaths.Animeinfo).resize(fs.Get(kPaths.Animeinfo).size() + 24, 3);
+  PlaceSet(fs, other);
+  const FileSet stands = Files(fs);
+  {
+    Updater u(fs);
+    u.HistoryFolder = kHistory;
+    ASSERT_TRUE(u.Open());
+    EXPECT_THROW(u.Merge(nullptr), EUpdateError);
+  }
+  const ForgetReport r = ForgetCutShort(fs, kPaths, kHistory);
+  EXPECT_EQ(r.What, ForgetReport::TWhat::CutMerge);
+  ASSERT_TRUE(r.KnownSizes);
+  EXPECT_TRUE(r.Now == ClientSizesOf(stands));
+  EXPECT_TRUE(r.Start == ClientSizesOf(set));
+  EXPECT_TRUE(SameClient(Files(fs), stands));
+  EXPECT_EQ(ForgetCutShort(fs, kPaths, kHistory).What,
+            ForgetReport::TWhat::Nothing);
+  RunTool(fs);
+  EXPECT_TRUE(SameClient(Files(fs), ReferenceClient(stands, {&other})));
+  EXPECT_TRUE(HistoryIn(fs).Merges()[0].Forgotten);
+}
+
+// An undo told to stop: before its first cut it changes nothing; between
+// two cuts it leaves the rest to the next --undo.
+TEST(HistoryKeeping, AnInterruptedUndoIsFinishedByTheNext) {
+  const FileSet set = Generated(1);
+  for (bool midway : {false, true}) {
+    MemoryFileSystem fs;
+    set.PutInto(fs, kPaths);
+    RunTool(fs);
+    const FileSet merged = Files(fs);
+    std::atomic<bool> stop{!midway};
+    fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
+      if (c.Op == MemoryFileSystem::TOp::Truncate) stop = true;
+      return -1;
+    };
+    try {
+      UndoLastMerge(fs, kPaths, kHistory, &stop);
+      ADD_FAILURE() << "not interrupted";
+    } catch (const EUndoInterrupted& e) {
+      EXPECT_EQ(e.Midway, midway);
+    }
+    fs.Hook = nullptr;
+    if (!midway) {
+      EXPECT_TRUE(SameClient(Files(fs), merged));
+      EXPECT_EQ(HistoryIn(fs).Pending(), MergeHistory::TPending::None);
+    } else {
+      EXPECT_FALSE(SameClient(Files(fs), merged));
+      EXPECT_EQ(HistoryIn(fs).Pending(), MergeHistory::TPending::CutUndo);
+    }
+    UndoLastMerge(fs, kPaths, kHistory);
+    EXPECT_TRUE(SameClient(Files(fs), set)) << midway;
   }
 }
 

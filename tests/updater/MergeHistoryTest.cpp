@@ -3,6 +3,7 @@
 // name for a client folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "tests/support/HistoryFixture.h"
@@ -21,13 +22,20 @@ SetIdentity SomeSet() {
 
 bool SameEvent(const HistoryEvent& a, const HistoryEvent& b) {
   return a.Kind == b.Kind && a.Time == b.Time && a.Folder == b.Folder &&
-         a.Set == b.Set && a.Sizes == b.Sizes && a.From == b.From;
+         a.Set == b.Set && a.Sizes == b.Sizes && a.From == b.From &&
+         a.HasClient == b.HasClient && a.Client == b.Client;
 }
 
 std::string Line(const HistoryEvent& e) {
   std::string text;
   AppendHistoryLine(e, text);
   return text;
+}
+
+HistoryEvent WithClient(HistoryEvent e) {
+  e.HasClient = true;
+  e.Client = 0x0123456789abcdefu;
+  return e;
 }
 
 bool Parse(const std::string& line, HistoryEvent* e) {
@@ -48,6 +56,10 @@ TEST(HistoryLine, EachEventReadsBackAsWritten) {
       Event(K::Undone),
       // Sizes past 4 GiB and a date far ahead.
       MergeBegun(SomeSet(), Sizes(5000000000, 0, 1, INT64_MAX), 4102444800),
+      WithClient(MergeBegun(SomeSet(), Sizes(24, 500, 400, 700))),
+      WithClient(
+          Event(K::Undo, Sizes(24, 500, 400, 700), Sizes(36, 530, 440, 710))),
+      Event(K::Forgotten),
   };
   for (const HistoryEvent& e : events) {
     const std::string line = Line(e);
@@ -99,6 +111,23 @@ TEST(HistoryLine, AnEventOfALaterVersionIsSoundButUnknown) {
   HistoryEvent e;
   ASSERT_TRUE(Parse(text, &e));
   EXPECT_EQ(e.Kind, K::Unknown);
+}
+
+// A later version may add fields to a line: they are passed over. Words
+// that are no fields still fail the line.
+TEST(HistoryLine, FieldsOfALaterVersionArePassedOver) {
+  const std::string known = "2023-11-14T22:13:20Z merged end=36,530,440,710";
+  for (const auto& [rest, sound] :
+       std::vector<std::pair<std::string, bool>>{{" size=9 why=a=b", true},
+                                                 {" junk", false},
+                                                 {"  x=1", false},
+                                                 {" =1", false}}) {
+    std::string text = known + rest;
+    text += " #" + Hex64(Fnv1a64Of(text.data(), text.size())) + "\n";
+    HistoryEvent e;
+    EXPECT_EQ(Parse(text, &e), sound) << rest;
+    if (sound) EXPECT_EQ(e.Kind, K::Merged);
+  }
 }
 
 TEST(HistoryDates, CalendarDatesBothWays) {
@@ -188,7 +217,7 @@ TEST(HistoryModel, WhatTheLastEventsLeaveToFinish) {
     const MergeHistory h = MergeHistory::Parse(HistoryText(c.Events));
     EXPECT_EQ(h.Pending(), c.Pending) << c.Name;
     const MergeRecord* undoable = h.Undoable();
-    EXPECT_EQ(undoable ? int(undoable - h.Merges().data()) : -1, c.Undoable)
+    EXPECT_EQ(undoable ? int(undoable - &h.Merges()[0]) : -1, c.Undoable)
         << c.Name;
     ASSERT_EQ(h.Merges().size(), c.Undone.size()) << c.Name;
     for (size_t k = 0; k < c.Undone.size(); ++k)
@@ -197,8 +226,9 @@ TEST(HistoryModel, WhatTheLastEventsLeaveToFinish) {
 }
 
 // A history cut anywhere (a torn last write) or with its last line
-// garbled reads as the lines before it; the sound length says where the
-// next line goes.
+// garbled reads as the lines before it; a line whole but for its newline
+// counts. The sound length says where the next line goes, and whether a
+// newline must come first.
 TEST(HistoryModel, ATornOrGarbledLastLineIsIgnored) {
   const std::vector<HistoryEvent> events = {
       MergeBegun(SomeSet(), Sizes(24, 500, 400, 700)),
@@ -208,20 +238,61 @@ TEST(HistoryModel, ATornOrGarbledLastLineIsIgnored) {
   for (size_t k = 0; k < text.size(); ++k)
     if (text[k] == '\n') ends.push_back(k + 1);
   for (size_t cut = 0; cut <= text.size(); ++cut) {
-    size_t whole = 0;
-    while (whole < ends.size() && ends[whole] <= cut) ++whole;
+    size_t whole = 0;  // lines whole, their newline aside
+    while (whole < ends.size() && ends[whole] - 1 <= cut) ++whole;
     const MergeHistory torn = MergeHistory::Parse(text.substr(0, cut));
     const MergeHistory expected = MergeHistory::Parse(HistoryText(
         std::vector<HistoryEvent>(events.begin(), events.begin() + whole)));
     EXPECT_EQ(torn.Pending(), expected.Pending()) << cut;
     EXPECT_EQ(torn.Merges().size(), expected.Merges().size()) << cut;
-    EXPECT_EQ(torn.SoundLength(), int64_t(whole ? ends[whole - 1] : 0)) << cut;
+    const size_t sound = whole ? std::min(ends[whole - 1], cut) : 0;
+    EXPECT_EQ(torn.SoundLength(), int64_t(sound)) << cut;
+    EXPECT_EQ(torn.EndsInNewline(), !whole || ends[whole - 1] <= cut) << cut;
   }
   std::string garbled = text;
   garbled[ends[1] + 5] ^= 0x20;  // in the last line
   const MergeHistory h = MergeHistory::Parse(garbled);
   EXPECT_EQ(h.Pending(), MergeHistory::TPending::NotDeleted);
   EXPECT_EQ(h.SoundLength(), int64_t(ends[1]));
+}
+
+// Read in pieces of any size, a history says the same; a line far longer
+// than any of ours is passed over without being kept.
+TEST(HistoryModel, ReadInPiecesAndPastOverlongLines) {
+  const std::string text = HistoryText(
+      {MergeBegun(SomeSet(), Sizes(24, 500, 400, 700)),
+       Event(K::Merged, Sizes(36, 530, 440, 710)), Event(K::Deleted),
+       MergeBegun(SomeSet(), Sizes(36, 530, 440, 710))});
+  const std::string junk(3 * HistoryParser::kMaxLine, 'x');
+  const std::string withJunk = "not a line of ours\n" + junk + "\n" + text;
+  for (size_t piece : {size_t(1), size_t(7), size_t(4096)}) {
+    MergeHistory h;
+    HistoryParser parser(h);
+    for (size_t at = 0; at < withJunk.size(); at += piece)
+      parser.Add(withJunk.data() + at, std::min(piece, withJunk.size() - at));
+    parser.End();
+    EXPECT_EQ(h.Pending(), MergeHistory::TPending::CutMerge) << piece;
+    EXPECT_EQ(h.Merges().size(), 2u) << piece;
+    EXPECT_EQ(h.SoundLength(), int64_t(withJunk.size())) << piece;
+  }
+}
+
+// A history of more merges than are kept: the latest are there to undo,
+// the earlier ones counted.
+TEST(HistoryModel, KeepsTheLatestMergesOfALongHistory) {
+  std::vector<HistoryEvent> events;
+  const size_t n = MergeHistory::kMaxMerges + 10;
+  for (size_t k = 0; k < n; ++k) {
+    const int64_t at = int64_t(k) * 12;
+    events.push_back(MergeBegun(SomeSet(), Sizes(at, 0, 0, 0)));
+    events.push_back(Event(K::Merged, Sizes(at + 12, 0, 0, 0)));
+    events.push_back(Event(K::Deleted));
+  }
+  const MergeHistory h = MergeHistory::Parse(HistoryText(events));
+  EXPECT_EQ(h.Merges().size(), MergeHistory::kMaxMerges);
+  EXPECT_EQ(h.EarlierMerges(), 10);
+  ASSERT_NE(h.Undoable(), nullptr);
+  EXPECT_EQ(h.Undoable()->End.Values[0], int64_t(n) * 12);
 }
 
 TEST(HistoryFileNames, OneFilePerClientFolder) {

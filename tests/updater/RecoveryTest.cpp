@@ -25,6 +25,19 @@ const FourSizes kStart = Sizes(24, 500, 400, 700);
 const FourSizes kFigures = Sizes(12, 30, 40, 10);
 const FourSizes kEnd = Sizes(36, 530, 440, 710);
 
+// Fingerprints of clients: the one the decisions are shown is this one.
+const uint64_t kThisClient = 0x1111, kOtherClient = 0x2222;
+HistoryEvent Fingerprinted(HistoryEvent e, uint64_t client) {
+  e.HasClient = true;
+  e.Client = client;
+  return e;
+}
+// The fingerprint asked for is that of the archives at the sizes the pass
+// or undo began with.
+bool IsThisClient(const FourSizes&, uint64_t fingerprint) {
+  return fingerprint == kThisClient;
+}
+
 MergeHistory History(const std::vector<HistoryEvent>& events) {
   return MergeHistory::Parse(HistoryText(events));
 }
@@ -38,7 +51,7 @@ struct RecoveryCase {
   A With;     // and with them
   FourSizes CutTo;
   Why Refused;
-  int Archive;  // the one named by a refusal
+  int Archive;  // the one named by a refusal; -1: none
 };
 
 const RecoveryCase kRecoveryCases[] = {
@@ -88,24 +101,63 @@ const RecoveryCase kRecoveryCases[] = {
      {},
      Why::CutMergeOutOfBounds,
      1},
-    {"a cut pass, an archive below its start",
+    {"a cut pass, an archive below its start, another above",
      {MergeBegun(kSet, kStart)},
      kSet,
-     Sizes(24, 500, 400, 699),
-     A::NeedFigures,
+     Sizes(24, 520, 400, 699),
+     A::Refuse,
      A::Refuse,
      {},
-     Why::CutMergeOutOfBounds,
+     Why::CutMergeShrunk,
      3},
-    {"a cut pass of another set, grown",
+    // None of the pass's bytes can be left: a backup put back, say.
+    {"a cut pass, every archive at or below its start",
+     {MergeBegun(kSet, kStart)},
+     kSet,
+     Sizes(12, 500, 400, 699),
+     A::Settle,
+     A::Settle,
+     kStart,
+     Why::None,
+     -1},
+    {"a cut pass on another client",
+     {Fingerprinted(MergeBegun(kSet, kStart), kOtherClient)},
+     kSet,
+     Sizes(24, 520, 440, 710),
+     A::Refuse,
+     A::Refuse,
+     {},
+     Why::CutMergeOtherClient,
+     -1},
+    {"a cut pass on the client it began on",
+     {Fingerprinted(MergeBegun(kSet, kStart), kThisClient)},
+     kSet,
+     Sizes(24, 520, 440, 710),
+     A::NeedFigures,
+     A::CutBack,
+     kStart,
+     Why::None,
+     -1},
+    // Without a whole animation record past its start, nothing the game
+    // reaches points at what the pass left.
+    {"a cut pass of another set, no animation written",
      {MergeBegun(kOther, kStart)},
      kSet,
-     Sizes(24, 500, 440, 700),
+     Sizes(35, 530, 440, 700),
+     A::CutBack,
+     A::CutBack,
+     kStart,
+     Why::None,
+     -1},
+    {"a cut pass of another set, an animation written",
+     {MergeBegun(kOther, kStart)},
+     kSet,
+     Sizes(36, 530, 440, 710),
      A::Refuse,
      A::Refuse,
      {},
      Why::CutMergeOtherSet,
-     2},
+     0},
     {"a cut pass of another set that wrote nothing",
      {MergeBegun(kOther, kStart)},
      kSet,
@@ -171,6 +223,16 @@ const RecoveryCase kRecoveryCases[] = {
      kStart,
      Why::None,
      -1},
+    {"a cut undo on another client",
+     {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted),
+      Fingerprinted(Event(K::Undo, kStart, kEnd), kOtherClient)},
+     kOther,
+     Sizes(24, 500, 440, 710),
+     A::Refuse,
+     A::Refuse,
+     {},
+     Why::CutUndoOtherClient,
+     -1},
     {"a cut undo, an archive past the merge's end",
      {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted),
       Event(K::Undo, kStart, kEnd)},
@@ -190,15 +252,18 @@ class Recovery : public testing::TestWithParam<RecoveryCase> {};
 TEST_P(Recovery, PlansFromTheHistoryTheSetAndTheSizes) {
   const RecoveryCase& c = GetParam();
   const MergeHistory h = History(c.Events);
-  const RecoveryPlan without = PlanRecovery(h, c.Present, c.Now, nullptr);
+  const RecoveryPlan without =
+      PlanRecovery(h, c.Present, c.Now, nullptr, &IsThisClient);
   EXPECT_EQ(without.Action, c.Without);
-  const RecoveryPlan plan = PlanRecovery(h, c.Present, c.Now, &kFigures);
+  const RecoveryPlan plan =
+      PlanRecovery(h, c.Present, c.Now, &kFigures, &IsThisClient);
   EXPECT_EQ(plan.Action, c.With);
   if (plan.Action == A::CutBack || plan.Action == A::FinishUndo) {
     EXPECT_TRUE(plan.CutTo == c.CutTo);
   }
   EXPECT_EQ(plan.Refused.Why, c.Refused);
-  if (c.Refused != Why::None) {
+  EXPECT_EQ(plan.Refused.Time, c.Refused == Why::None ? 0 : kSomeTime);
+  if (c.Archive >= 0) {
     ASSERT_TRUE(plan.Refused.NamesArchive);
     EXPECT_EQ(int(plan.Refused.Archive), c.Archive);
     EXPECT_EQ(plan.Refused.Found, c.Now.Values[size_t(c.Archive)]);
@@ -241,6 +306,20 @@ TEST(UndoPlans, TheLastMergeOnlyWhereItLeftTheArchives) {
     Why Refused;
   } cases[] = {
       {"one merge", one, kEnd, U::Undo, kStart, Why::None},
+      {"one merge, made on another client",
+       {Fingerprinted(MergeBegun(kSet, kStart), kOtherClient),
+        Event(K::Merged, kEnd), Event(K::Deleted)},
+       kEnd,
+       U::Refuse,
+       {},
+       Why::UndoOtherClient},
+      {"one merge, made on this client",
+       {Fingerprinted(MergeBegun(kSet, kStart), kThisClient),
+        Event(K::Merged, kEnd), Event(K::Deleted)},
+       kEnd,
+       U::Undo,
+       kStart,
+       Why::None},
       {"one merge, not deleted",
        {MergeBegun(kSet, kStart), Event(K::Merged, kEnd)},
        kEnd,
@@ -285,7 +364,7 @@ TEST(UndoPlans, TheLastMergeOnlyWhereItLeftTheArchives) {
        Why::CutUndoOutOfBounds},
   };
   for (const auto& c : cases) {
-    const UndoPlan plan = PlanUndo(History(c.Events), c.Now);
+    const UndoPlan plan = PlanUndo(History(c.Events), c.Now, &IsThisClient);
     EXPECT_EQ(plan.Action, c.Action) << c.Name;
     EXPECT_EQ(plan.Refused.Why, c.Refused) << c.Name;
     if (plan.Action != U::Refuse) {

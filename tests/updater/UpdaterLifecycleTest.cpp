@@ -78,9 +78,15 @@ TEST_F(UpdaterLifecycle, WithoutAnUpdateIndexOpensNothing) {
   fs.Files.erase(p.Ainfo);
   Updater updater(fs);
   EXPECT_FALSE(updater.Open());
-  EXPECT_EQ(fs.Log, (std::vector<std::string>{"exists " + p.Ainfo}));
+  // It looks for what a merge cut short between its deletions left (there
+  // is no history of one here), and opens and changes nothing.
+  for (const std::string& call : fs.Log)
+    EXPECT_TRUE(call.compare(0, 7, "exists ") == 0 ||
+                call.compare(0, 9, "fullpath ") == 0)
+        << call;
+  const size_t calls = fs.Log.size();
   EXPECT_THROW(updater.Merge(nullptr), EUpdateError);
-  EXPECT_EQ(fs.Log.size(), 1u);
+  EXPECT_EQ(fs.Log.size(), calls);
 }
 
 TEST_F(UpdaterLifecycle, OpenStopsAtTheFirstFileThatFails) {
@@ -143,7 +149,8 @@ TEST_F(UpdaterLifecycle, FinishGoesOnPastAFileItCannotDelete) {
   updater.Finish();
   EXPECT_TRUE(fs.Has(p.A));
   EXPECT_FALSE(fs.Has(p.Ainfo) || fs.Has(p.Ginfo) || fs.Has(p.G));
-  EXPECT_EQ(updater.UndeletedFiles(), std::vector<std::string>{p.A});
+  ASSERT_EQ(updater.UndeletedFiles().size(), 1u);
+  EXPECT_EQ(updater.UndeletedFiles()[0].Path, p.A);
 }
 
 // Another Updater on the same files, opened at each deletion of Finish,

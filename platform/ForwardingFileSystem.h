@@ -1,0 +1,50 @@
+// A file system that passes every call to an inner one, for layers that
+// watch or interrupt some of the calls (the power-cut layer of the tests,
+// the benchmark's counter): they derive from it and override only those.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Stream.h"
+
+class ForwardingFileSystem : public TFileSystem {
+ public:
+  explicit ForwardingFileSystem(TFileSystem& inner) : Inner_(inner) {}
+
+  std::unique_ptr<TStream> OpenFile(const std::string& path,
+                                    TFileMode mode) override {
+    return Inner_.OpenFile(path, mode);
+  }
+  bool FileExists(const std::string& path) override {
+    return Inner_.FileExists(path);
+  }
+  bool FolderExists(const std::string& path) override {
+    return Inner_.FolderExists(path);
+  }
+  int64_t FileSizeByName(const std::string& path) override {
+    return Inner_.FileSizeByName(path);
+  }
+  bool RemoveFile(const std::string& path,
+                  long* systemCode = nullptr) override {
+    return Inner_.RemoveFile(path, systemCode);
+  }
+  void RenameFile(const std::string& from, const std::string& to) override {
+    Inner_.RenameFile(from, to);
+  }
+  bool FlushFolder(const std::string& path) override {
+    return Inner_.FlushFolder(path);
+  }
+  void CreateFolder(const std::string& path) override {
+    Inner_.CreateFolder(path);
+  }
+  std::string FullPath(const std::string& path) override {
+    return Inner_.FullPath(path);
+  }
+  std::string FolderIdentity(const std::string& path) override {
+    return Inner_.FolderIdentity(path);
+  }
+
+ protected:
+  TFileSystem& Inner_;
+};
