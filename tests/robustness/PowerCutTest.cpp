@@ -1,6 +1,7 @@
 // The power goes at every change of a whole run (every write, flush,
 // truncation, deletion and creation, the merge history's own included), and
-// the disk keeps, drops, garbles or tears what was not flushed. Afterwards
+// the disk keeps, drops, garbles, tears or zeroes what was not flushed
+// (deletions included: one whose folder was not flushed may come undone). Afterwards
 // nothing the client held has changed; and the next run leaves the client
 // archives exactly as one clean merge of the set onto the original client
 // would (the plain reference pass), with nothing appended left over, and the
@@ -54,11 +55,15 @@ const Fate kFates[] = {
     {"garbled anywhere", TAfter::Garble, &AnyFile},
     {"mixed", TAfter::Mixed, &AnyFile},
     {"torn", TAfter::Torn, &AnyFile},
+    // A new size kept, its bytes not: a torn index whose tail reads as
+    // zeros, a last whole record of zeros before it.
+    {"torn and zeroed", TAfter::Zeroed, &AnyFile},
 };
 
 bool GarblesIndexes(const Fate& f) {
-  return (f.How == TAfter::Garble || f.How == TAfter::Mixed) &&
-         f.Garbles == &AnyFile;
+  return ((f.How == TAfter::Garble || f.How == TAfter::Mixed) &&
+          f.Garbles == &AnyFile) ||
+         f.How == TAfter::Zeroed;
 }
 
 // The whole tool on fs, until it ends or the power goes.
@@ -112,7 +117,7 @@ TEST(PowerCut, AtEveryChangeTheNextRunLeavesExactlyOneMerge) {
   const size_t changes = run.Changes;
   ASSERT_TRUE(SameClient(Snapshot(clean, p), once));
   ASSERT_GT(changes, 8u);
-  size_t cases = 0, torn = 0, cutBack = 0, mergedBefore = 0;
+  size_t cases = 0, torn = 0, cutBack = 0, mergedBefore = 0, undeleted = 0;
   for (size_t at = 0; at < changes; ++at) {
     for (const Fate& fate : kFates) {
       const std::string what =
@@ -121,6 +126,8 @@ TEST(PowerCut, AtEveryChangeTheNextRunLeavesExactlyOneMerge) {
       set.PutInto(disk, p);
       RunCut(disk, at, fate);
       ++cases;
+      // Deleted before the cut, back after it.
+      undeleted += at > run.DeletedAt.at(p.Ainfo) && disk.Has(p.Ainfo);
       const FileSet cut = Snapshot(disk, p);
       EXPECT_TRUE(OnlyAppended(set, cut)) << what;
       if (!GarblesIndexes(fate)) {
@@ -150,7 +157,10 @@ TEST(PowerCut, AtEveryChangeTheNextRunLeavesExactlyOneMerge) {
         EXPECT_GT(at, run.DeletedAt.at(p.Ainfo)) << what;
       }
       EXPECT_TRUE(SameClient(Snapshot(disk, p), once)) << what;
-      EXPECT_FALSE(disk.Has(p.Ainfo)) << what;
+      // The whole update set is gone, whatever deletions the cut undid or
+      // left half made.
+      for (TArchive k : kArchives)
+        EXPECT_FALSE(disk.Has(p.Update(k))) << what << ": " << p.Update(k);
       const VerifyReport after = VerifyArchives(disk, p);
       EXPECT_TRUE(after.Clean() && after.RepairableTails == 0) << what;
     }
@@ -158,8 +168,10 @@ TEST(PowerCut, AtEveryChangeTheNextRunLeavesExactlyOneMerge) {
   std::cout << "power cuts simulated: " << cases << " (" << changes
             << " changes in a run); the next run cut off a cut pass's bytes "
             << cutBack << " times, found the merge on disk " << mergedBefore
-            << " times; " << torn << " cuts left a torn index tail\n";
+            << " times; " << torn << " cuts left a torn index tail, "
+            << undeleted << " undid a deletion\n";
   EXPECT_GT(torn, 0u);
+  EXPECT_GT(undeleted, 0u);
   EXPECT_GT(cutBack, 0u);
   EXPECT_GT(mergedBefore, 0u);
 }
