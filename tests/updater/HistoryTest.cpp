@@ -587,6 +587,24 @@ TEST(HistoryKeeping, OneThatCannotBeWrittenStillKnowsAMergeOnDisk) {
   EXPECT_FALSE(fs.Has(kPaths.Ainfo));
 }
 
+// A history of any size is read (earlier, one past 64 MiB was refused,
+// and the cut pass it records passed over).
+TEST(HistoryKeeping, OneOfAnySizeIsRead) {
+  const FileSet set = Generated(1);
+  MemoryFileSystem fs;
+  set.PutInto(fs, kPaths);
+  CutPassOf(fs, set);
+  Bytes& h = fs.Get(HistoryPath(fs));
+  Bytes junk(size_t(70) << 20, 'x');
+  for (size_t at = 1 << 20; at < junk.size(); at += 1 << 20) junk[at] = '\n';
+  junk.back() = '\n';
+  h.insert(h.begin(), junk.begin(), junk.end());
+  const std::unique_ptr<Updater> u = RunTool(fs);
+  EXPECT_FALSE(u->HistoryProblem());
+  ASSERT_EQ(u->Recovered().size(), 1u);
+  EXPECT_TRUE(SameClient(Files(fs), ReferenceClient(set, {&set})));
+}
+
 // The history's last line without its newline (a cut just before it)
 // counts; the next line goes on a line of its own.
 TEST(HistoryKeeping, TheLastLineCountsWithoutItsNewline) {
