@@ -477,6 +477,39 @@ def merged_before(args):
     completes_as_one_merge(args, 3, 'merged-before')
 
 
+def refusal_shown(args):
+    """A cut pass whose leftovers are not provably its own (the graphic
+    data grown past what it could have appended, or put in place anew):
+    the start button's merge is refused, changing nothing, with a short
+    message in the window's voice that says what to do, ending in a
+    Chinese full stop with no "." after it."""
+    cut = left_unfinished(args, 2)
+
+    def prepare(folder):
+        cut(folder)
+        graphic = os.path.join(folder, *fixtures.CLIENT[-1].split('/'))
+        with open(graphic, 'rb') as f:
+            data = f.read()
+        os.remove(graphic)
+        with open(graphic, 'wb') as f:
+            f.write(data + b'\x07' * 100)
+    p = Program(args, full_folder(), prepare=prepare)
+    form = p.wait('the main window', p.visible_form)
+    p.click_start(form)
+    box, shot = p.settled_box('refusal-error.png')
+    text = box['text']
+    check(box['caption'] == TITLE, 'caption %r' % box['caption'])
+    check(icon_kind(shot, box['icon']) == 'error', 'not the error icon')
+    check(text.endswith('。') and 'graphic-updater --forget' in text and
+          '开始的更新曾被打断' in text and '字节' not in text,
+          'refusal text %r' % text)
+    check(p.files() == p.before, 'files changed')
+    p.answer_box(box)
+    p.click_close_box(p.wait('the main window', p.visible_form))
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    check(p.files() == p.before, 'files changed')
+
+
 def read_failure(args):
     p = Program(args, full_folder(bad_graphic=True))
     form = p.wait('the main window', p.visible_form)
@@ -722,7 +755,8 @@ def demo(args):
 SCENARIOS = {f.__name__: f for f in (no_update_set, open_failure, happy_path,
                                      read_failure, close_before_start,
                                      layout, minimised_start, high_dpi,
-                                     cut_pass_recovered, merged_before, demo)}
+                                     cut_pass_recovered, merged_before,
+                                     refusal_shown, demo)}
 
 
 def main():
