@@ -152,6 +152,19 @@ else
   situation "a link to the folder" cut_pass linked 0
   dotted() { run_in "$2" "$1/../$(basename "$1")/."; }
   situation "another spelling of the path" cut_pass dotted 0
+  # A bind mount: the same folder at another place (where this machine
+  # lets the test mount, in a mount namespace of its own).
+  if unshare -m mount --bind / / 2>/dev/null; then
+    bound() {
+      mkdir "$1-bound"
+      GRAPHIC_UPDATER_HISTORY=$2 unshare -m sh -c \
+        'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
+        "$1" "$1-bound" $emu "$tool" "$1-bound"
+    }
+    situation "a bind mount of the folder" cut_pass bound 0
+  else
+    echo "skipped: a bind mount (this machine lets no test mount)"
+  fi
 fi
 
 # What the cut and the player may have left.
