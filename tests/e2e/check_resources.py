@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Checks the resources and the make-up of the program file without running
+"""Checks the resources and the make-up of a program file without running
 it: the icon MAINICON (two 32x32 images, 16 and 256 colours, each with a
-mask), the layout TFORM1, the version block (language 0x0804, code page
-936), the manifest (the level of rights it asks for, DPI awareness), a GUI
-program that needs no MinGW runtime DLLs and keeps painting during a pass.
+mask), the version block (language 0x0804, code page 936), the manifest
+(the level of rights it asks for, the Windows versions it knows), no MinGW
+runtime DLLs. Of the window program also: a GUI program with the layout
+TFORM1, DPI awareness, and painting kept on during a pass; of the
+command-line program (graphic-updater.exe): a console program that runs
+with the caller's rights.
 
-    check_resources.py GraphicUpdater.exe"""
+    check_resources.py GraphicUpdater.exe|graphic-updater.exe"""
 import os
 import struct
 import sys
@@ -57,15 +60,32 @@ def version_strings(block):
     return result
 
 
-def check_manifest(data):
-    """The level of rights: the highest the user has, so that an
-    administrator can update a client under Program Files and a standard
-    user is not asked; DPI awareness per monitor."""
+# Windows Vista, 7, 8, 8.1 and 10 (and later).
+KNOWN_SYSTEMS = {'{e2011457-1546-43c5-a5fe-008deee3d3f0}',
+                 '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}',
+                 '{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}',
+                 '{1f676c76-80e1-4239-95bb-83d0f6d0da78}',
+                 '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'}
+
+
+def check_manifest(data, console):
+    """The level of rights: for the window, the highest the user has, so
+    that an administrator can update a client under Program Files and a
+    standard user is not asked; for the command line, the caller's own
+    (a command prompt cannot answer a prompt). Either way a level: without
+    one Windows takes an "...updater" for an installer. The Windows
+    versions it was made for; the window's DPI awareness per monitor."""
     root = ET.fromstring(data)
     levels = [(e.get('level'), e.get('uiAccess')) for e in root.iter()
               if e.tag.endswith('}requestedExecutionLevel')]
-    check(levels == [('highestAvailable', 'false')],
-          'requested execution levels %r' % levels)
+    want = 'asInvoker' if console else 'highestAvailable'
+    check(levels == [(want, 'false')],
+          'requested execution levels %r, expected %r' % (levels, want))
+    systems = {e.get('Id') for e in root.iter()
+               if e.tag.endswith('}supportedOS')}
+    check(systems == KNOWN_SYSTEMS, 'supported systems %r' % sorted(systems))
+    if console:
+        return
     awareness = [e.text for e in root.iter() if e.tag.endswith('}dpiAwareness')]
     check(awareness and 'PerMonitorV2' in awareness[0],
           'manifest lacks DPI awareness: %r' % awareness)
@@ -74,14 +94,18 @@ def check_manifest(data):
 def main(path):
     with open(path, 'rb') as f:
         pe = PE(f.read())
-    check(pe.subsystem == 2, 'not a GUI program (subsystem %d)' % pe.subsystem)
+    console = os.path.basename(path).lower() == 'graphic-updater.exe'
+    want = 3 if console else 2
+    check(pe.subsystem == want,
+          'subsystem %d, expected %d' % (pe.subsystem, want))
     imports = dict(pe.imports())
     runtime = [n for n in imports
                if n.startswith(('libstdc++', 'libgcc', 'libwinpthread'))]
     check(not runtime, 'needs runtime DLLs: %r' % runtime)
     # A pass holds the window's thread: without this, Windows would show a
     # frozen ghost in place of the progress bar after five seconds.
-    check('DisableProcessWindowsGhosting' in imports.get('user32.dll', []),
+    check(console or
+          'DisableProcessWindowsGhosting' in imports.get('user32.dll', []),
           'does not turn off the "not responding" ghost window')
     res = pe.resources()
 
@@ -107,8 +131,8 @@ def main(path):
               'icon images (bits, colours) %r' % sorted(found))
 
     layout = res.get((RT_RCDATA, 'TFORM1'))
-    check(layout, 'no layout TFORM1')
-    if layout:
+    check(console or layout, 'no layout TFORM1')
+    if layout and not console:
         text = layout[0][1].decode('utf-8')
         for word in ('Form1: TForm1', '图档更新器', 'SpeedButton5', '开始更新',
                      'ProgressBar1', 'Panel1', 'Label1', 'Label2', 'Label6',
@@ -117,7 +141,7 @@ def main(path):
 
     check((RT_MANIFEST, 1) in res, 'no manifest')
     if (RT_MANIFEST, 1) in res:
-        check_manifest(res[(RT_MANIFEST, 1)][0][1])
+        check_manifest(res[(RT_MANIFEST, 1)][0][1], console)
 
     versions = res.get((RT_VERSION, 1))
     check(versions, 'no version resource')
@@ -135,7 +159,8 @@ def main(path):
         check(v['translation'] == (0x0804, 0x03A8),
               'translation %r' % (v['translation'],))
         s = v['strings']
-        check(s.get('FileDescription') == '将提取的动画添加到客户端',
+        description = '将提取的动画添加到客户端' + ('（命令行版）' if console else '')
+        check(s.get('FileDescription') == description,
               'FileDescription %r' % s.get('FileDescription'))
         check(s.get('FileVersion') == '1.0.0.0' and
               s.get('ProductVersion') == '1.0.0.0', 'version strings')
@@ -149,7 +174,8 @@ def main(path):
     for f in failures:
         print('FAIL', f)
     if not failures:
-        print('ok resources (machine %#x)' % pe.machine)
+        print('ok resources of %s (machine %#x)' %
+              (os.path.basename(path), pe.machine))
     return 1 if failures else 0
 
 

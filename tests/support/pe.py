@@ -75,7 +75,10 @@ class PE:
             o += size
 
     def resources(self):
-        """{(type, name): [(language, bytes)]}; names are ids or strings."""
+        """{(type, name): [(language, bytes)]}; names are ids or strings;
+        empty for a file without resources."""
+        if not self.rsrc_rva:
+            return {}
         base = self.off(self.rsrc_rva)
 
         def entries(o):
