@@ -28,11 +28,11 @@ std::string HistoryText(const MergeHistory& h, const std::string& folder,
   for (const MergeRecord& m : h.Merges()) {
     if (!m.Completed) continue;
     const std::string undone =
-        m.Undone ? Say(l, TMsg::HistoryUndone, {ReadableUtc(m.UndoneTime)})
+        m.Undone ? Say(l, TMsg::HistoryUndone, {ReadableLocal(m.UndoneTime)})
                  : std::string();
     out += "  " +
            Say(l, TMsg::HistoryEntry,
-               {std::to_string(++n), ReadableUtc(m.Time), SetText(m.Set, l),
+               {std::to_string(++n), ReadableLocal(m.Time), SetText(m.Set, l),
                 CountOf(l, TNoun::Bytes, m.Added()), undone}) +
            "\n";
   }
@@ -40,14 +40,14 @@ std::string HistoryText(const MergeHistory& h, const std::string& folder,
         "\n" + out;
   if (h.Pending() == MergeHistory::TPending::CutMerge)
     out += Say(l, TMsg::HistoryCutMergePending,
-               {ReadableUtc(h.LastMerge()->Time)}) +
+               {ReadableLocal(h.LastMerge()->Time)}) +
            "\n";
   const MergeRecord* last = h.LastMerge();
   if (h.Pending() == MergeHistory::TPending::None && last && last->Forgotten)
-    out += Say(l, TMsg::HistoryForgotten, {ReadableUtc(last->Time)}) + "\n";
+    out += Say(l, TMsg::HistoryForgotten, {ReadableLocal(last->Time)}) + "\n";
   if (h.Pending() == MergeHistory::TPending::CutUndo)
     out += Say(l, TMsg::HistoryCutUndoPending,
-               {ReadableUtc(h.PendingUndo().Time)}) +
+               {ReadableLocal(h.PendingUndo().Time)}) +
            "\n";
   return out;
 }
@@ -56,7 +56,7 @@ std::string RecoveryLines(const std::vector<RecoveryNote>& notes, bool done,
                           TLanguage l) {
   std::string out;
   for (const RecoveryNote& note : notes) {
-    const std::string when = ReadableUtc(note.Time);
+    const std::string when = ReadableLocal(note.Time);
     switch (note.Kind) {
       case RecoveryNote::TKind::CutBack:
         // A pass that appended nothing is settled without a word.
@@ -89,7 +89,7 @@ std::string ForgetText(const ForgetReport& r, const std::string& folder,
     return Say(l, TMsg::NothingToForget, {folder, r.HistoryPath}) + "\n";
   std::string out =
       Say(l, r.What == W::CutMerge ? TMsg::ForgotMerge : TMsg::ForgotUndo,
-          {ReadableUtc(r.Time)}) +
+          {ReadableLocal(r.Time)}) +
       "\n";
   if (!r.KnownSizes) return out;
   int64_t past = 0;
@@ -108,6 +108,6 @@ std::string ForgetText(const ForgetReport& r, const std::string& folder,
 
 std::string UndoText(const UndoReport& r, TLanguage l) {
   return Say(l, r.FinishedCutUndo ? TMsg::UndoFinished : TMsg::Undone,
-             {ReadableUtc(r.Time), Removed(r.From, r.To, l)}) +
+             {ReadableLocal(r.Time), Removed(r.From, r.To, l)}) +
          "\n";
 }

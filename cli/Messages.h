@@ -14,7 +14,8 @@ enum class TLanguage { English, Chinese };
 TLanguage UserLanguage();
 
 enum class TMsg {
-  Usage,
+  Usage,         // on POSIX
+  UsageWindows,  // on Windows
   // The command line.
   UnknownOption,
   ExtraFolder,

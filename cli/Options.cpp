@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/Stream.h"
+
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
-    if (arg == "--help" || arg == "-h")
+    // "/?" as every Windows program takes it (elsewhere a path).
+    if (arg == "--help" || arg == "-h" ||
+        (arg == "/?" && kPathDelimiter == '\\'))
       return CliOptions{CliOptions::TMode::Help, "."};
     if (arg == "--version") return CliOptions{CliOptions::TMode::Version, "."};
   }

@@ -16,6 +16,11 @@
 
 namespace {
 
+// The help of this system: its folders and its ways.
+TMsg UsageText() {
+  return kPathDelimiter == '\\' ? TMsg::UsageWindows : TMsg::Usage;
+}
+
 void Err(const std::string& text) {
   ConsoleWrite(ConsoleStream::Err, "graphic-updater: " + text + "\n");
 }
@@ -40,7 +45,8 @@ int ListHistory(TFileSystem& fs, const std::string& folder, TLanguage l) {
     const std::unique_ptr<HistoryFile> history =
         ReadHistoryOf(fs, UpdatePaths(folder), UserStateFolder());
     ConsoleWrite(ConsoleStream::Out,
-                 HistoryText(history->History(), folder, history->Path(), l));
+                 HistoryText(history->History(), history->FullRoot(),
+                             history->Path(), l));
     return kExitOk;
   } catch (const std::exception& error) {
     Err(ExplainError(error, l));
@@ -86,9 +92,9 @@ void TellOfLeftovers(const LeftoverDeletion& left, TLanguage l) {
     std::string names;
     for (const std::string& path : left.Deleted)
       names += (names.empty() ? "" : Say(l, TMsg::ListSeparator)) + path;
-    ConsoleWrite(
-        ConsoleStream::Out,
-        Say(l, TMsg::LeftoversDeleted, {names, ReadableUtc(left.Time)}) + "\n");
+    ConsoleWrite(ConsoleStream::Out, Say(l, TMsg::LeftoversDeleted,
+                                         {names, ReadableLocal(left.Time)}) +
+                                         "\n");
   }
   for (const ErrorDetail& d : left.Undeleted)
     Err(Say(l, TMsg::CouldNotDelete, {PathAndReason(d, l)}));
@@ -117,11 +123,11 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     const std::vector<std::string>& a = error.Args;
     Err(Say(l, error.Message,
             {a.size() > 0 ? a[0] : "", a.size() > 1 ? a[1] : ""}));
-    ConsoleWrite(ConsoleStream::Err, Say(l, TMsg::Usage));
+    ConsoleWrite(ConsoleStream::Err, Say(l, UsageText()));
     return kExitUsage;
   }
   if (options.Mode == CliOptions::TMode::Help) {
-    ConsoleWrite(ConsoleStream::Out, Say(l, TMsg::Usage));
+    ConsoleWrite(ConsoleStream::Out, Say(l, UsageText()));
     return kExitOk;
   }
   if (options.Mode == CliOptions::TMode::Version) {

@@ -83,16 +83,31 @@ void HistoryFile::OpenToAppend(int64_t now) {
 }
 
 void HistoryFile::Read() {
+  // A file where the folder (or a folder above it) should be is no empty
+  // history: it cannot be read.
+  for (std::string f = Folder_; !f.empty() && !FileSystem_.FolderExists(f);) {
+    if (FileSystem_.FileExists(f)) throw EFOpenError(f, TFileFault::NotRegular);
+    size_t cut = f.size();
+    while (cut > 0 && !IsSeparator(f[cut - 1])) --cut;
+    while (cut > 1 && IsSeparator(f[cut - 1])) --cut;
+    if (cut == 0 || cut == f.size()) break;
+    f.resize(cut);
+  }
   // An earlier version's file is read where it lies; the next run that
-  // writes takes it over.
-  const std::string path =
-      FileSystem_.FileExists(Path_) || !FileSystem_.FileExists(EarlierPath_)
-          ? Path_
-          : EarlierPath_;
-  if (!FileSystem_.FileExists(path)) return;
-  File_ = FileSystem_.OpenFile(path, fmOpenRead);
-  ReadOpenFile();
-  File_.reset();
+  // writes takes it over. Only a file that is not there is no history: one
+  // that cannot be read says why.
+  for (const std::string* path : {&Path_, &EarlierPath_}) {
+    if (!FileSystem_.FileExists(*path)) continue;
+    try {
+      File_ = FileSystem_.OpenFile(*path, fmOpenRead);
+    } catch (const EFOpenError& error) {
+      if (error.Detail.Fault == TFileFault::NotFound) continue;
+      throw;
+    }
+    ReadOpenFile();
+    File_.reset();
+    return;
+  }
 }
 
 void HistoryFile::Append(const HistoryEvent& event) {

@@ -1,5 +1,7 @@
 #include "updater/RefusalError.h"
 
+#include <cstdio>
+
 #include "platform/Clock.h"
 
 std::string ReadableUtc(int64_t time) {
@@ -7,6 +9,27 @@ std::string ReadableUtc(int64_t time) {
   t[10] = ' ';
   t.pop_back();
   return t + " UTC";
+}
+
+std::string ReadableLocal(int64_t time) {
+  TLocalTime l;
+  if (!LocalTimeOf(time, &l)) return ReadableUtc(time);
+  // The local reading taken for UTC, less the moment: the zone's offset.
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", l.Year,
+                l.Month, l.Day, l.Hour, l.Minute, l.Second);
+  int64_t asUtc = 0;
+  if (!ParseUtc(text, 20, &asUtc)) return ReadableUtc(time);
+  const int64_t minutes = (asUtc - time) / 60;
+  std::string out(text, 19);
+  out[10] = ' ';
+  out += " UTC";
+  if (minutes != 0) {
+    const int64_t m = minutes < 0 ? -minutes : minutes;
+    out += (minutes < 0 ? "-" : "+") + std::to_string(m / 60);
+    if (m % 60) out += (m % 60 < 10 ? ":0" : ":") + std::to_string(m % 60);
+  }
+  return out;
 }
 
 std::string ReadableLocalChinese(int64_t time) {

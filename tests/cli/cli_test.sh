@@ -28,6 +28,20 @@ none_in() {  # DIR NAME...: none of the files is there
 out=$(run --help); rc=$?
 check "help exits 0" [ $rc -eq 0 ]
 check "help shows usage" grep -q "usage: graphic-updater" <<<"$out"
+# The help speaks of this system's folders and ways; on Windows "/?" asks
+# for it, as of every Windows program.
+if [ "$sep" = '\' ]; then
+  out=$(run '/?'); rc=$?
+  check "/? exits 0" [ $rc -eq 0 ]
+  check "/? shows usage" grep -q "usage: graphic-updater" <<<"$out"
+  check "the help names Windows' folder" grep -q "LOCALAPPDATA" <<<"$out"
+  check "the help names no POSIX folder" \
+    bash -c '! grep -qE "XDG_STATE_HOME|\.local/state|LC_ALL" <<<"$1"' _ "$out"
+else
+  check "the help names the POSIX folders" grep -q "XDG_STATE_HOME" <<<"$out"
+  check "the help names no Windows folder" \
+    bash -c '! grep -qE "LOCALAPPDATA|Windows" <<<"$1"' _ "$out"
+fi
 run --version >/dev/null; check "version exits 0" [ $? -eq 0 ]
 err=$(run --bogus 2>&1 >/dev/null); rc=$?
 check "unknown option exits 2" [ $rc -eq 2 ]

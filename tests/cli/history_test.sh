@@ -161,6 +161,9 @@ err=$(GRAPHIC_UPDATER_HISTORY=$(as_tool "$work/afile/state") run "$w" 2>&1 >/dev
 check "an unwritable history: exits 0" [ $rc -eq 0 ]
 check "an unwritable history: warns" grep -q "^graphic-updater: warning: the merge history could not be kept (.*); this merge can be neither completed after a cut nor undone$" <<<"$err"
 check "an unwritable history: merged" [ ! -e "$w/$ainfo" ]
+GRAPHIC_UPDATER_HISTORY=$(as_tool "$work/afile/state") run --history "$w" \
+  >/dev/null 2>&1
+check "a history that cannot be read: --history exits 1" [ $? -eq 1 ]
 
 # Deleted, the history takes only recovery and undo with it.
 rm -rf "$state"

@@ -20,6 +20,12 @@ source "$(dirname "$0")/../support/archives.sh"
 # Wine runs the Windows build (paths with \); qemu the 32-bit Linux one.
 wine=; case $emu in *wine*) wine=1 ;; esac
 s=/; [ -n "$wine" ] && s='\'
+# The work folder as the tool names it (its full path), and as a sed
+# pattern.
+full_work=$work work_pattern=$work
+if [ -n "$wine" ]; then
+  full_work="Z:${work//\//\\}" work_pattern="Z:${work//\//\\\\}"
+fi
 # The update set's files, and the client archives as the tool names them.
 ainfo=${update_file[Animeinfo]} a_data=${update_file[Anime]}
 ginfo=${update_file[Graphicinfo]} g_data=${update_file[Graphic]}
@@ -91,7 +97,8 @@ one_language() {  # en|zh TEXT
   if [ "$1" = en ]; then
     ! grep -qP '[\x{3000}-\x{9fff}\x{ff00}-\x{ffef}]' <<<"$2"
   else
-    ! sed -E -e 's/graphic-updater|Stream (read|write) error|Cannot open file//g' \
+    ! sed -E -e "s#$work_pattern[^ ）)（(]*##g" \
+        -e 's/graphic-updater|Stream (read|write) error|Cannot open file//g' \
         -e 's/--(check|verify|history|undo|forget|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows//g' \
         -e 's/GRAPHIC_UPDATER_HISTORY|XDG_STATE_HOME|GraphicUpdater|\.local\/state|UTC//g' \
         -e 's/[0-9a-f]{16}//g' -e 's/[A-Za-z_0-9.\/\\:-]*\.log//g' \
@@ -212,10 +219,11 @@ case_ "history names the set" merged_tiny "$en" 0 \
   "($ainfo 12, $a_data 30, $ginfo 40, $g_data 10 bytes)" --history
 case_ "history of a merge, in Chinese" merged_tiny "$zh" 0 "  追加 92 字节" \
   --history
+# The folder by its full path: "." would say nothing.
 case_ "history without a merge" from_tiny "$en" 0 \
-  "no merge into . is recorded" --history
+  "no merge into $full_work$s" --history
 case_ "history without a merge, in Chinese" from_tiny "$zh" 0 \
-  ". 没有更新记录" --history
+  " 没有更新记录" --history
 case_ "history of an undone merge" undone_tiny "$en" 0 "; undone " --history
 case_ "history of an undone merge, in Chinese" undone_tiny "$zh" 0 "；已于 " \
   --history

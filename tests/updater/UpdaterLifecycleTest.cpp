@@ -82,6 +82,7 @@ TEST_F(UpdaterLifecycle, WithoutAnUpdateIndexOpensNothing) {
   // is no history of one here), and opens and changes nothing.
   for (const std::string& call : fs.Log)
     EXPECT_TRUE(call.compare(0, 7, "exists ") == 0 ||
+                call.compare(0, 13, "folderexists ") == 0 ||
                 call.compare(0, 9, "fullpath ") == 0)
         << call;
   const size_t calls = fs.Log.size();
