@@ -168,26 +168,37 @@ std::string ExplainUpdateError(const EUpdateError& e, TLanguage l) {
 
 }  // namespace
 
+// The platform's error in the run's language: the window shows its fixed
+// English text, the command line one language throughout.
+std::string Headline(const Exception& e, TLanguage l) {
+  if (auto* open = dynamic_cast<const EFOpenError*>(&e))
+    return Say(l, TMsg::CannotOpenFile, {open->Path});
+  if (dynamic_cast<const EReadError*>(&e)) return Say(l, TMsg::ReadError);
+  if (dynamic_cast<const EWriteError*>(&e)) return Say(l, TMsg::WriteError);
+  return e.Message;
+}
+
 std::string ExplainError(const std::exception& error, TLanguage l) {
   if (auto* e = dynamic_cast<const EUpdateError*>(&error))
     return ExplainUpdateError(*e, l);
   auto* e = dynamic_cast<const Exception*>(&error);
   if (!e) return error.what();
   const ErrorDetail& d = e->Detail;
+  const std::string headline = Headline(*e, l);
   if (auto* set = dynamic_cast<const EUpdateSetError*>(e))
-    return Then(l, e->Message,
+    return Then(l, headline,
                 Say(l, TMsg::UpdateSetDamaged,
                     {PlaceText(l, d.Path, set->Place), ReadProblem(l, d)}));
   if (dynamic_cast<const EFOpenError*>(e))
-    return Then(l, e->Message, FaultText(l, d));  // the message has the path
-  if (d.Path.empty()) return e->Message;
+    return Then(l, headline, FaultText(l, d));  // the headline has the path
+  if (d.Path.empty()) return headline;
   std::string what;
   if (dynamic_cast<const EReadError*>(e))
     what = ReadProblem(l, d);
   else if (d.Offset >= 0)
     what = Say(l, TMsg::CouldNotWrite,
                {Bytes(l, d.Length), std::to_string(d.Offset)});
-  return Then(l, e->Message, Then(l, Then(l, d.Path, what), FaultText(l, d)));
+  return Then(l, headline, Then(l, Then(l, d.Path, what), FaultText(l, d)));
 }
 
 std::string ExplainError(const std::exception_ptr& error, TLanguage l) {

@@ -214,6 +214,9 @@ constexpr Row kMessages[] = {
      "of {3}), and the last whole record is damaged",
      "{0}：{2}之后有 {1}不完整的记录（文件大小不是 {3}的整数倍），且其前一条"
      "记录已损坏"},
+    {TMsg::CannotOpenFile, "Cannot open file {0}", "无法打开文件 {0}"},
+    {TMsg::ReadError, "Stream read error", "读取出错"},
+    {TMsg::WriteError, "Stream write error", "写入出错"},
     {TMsg::DetailSeparator, ": ", "："},
     {TMsg::FaultNotFound, "not found", "找不到文件"},
     {TMsg::FaultAccessDenied, "access denied", "拒绝访问"},
@@ -470,6 +473,8 @@ constexpr Row kMessages[] = {
      "nothing to give up: no merge or undo of {0} is recorded as cut short "
      "(history: {1})",
      "没有需要放弃的操作：{0} 没有中途被打断的更新或撤销（{1}）"},
+    {TMsg::PressAKey, "\nPress any key to close this window.",
+     "\n按任意键关闭此窗口。"},
 };
 template <typename TRow, size_t N, typename TId>
 constexpr bool OneRowEachInOrder(const TRow (&rows)[N], TId count) {

@@ -1,6 +1,6 @@
 // Everything the command-line tool says in its own words, in English and in
-// Simplified Chinese: one table, one row per message. The platform's own
-// messages ("Stream read error", "Cannot open file X") stay as they are.
+// Simplified Chinese: one table, one row per message, the platform's errors
+// among them (the window shows those in English only, as it always did).
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,10 @@ enum class TMsg {
   FindingAnimationOutside,
   FindingTornRepairable,
   FindingTornDamaged,
+  // The platform's errors, as the window shows them in English.
+  CannotOpenFile,
+  ReadError,
+  WriteError,
   // The detail of an error.
   DetailSeparator,
   FaultNotFound,
@@ -121,6 +125,7 @@ enum class TMsg {
   ForgetLeavesSmaller,
   ForgetLeavesAsBegun,
   NothingToForget,
+  PressAKey,
   kCount
 };
 

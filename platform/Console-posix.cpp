@@ -17,3 +17,7 @@ void ConsoleWrite(ConsoleStream stream, const std::string& utf8) {
 bool ConsoleIsTerminal(ConsoleStream stream) {
   return ::isatty(stream == ConsoleStream::Out ? 1 : 2) != 0;
 }
+
+bool ConsoleOwnedAlone() { return false; }
+
+void WaitForKey(const std::string&) {}

@@ -42,3 +42,31 @@ bool ConsoleIsTerminal(ConsoleStream stream) {
   DWORD mode;
   return ::GetConsoleMode(HandleOf(stream), &mode) != 0;
 }
+
+bool ConsoleOwnedAlone() {
+  HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode;
+  if (!::GetConsoleMode(in, &mode) || !ConsoleIsTerminal(ConsoleStream::Out))
+    return false;
+  // Wine gives a program started from a terminal a console of its own too,
+  // which cannot be told from Explorer's: there the terminal stays open.
+  HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+  if (ntdll && ::GetProcAddress(ntdll, "wine_get_version")) return false;
+  // The processes attached to the console: this one alone when Windows
+  // made the console for it (a command prompt is attached to its own).
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKey(const std::string& prompt) {
+  ConsoleWrite(ConsoleStream::Out, prompt);
+  HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  ::FlushConsoleInputBuffer(in);
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (!::ReadConsoleInputW(in, &record, 1, &read) || read == 0) return;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown)
+      return;
+  }
+}

@@ -86,7 +86,7 @@ const ErrorCase kCases[] = {
      "Stream read error: the update set is damaged: {Ginfo}, animation 0, "
      "action 0, frame 0, graphic 3: reading 40 bytes at offset 120 goes past "
      "the end of the file (40 bytes)",
-     "Stream read error：更新档已损坏：{Ginfo}，动画 0，动作 0，帧 0，图档 3："
+     "读取出错：更新档已损坏：{Ginfo}，动画 0，动作 0，帧 0，图档 3："
      "偏移 120 处的 40 字节超出了文件末尾（文件共 40 字节）"},
     {"one byte short",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
@@ -96,7 +96,7 @@ const ErrorCase kCases[] = {
      "Stream read error: the update set is damaged: {Ginfo}, animation 0, "
      "action 0, frame 0, graphic 0: reading 40 bytes at offset 0 goes past "
      "the end of the file (39 bytes)",
-     "Stream read error：更新档已损坏：{Ginfo}，动画 0，动作 0，帧 0，图档 0："
+     "读取出错：更新档已损坏：{Ginfo}，动画 0，动作 0，帧 0，图档 0："
      "偏移 0 处的 40 字节超出了文件末尾（文件共 39 字节）"},
     {"a held client archive",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
@@ -105,11 +105,11 @@ const ErrorCase kCases[] = {
      Merge, "Cannot open file {Anime}",
      "Cannot open file {Anime}: held by another program (is the game "
      "running?)",
-     "Cannot open file {Anime}：文件正被其他程序占用（游戏是否正在运行？）"},
+     "无法打开文件 {Anime}：文件正被其他程序占用（游戏是否正在运行？）"},
     {"a full disk", DiskFull, Merge, "Stream write error",
      "Stream write error: {Graphic}: writing 5 bytes at offset 700 failed: the "
      "disk is full",
-     "Stream write error：{Graphic}：偏移 700 处的 5 字节未能写入：磁盘已满"},
+     "写入出错：{Graphic}：偏移 700 处的 5 字节未能写入：磁盘已满"},
     {"a full disk and a cut that fails",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
        DiskFull(fs, p);
@@ -122,7 +122,7 @@ const ErrorCase kCases[] = {
      Merge, "Stream write error；且无法恢复客户端文件的原状：{Graphic}",
      "Stream write error: {Graphic}: writing 5 bytes at offset 700 failed: the "
      "disk is full; and the client archives could not be restored: {Graphic}",
-     "Stream write error：{Graphic}：偏移 700 处的 5 字节未能写入：磁盘已满；"
+     "写入出错：{Graphic}：偏移 700 处的 5 字节未能写入：磁盘已满；"
      "且无法恢复客户端文件的原状：{Graphic}"},
     {"a damaged client index",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
@@ -275,16 +275,16 @@ TEST(OpenErrorTexts, SayWhy) {
       {TFileFault::Held,
        "Cannot open file x: held by another program (is the "
        "game running?)",
-       "Cannot open file x：文件正被其他程序占用（游戏是否正在运行？）"},
+       "无法打开文件 x：文件正被其他程序占用（游戏是否正在运行？）"},
       {TFileFault::NotFound, "Cannot open file x: not found",
-       "Cannot open file x：找不到文件"},
+       "无法打开文件 x：找不到文件"},
       {TFileFault::NotRegular, "Cannot open file x: not a regular file",
-       "Cannot open file x：不是普通文件"},
+       "无法打开文件 x：不是普通文件"},
       {TFileFault::ReadOnly, "Cannot open file x: the file is read-only",
-       "Cannot open file x：文件是只读的"},
+       "无法打开文件 x：文件是只读的"},
       {TFileFault::AccessDenied, "Cannot open file x: access denied",
-       "Cannot open file x：拒绝访问"},
-      {TFileFault::None, "Cannot open file x", "Cannot open file x"},
+       "无法打开文件 x：拒绝访问"},
+      {TFileFault::None, "Cannot open file x", "无法打开文件 x"},
   };
   for (const auto& c : cases) {
     const EFOpenError e("x", c.Fault);

@@ -91,14 +91,14 @@ appended_since() { merged_tiny; printf x >>"$(client_path Graphic)"; }
 en="en:LC_ALL=C"
 zh="zh:LC_ALL=zh_CN.UTF-8"
 
-# One language per run: in Chinese, no English word beyond the platform's
-# own messages, names and options; in English, no Chinese character.
+# One language per run: in Chinese, no English word beyond the
+# names, options and paths; in English, no Chinese character.
 one_language() {  # en|zh TEXT
   if [ "$1" = en ]; then
     ! grep -qP '[\x{3000}-\x{9fff}\x{ff00}-\x{ffef}]' <<<"$2"
   else
     ! sed -E -e "s#$work_pattern[^ ）)（(]*##g" \
-        -e 's/graphic-updater|Stream (read|write) error|Cannot open file//g' \
+        -e 's/graphic-updater//g' \
         -e 's/--(check|verify|history|undo|forget|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows//g' \
         -e 's/GRAPHIC_UPDATER_HISTORY|XDG_STATE_HOME|GraphicUpdater|\.local\/state|UTC//g' \
         -e 's/[0-9a-f]{16}//g' -e 's/[A-Za-z_0-9.\/\\:-]*\.log//g' \
@@ -148,7 +148,7 @@ case_ "negative graphic length" negative_length "$en" 1 \
 case_ "check finds the same damage" frame_past_a "$en" 1 \
   "${damaged}.${s}$a_data, animation 0, action 0, frame 0: reading 10 bytes" --check
 case_ "damage, in Chinese" frame_past_a "$zh" 1 \
-  "Stream read error：更新档已损坏：.${s}$a_data，动画 0，动作 0，帧 0：偏移 20 处的 10 字节超出了文件末尾（文件共 20 字节）"
+  "读取出错：更新档已损坏：.${s}$a_data，动画 0，动作 0，帧 0：偏移 20 处的 10 字节超出了文件末尾（文件共 20 字节）"
 
 # Files that cannot be opened: the system's reason.
 case_ "missing update file" missing_g "$en" 1 \
@@ -156,7 +156,7 @@ case_ "missing update file" missing_g "$en" 1 \
 case_ "an update file that is a folder" g_is_a_folder "$en" 1 \
   "Cannot open file .${s}$g_data: not a regular file"
 case_ "missing update file, in Chinese" missing_g "$zh" 1 \
-  "Cannot open file .${s}$g_data：找不到文件"
+  "无法打开文件 .${s}$g_data：找不到文件"
 
 # The folder argument.
 case_ "empty folder argument" from_tiny "$en" 2 \
