@@ -221,8 +221,10 @@ constexpr Row kMessages[] = {
     {TMsg::FaultNotFound, "not found", "找不到文件"},
     {TMsg::FaultAccessDenied, "access denied", "拒绝访问"},
     {TMsg::FaultReadOnly, "the file is read-only", "文件是只读的"},
-    {TMsg::FaultHeld, "held by another program (is the game running?)",
-     "文件正被其他程序占用（游戏是否正在运行？）"},
+    {TMsg::FaultHeld,
+     "held by another program: the game, or this tool at work in another "
+     "window",
+     "文件正被其他程序占用：游戏，或在另一个窗口中运行的本工具"},
     {TMsg::FaultDiskFull, "the disk is full", "磁盘已满"},
     {TMsg::FaultNotRegular, "not a regular file", "不是普通文件"},
     {TMsg::FaultOther, "system error {0}", "系统错误 {0}"},

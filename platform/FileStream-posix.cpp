@@ -105,7 +105,8 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode)
     code = errno;
   else if (write && !(st.st_mode & 0222))
     fault = TFileFault::ReadOnly;  // as Windows refuses a read-only file
-  else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+  else if (::flock(fd, (mode == fmOpenReadShared ? LOCK_SH : LOCK_EX) |
+                           LOCK_NB) != 0)
     code = errno;  // EWOULDBLOCK: held by another opener
   else if (::fstat(fd, &st) != 0)
     code = errno;

@@ -65,7 +65,11 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode)
   // update set before releasing it (DeleteFileW then leaves it
   // delete-pending, unopenable, until the last handle closes). Every other
   // reader and writer is still refused.
-  const DWORD share = mode == fmOpenRead ? FILE_SHARE_DELETE : 0;
+  const DWORD share =
+      mode == fmOpenRead ? FILE_SHARE_DELETE
+      : mode == fmOpenReadShared
+          ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+          : 0;
   const DWORD disposition =
       mode == fmOpenOrCreate ? OPEN_ALWAYS : OPEN_EXISTING;
   HANDLE h = ::CreateFileW(wide.c_str(), access, share, nullptr, disposition,

@@ -1,4 +1,5 @@
-// A regular file opened by path, unshared, in read or read-write mode.
+// A regular file opened by path, unshared (or, in fmOpenReadShared, beside
+// other readers and writers), in read or read-write mode.
 // Creates a file only in fmOpenOrCreate mode, which the tool uses for its
 // own files outside the client folder. The program may delete a file it
 // holds in read mode (see TFileSystem::RemoveFile). Not copyable; the

@@ -15,6 +15,10 @@ enum TFileMode {
   // Read and write, created empty when missing (in an existing folder): the
   // tool's own files only, never the game's.
   fmOpenOrCreate = 3,
+  // Existing file, read only, beside other readers and writers (the game):
+  // for the commands that only look. Refused while the file is held
+  // unshared (by a merge).
+  fmOpenReadShared = 4,
 };
 
 class TStream {

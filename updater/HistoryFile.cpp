@@ -99,7 +99,7 @@ void HistoryFile::Read() {
   for (const std::string* path : {&Path_, &EarlierPath_}) {
     if (!FileSystem_.FileExists(*path)) continue;
     try {
-      File_ = FileSystem_.OpenFile(*path, fmOpenRead);
+      File_ = FileSystem_.OpenFile(*path, fmOpenReadShared);
     } catch (const EFOpenError& error) {
       if (error.Detail.Fault == TFileFault::NotFound) continue;
       throw;

@@ -66,10 +66,13 @@ bool Updater::Open(TAccess access) {
   State_ = TState::OpenFailed;
   UpdateIndexSize = FileSystem_.FileSizeByName(Paths_.Ainfo);
   // One after the other, in the archives' order: the update set, then the
-  // client archives.
+  // client archives. A merge holds them unshared; a check looks beside the
+  // game.
+  const TFileMode update =
+      access == TAccess::CheckOnly ? fmOpenReadShared : fmOpenRead;
   for (TArchive k : kArchives) {
     try {
-      In(k) = FileSystem_.OpenFile(Paths_.Update(k), fmOpenRead);
+      In(k) = FileSystem_.OpenFile(Paths_.Update(k), update);
     } catch (const EFOpenError&) {
       // The index without the rest: what a run cut short between the
       // deletions of a merged set left of it is deleted, rather than
@@ -83,7 +86,7 @@ bool Updater::Open(TAccess access) {
     }
   }
   const TFileMode client =
-      access == TAccess::CheckOnly ? fmOpenRead : fmOpenReadWrite;
+      access == TAccess::CheckOnly ? fmOpenReadShared : fmOpenReadWrite;
   for (TArchive k : kArchives)
     Out(k) = FileSystem_.OpenFile(Paths_.Client(k), client);
   Access_ = access;

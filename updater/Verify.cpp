@@ -54,7 +54,7 @@ void CheckTail(Checker& check, VerifyFinding::TIndex index,
 
 VerifyReport VerifyArchives(TFileSystem& fs, const UpdatePaths& paths,
                             size_t maxFindings) {
-  const OpenArchives open = OpenClientArchives(fs, paths, fmOpenRead);
+  const OpenArchives open = OpenClientArchives(fs, paths, fmOpenReadShared);
   const ClientArchives& files = open.Files;
   ClientTails tails = FindTornTails(files);
   tails.Animeinfo.Path = paths.Animeinfo;

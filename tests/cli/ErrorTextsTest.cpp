@@ -103,9 +103,10 @@ const ErrorCase kCases[] = {
        fs.Held[p.Anime] = fmOpenReadWrite;
      },
      Merge, "Cannot open file {Anime}",
-     "Cannot open file {Anime}: held by another program (is the game "
-     "running?)",
-     "无法打开文件 {Anime}：文件正被其他程序占用（游戏是否正在运行？）"},
+     "Cannot open file {Anime}: held by another program: the game, or this "
+     "tool at work in another window",
+     "无法打开文件 {Anime}：文件正被其他程序占用：游戏，或在另一个窗口中运行的"
+     "本工具"},
     {"a full disk", DiskFull, Merge, "Stream write error",
      "Stream write error: {Graphic}: writing 5 bytes at offset 700 failed: the "
      "disk is full",
@@ -273,9 +274,10 @@ TEST(OpenErrorTexts, SayWhy) {
     const char* Chinese;
   } cases[] = {
       {TFileFault::Held,
-       "Cannot open file x: held by another program (is the "
-       "game running?)",
-       "无法打开文件 x：文件正被其他程序占用（游戏是否正在运行？）"},
+       "Cannot open file x: held by another program: the game, or this tool "
+       "at work in another window",
+       "无法打开文件 "
+       "x：文件正被其他程序占用：游戏，或在另一个窗口中运行的本工具"},
       {TFileFault::NotFound, "Cannot open file x: not found",
        "无法打开文件 x：找不到文件"},
       {TFileFault::NotRegular, "Cannot open file x: not a regular file",

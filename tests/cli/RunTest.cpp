@@ -71,6 +71,30 @@ TEST_F(CliRun, ChecksReadOnlyArchivesAndRefusesToMergeIntoThem) {
   ExpectClientAsItWas();
 }
 
+// The commands that only look read beside the game, which holds the
+// archives open for reading; a merge under way (holding them unshared)
+// still keeps them out.
+TEST_F(CliRun, ReadOnlyCommandsReadBesideTheGame) {
+  for (TArchive k : kArchives) fs.SharedReaders[p.Client(k)] = 1;
+  EXPECT_EQ(RunTool({"--check"}, fs).Status, kExitOk);
+  const Output verify = RunTool({"--verify"}, fs);
+  EXPECT_EQ(verify.Err.find("Cannot open file"), std::string::npos)
+      << verify.Err;
+  EXPECT_NE(verify.Out.find("2 animations, 10 graphics"), std::string::npos)
+      << verify.Out;
+  EXPECT_EQ(RunTool({}, fs).Status, kExitError);  // a merge wants them alone
+  fs.SharedReaders.clear();
+  fs.Held[p.Anime] = fmOpenReadWrite;
+  for (const char* command : {"--check", "--verify"}) {
+    const Output o = RunTool({command}, fs);
+    EXPECT_EQ(o.Status, kExitError) << command;
+    EXPECT_NE(o.Err.find("held by another program: the game, or this tool "
+                         "at work in another window"),
+              std::string::npos)
+        << o.Err;
+  }
+}
+
 TEST_F(CliRun, AFullDiskIsNamedAndRolledBack) {
   fs.ShortWriteError = kDiskFull;
   fs.Hook = [this](const MemoryFileSystem::TCall& c) -> int64_t {

@@ -265,11 +265,11 @@ if [ -z "$emu" ] && command -v flock >/dev/null; then
   out=$(cd "$held" && LC_ALL=C "$tool" 2>&1); rc=$?
   check "held file: exits 1" [ $rc -eq 1 ]
   check "held file: says so" grep -qF \
-    "Cannot open file ./$g_data: held by another program (is the game running?)" \
+    "Cannot open file ./$g_data: held by another program: the game, or this tool at work in another window" \
     <<<"$out"
   check "held file: changes nothing" [ "$(sums "$held")" = "$before" ]
   out=$(cd "$held" && LC_ALL=zh_CN.UTF-8 "$tool" 2>&1)
-  check "held file, in Chinese" grep -qF "文件正被其他程序占用（游戏是否正在运行？）" <<<"$out"
+  check "held file, in Chinese" grep -qF "文件正被其他程序占用：游戏，或在另一个窗口中运行的本工具" <<<"$out"
   exec {lock}<&-
 fi
 

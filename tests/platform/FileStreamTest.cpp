@@ -62,7 +62,11 @@ TEST_F(FileStreamTest, OpenIsExclusiveWhileTheFileIsHeld) {
     TFileMode First, Second;
   } cases[] = {{fmOpenRead, fmOpenRead},
                {fmOpenRead, fmOpenReadWrite},
-               {fmOpenReadWrite, fmOpenRead}};
+               {fmOpenReadWrite, fmOpenRead},
+               // A look beside a merge, and a merge beside a look.
+               {fmOpenReadWrite, fmOpenReadShared},
+               {fmOpenRead, fmOpenReadShared},
+               {fmOpenReadShared, fmOpenReadWrite}};
   for (const auto& c : cases) {
     {
       TFileStream first(path, c.First);
@@ -76,6 +80,18 @@ TEST_F(FileStreamTest, OpenIsExclusiveWhileTheFileIsHeld) {
     }
     TFileStream again(path, c.Second);  // released by the destructor
   }
+}
+
+// The commands that only look read beside each other.
+TEST_F(FileStreamTest, SharedReadersShareTheFile) {
+  const std::string path = dir / "shared.bin";
+  WriteBytes(path, Bytes(10, 1));
+  TFileStream first(path, fmOpenReadShared);
+  TFileStream second(path, fmOpenReadShared);
+  uint8_t b[10];
+  second.ReadBuffer(b, sizeof b);
+  EXPECT_EQ(b[9], 1);
+  EXPECT_EQ(second.Write(b, 1), 0u);  // read only
 }
 
 #ifndef _WIN32

@@ -72,7 +72,11 @@ class MemoryStream : public TStream {
   MemoryStream(MemoryFileSystem& fs, std::string path, TFileMode mode)
       : Fs_(fs), Path_(std::move(path)), Mode_(mode) {}
   ~MemoryStream() override {
-    Fs_.Held.erase(Path_);
+    if (Mode_ == fmOpenReadShared) {
+      if (--Fs_.SharedReaders[Path_] == 0) Fs_.SharedReaders.erase(Path_);
+    } else {
+      Fs_.Held.erase(Path_);
+    }
     if (Fs_.DeletePending.erase(Path_)) Fs_.Files.erase(Path_);
     Fs_.Call(MemoryFileSystem::TOp::Close, Path_);
   }
@@ -92,7 +96,8 @@ class MemoryStream : public TStream {
   }
   size_t Write(const void* buffer, size_t count) override {
     int64_t allowed = Fs_.Call(MemoryFileSystem::TOp::Write, Path_, count);
-    if (Mode_ == fmOpenRead || Position_ < 0) return 0;
+    if (Mode_ == fmOpenRead || Mode_ == fmOpenReadShared || Position_ < 0)
+      return 0;
     size_t n = allowed >= 0 ? std::min(count, size_t(allowed)) : count;
     if (n < count) WriteError_ = Fs_.ShortWriteError;
     Bytes& d = Data();
@@ -114,7 +119,7 @@ class MemoryStream : public TStream {
   std::string Identity() override { return Fs_.IdentityOf(Path_); }
   void Truncate(int64_t size) override {
     Fs_.Call(MemoryFileSystem::TOp::Truncate, Path_);
-    if (Mode_ == fmOpenRead) throw EWriteError();
+    if (Mode_ == fmOpenRead || Mode_ == fmOpenReadShared) throw EWriteError();
     Data().resize(size_t(size));
   }
 
@@ -146,10 +151,15 @@ std::unique_ptr<TStream> MemoryFileSystem::OpenFile(const std::string& path,
   // A delete-pending file refuses every opener, as Windows does.
   if (DeletePending.count(path))
     throw EFOpenError(path, TFileFault::AccessDenied);
-  if (Held.count(path)) throw EFOpenError(path, TFileFault::Held);
-  if (mode != fmOpenRead && ReadOnly.count(path))
+  if (Held.count(path) ||
+      (mode != fmOpenReadShared && SharedReaders.count(path)))
+    throw EFOpenError(path, TFileFault::Held);
+  if (mode != fmOpenRead && mode != fmOpenReadShared && ReadOnly.count(path))
     throw EFOpenError(path, TFileFault::ReadOnly);
-  Held[path] = mode;
+  if (mode == fmOpenReadShared)
+    ++SharedReaders[path];
+  else
+    Held[path] = mode;
   return std::make_unique<MemoryStream>(*this, path, mode);
 }
 

@@ -87,7 +87,8 @@ class MemoryFileSystem : public TFileSystem {
   // Every file, delete-pending ones included.
   std::map<std::string, Bytes> Files;
   std::set<std::string> ReadOnly;
-  std::map<std::string, TFileMode> Held;  // open files and their modes
+  std::map<std::string, TFileMode> Held;     // files held unshared, and how
+  std::map<std::string, int> SharedReaders;  // fmOpenReadShared opens
   std::set<std::string> DeletePending;
   std::set<std::string> Undeletable;
   // The system's code that a refused removal reports; 0 for none.
