@@ -19,6 +19,10 @@ class CountingFileSystem : public ForwardingFileSystem {
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
+  bool IsReadOnly(const std::string& path) override {
+    ++Calls;
+    return Inner_.IsReadOnly(path);
+  }
   bool RemoveFile(const std::string& path, long* systemCode = nullptr) override;
   void RenameFile(const std::string& from, const std::string& to) override;
   bool FlushFolder(const std::string& path) override;

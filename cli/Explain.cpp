@@ -185,10 +185,17 @@ std::string ExplainError(const std::exception& error, TLanguage l) {
   if (!e) return error.what();
   const ErrorDetail& d = e->Detail;
   const std::string headline = Headline(*e, l);
-  if (auto* set = dynamic_cast<const EUpdateSetError*>(e))
-    return Then(l, headline,
-                Say(l, TMsg::UpdateSetDamaged,
-                    {PlaceText(l, d.Path, set->Place), ReadProblem(l, d)}));
+  if (auto* set = dynamic_cast<const EUpdateSetError*>(e)) {
+    // The record at fault first; the file it points past, if another.
+    const std::string where =
+        PlaceText(l, set->Record.empty() ? d.Path : set->Record, set->Place);
+    if (set->Record.empty() || set->Record == d.Path || d.Length < 0)
+      return Then(l, headline,
+                  Say(l, TMsg::UpdateSetDamaged, {where, ReadProblem(l, d)}));
+    return Then(
+        l, headline,
+        Say(l, TMsg::UpdateSetPointsPast, {where, d.Path, ReadProblem(l, d)}));
+  }
   if (dynamic_cast<const EFOpenError*>(e))
     return Then(l, headline, FaultText(l, d));  // the headline has the path
   if (d.Path.empty()) return headline;

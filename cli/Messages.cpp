@@ -230,6 +230,10 @@ constexpr Row kMessages[] = {
     {TMsg::FaultOther, "system error {0}", "系统错误 {0}"},
     {TMsg::UpdateSetDamaged, "the update set is damaged: {0}: {1}",
      "更新档已损坏：{0}：{1}"},
+    {TMsg::UpdateSetPointsPast,
+     "the update set is damaged: {0}: its record points past the end of {1}: "
+     "{2}",
+     "更新档已损坏：{0}：其记录指向 {1} 的末尾之外：{2}"},
     {TMsg::PlaceAnimation, "animation {0}", "动画 {0}"},
     {TMsg::PlaceAction, "action {0}", "动作 {0}"},
     {TMsg::PlaceFrame, "frame {0}", "帧 {0}"},
@@ -477,6 +481,12 @@ constexpr Row kMessages[] = {
      "没有需要放弃的操作：{0} 没有中途被打断的更新或撤销（{1}）"},
     {TMsg::PressAKey, "\nPress any key to close this window.",
      "\n按任意键关闭此窗口。"},
+    {TMsg::MergeWouldFail, "a merge would fail: {0}", "更新会失败：{0}"},
+    {TMsg::ClientDamaged,
+     "warning: the client archives are damaged ({0}, as --verify finds "
+     "them); a merge appends after the damage and leaves it:",
+     "警告：客户端档案已损坏（{0}，与 --verify 所见相同）；更新会追加在其后，"
+     "不会修复它："},
 };
 template <typename TRow, size_t N, typename TId>
 constexpr bool OneRowEachInOrder(const TRow (&rows)[N], TId count) {

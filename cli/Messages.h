@@ -59,6 +59,7 @@ enum class TMsg {
   FaultNotRegular,
   FaultOther,
   UpdateSetDamaged,
+  UpdateSetPointsPast,
   PlaceAnimation,
   PlaceAction,
   PlaceFrame,
@@ -126,6 +127,8 @@ enum class TMsg {
   ForgetLeavesAsBegun,
   NothingToForget,
   PressAKey,
+  MergeWouldFail,
+  ClientDamaged,
   kCount
 };
 

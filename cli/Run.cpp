@@ -112,6 +112,25 @@ void WarnOfHistory(const Updater& updater, bool merging, TLanguage l) {
           {ExplainError(updater.HistoryProblem(), l)}));
 }
 
+// What a check finds that the walk does not: an archive a merge could not
+// open for writing (the error the merge would raise), and damage that
+// --verify reports (a merge appends after it, and leaves it).
+int TellWhatAMergeWouldMeet(TFileSystem& fs, const Updater& updater,
+                            TLanguage l) {
+  int status = kExitOk;
+  for (const std::string& path : updater.ReadOnlyArchives()) {
+    Err(Say(l, TMsg::MergeWouldFail,
+            {ExplainError(EFOpenError(path, TFileFault::ReadOnly), l)}));
+    status = kExitError;
+  }
+  const VerifyReport report = VerifyArchives(fs, updater.Paths());
+  if (!report.Clean())
+    Err(Say(l, TMsg::ClientDamaged,
+            {CountOf(l, TNoun::Problems, report.Problems)}) +
+        "\n" + VerifyText(report, l));
+  return status;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
@@ -180,7 +199,7 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
                             ? std::string()
                             : CheckReport(totals, updater.Paths(), l)));
       WarnOfHistory(updater, false, l);
-      return kExitOk;
+      return TellWhatAMergeWouldMeet(fileSystem, updater, l);
     }
     updater.Merge([&bar](int32_t percent) { bar.Set(percent); });
     bar.Done();

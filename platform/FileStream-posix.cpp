@@ -71,11 +71,25 @@ std::string FolderOf(const std::string& path) {
 // file alone need not keep its name after a power cut. Best effort.
 void SyncFolderOf(const std::string& path) { SyncFolder(FolderOf(path)); }
 
-std::string IdentityOf(const struct stat& st) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%llx:%llx",
-                static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
+// Device and inode; with the birth time where the file system keeps one,
+// since an inode number freed by a deletion is soon given to a new file.
+std::string IdentityOf(const struct stat& st, int fd, const char* path) {
+  char text[96];
+  int n = std::snprintf(text, sizeof text, "%llx:%llx",
+                        static_cast<unsigned long long>(st.st_dev),
+                        static_cast<unsigned long long>(st.st_ino));
+#ifdef STATX_BTIME
+  struct statx sx;
+  if (::statx(fd, path, fd >= 0 ? AT_EMPTY_PATH : 0, STATX_BTIME, &sx) == 0 &&
+      (sx.stx_mask & STATX_BTIME))
+    std::snprintf(text + n, sizeof text - size_t(n), ":%llx.%x",
+                  static_cast<unsigned long long>(sx.stx_btime.tv_sec),
+                  sx.stx_btime.tv_nsec);
+#else
+  (void)fd;
+  (void)path;
+  (void)n;
+#endif
   return text;
 }
 
@@ -173,7 +187,7 @@ std::unique_ptr<TFileMapping> TFileStream::Map() {
 std::string TFileStream::Identity() {
   struct stat st;
   if (::fstat(static_cast<int>(Handle_), &st) != 0) return std::string();
-  return IdentityOf(st);
+  return IdentityOf(st, static_cast<int>(Handle_), "");
 }
 
 void TFileStream::StartWriteBack(int64_t offset, int64_t length) {
@@ -202,6 +216,12 @@ class PosixFileSystem : public TFileSystem {
   bool FileExists(const std::string& path) override {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+  bool IsReadOnly(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return !(st.st_mode & 0222) ||
+           (::access(path.c_str(), W_OK) != 0 && errno == EROFS);
   }
   int64_t FileSizeByName(const std::string& path) override {
     // Shared read: the size query takes no lock.
@@ -246,7 +266,7 @@ class PosixFileSystem : public TFileSystem {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) throw EFOpenError(path, long(errno));
     if (!S_ISDIR(st.st_mode)) throw EFOpenError(path, TFileFault::NotRegular);
-    return IdentityOf(st);
+    return IdentityOf(st, AT_FDCWD, path.c_str());
   }
   bool FolderExists(const std::string& path) override {
     struct stat st;

@@ -171,6 +171,10 @@ class Win32FileSystem : public TFileSystem {
     return attr != INVALID_FILE_ATTRIBUTES &&
            !(attr & FILE_ATTRIBUTE_DIRECTORY);
   }
+  bool IsReadOnly(const std::string& path) override {
+    const DWORD attr = ::GetFileAttributesW(Utf8ToWide(path).c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY);
+  }
   int64_t FileSizeByName(const std::string& path) override {
     HANDLE h = ::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -22,6 +22,9 @@ class ForwardingFileSystem : public TFileSystem {
   bool FolderExists(const std::string& path) override {
     return Inner_.FolderExists(path);
   }
+  bool IsReadOnly(const std::string& path) override {
+    return Inner_.IsReadOnly(path);
+  }
   int64_t FileSizeByName(const std::string& path) override {
     return Inner_.FileSizeByName(path);
   }

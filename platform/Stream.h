@@ -89,6 +89,10 @@ class TFileSystem {
   virtual bool FileExists(const std::string& path) = 0;
   // True when path names an existing folder.
   virtual bool FolderExists(const std::string& path) = 0;
+  // True when the file at path cannot be opened for writing because it is
+  // read-only (its attribute or permissions, or a read-only medium), as
+  // TFileStream refuses it; false too when it is missing.
+  virtual bool IsReadOnly(const std::string& path) = 0;
   // Size of the regular file at path, read with sharing allowed; throws
   // EFOpenError, without waiting, for anything else.
   virtual int64_t FileSizeByName(const std::string& path) = 0;

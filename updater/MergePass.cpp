@@ -113,11 +113,21 @@ uint32_t AddressIn(const Sink& archive) {
 // A graphic whose bytes lie outside the update graphic file, or whose length
 // is negative. Out of line: the walk's hot path builds no error text.
 [[noreturn]] __attribute__((noinline)) void ThrowGraphicOutside(
-    const std::string& path, int64_t address, int64_t length, int64_t size,
+    const UpdatePaths& paths, int64_t address, int64_t length, int64_t size,
     const UpdateRecordPlace& at) {
-  ErrorDetail detail(path, address, length);
+  ErrorDetail detail(paths.G, address, length);
   detail.FileSize = size;
-  throw EUpdateSetError(EReadError(detail), at);
+  throw EUpdateSetError(EReadError(detail), at, paths.Ginfo);
+}
+
+// The file whose record made the walk read where it failed: the record
+// that pointed there, or the file read itself (a count inside it).
+std::string RecordAtFault(const UpdatePaths& paths, const std::string& read,
+                          const UpdateRecordPlace& at) {
+  if (read == paths.Ginfo) return paths.A;  // the frame's graphic number
+  if (read == paths.A && at.Action == 0 && at.Frame < 0)
+    return paths.Ainfo;  // the animation's address
+  return read;
 }
 
 // Copies one animation at a time: its index record, then each action's
@@ -188,7 +198,7 @@ class Walker {
     const int32_t length = GraphicInfoRecord::DataLength(info);
     // Zero bytes are read from nowhere: their address does not matter.
     if (length < 0 || (length > 0 && address + length > In_.GraphicSize))
-      ThrowGraphicOutside(Paths_.G, address, length, In_.GraphicSize, At);
+      ThrowGraphicOutside(Paths_, address, length, In_.GraphicSize, At);
     const uint32_t newGraphicAddress = AddressIn(Out_.Graphic);
     out = Out_.Graphicinfo.Reserve(GraphicInfoRecord::Size);
     std::memcpy(out, info, GraphicInfoRecord::Size);
@@ -227,7 +237,8 @@ void WalkUpdateSet(UpdateSetInput& in, Out& out, int64_t indexSize,
     // walk is. (Graphic bytes are read later, in runs: no place.)
     const std::string& path = error.Detail.Path;
     if (path == paths.Ainfo || path == paths.A || path == paths.Ginfo)
-      throw EUpdateSetError(error, walker.At);
+      throw EUpdateSetError(error, walker.At,
+                            RecordAtFault(paths, path, walker.At));
     throw;
   }
 }

@@ -95,9 +95,15 @@ struct UpdateRecordPlace {
 // A record of the update set names bytes that its file does not hold (or a
 // graphic of negative length). A read error still, with the platform's
 // message; Detail names the file, the bytes wanted and the file's size.
+// Record names the file whose record is at fault: the one that points past
+// the end of Detail's file (Ginfo.bin for graphic bytes past the end of
+// G.bin, A.bin for a graphic number past Ginfo.bin, Ainfo.bin for an
+// animation whose first action lies past A.bin), or Detail's file itself.
 class EUpdateSetError : public EReadError {
  public:
-  EUpdateSetError(const EReadError& error, const UpdateRecordPlace& place)
-      : EReadError(error), Place(place) {}
+  EUpdateSetError(const EReadError& error, const UpdateRecordPlace& place,
+                  std::string record)
+      : EReadError(error), Place(place), Record(std::move(record)) {}
   UpdateRecordPlace Place;
+  std::string Record;
 };

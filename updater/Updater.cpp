@@ -89,6 +89,11 @@ bool Updater::Open(TAccess access) {
       access == TAccess::CheckOnly ? fmOpenReadShared : fmOpenReadWrite;
   for (TArchive k : kArchives)
     Out(k) = FileSystem_.OpenFile(Paths_.Client(k), client);
+  ReadOnlyArchives_.clear();
+  if (access == TAccess::CheckOnly)
+    for (TArchive k : kArchives)
+      if (FileSystem_.IsReadOnly(Paths_.Client(k)))
+        ReadOnlyArchives_.push_back(Paths_.Client(k));
   Access_ = access;
   State_ = TState::Ready;
   OpenHistory(access == TAccess::Merge);

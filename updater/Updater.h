@@ -114,6 +114,11 @@ class Updater {
   const std::vector<ErrorDetail>& UndeletedFiles() const {
     return UndeletedFiles_;
   }
+  // The client archives a merge could not open, being read-only (found by
+  // a check, which opens them for reading only).
+  const std::vector<std::string>& ReadOnlyArchives() const {
+    return ReadOnlyArchives_;
+  }
   // What Open found left of a merged set and deleted; empty when nothing.
   const LeftoverDeletion& Leftovers() const { return Leftovers_; }
   // What the last Merge finished first (or Check found a merge would).
@@ -189,6 +194,7 @@ class Updater {
   MergeTotals Totals_;
   std::vector<ErrorDetail> UndeletedFiles_;
   LeftoverDeletion Leftovers_;
+  std::vector<std::string> ReadOnlyArchives_;
   std::vector<TornTail> Repairs_;
   std::unique_ptr<HistoryFile> History_;  // null: no history in this run
   bool HistoryWritable_ = false;          // else History_ was only read

@@ -83,21 +83,24 @@ const ErrorCase kCases[] = {
        Put32(fs.Get(p.A), 20, 3);
      },
      Merge, "Stream read error",
-     "Stream read error: the update set is damaged: {Ginfo}, animation 0, "
-     "action 0, frame 0, graphic 3: reading 40 bytes at offset 120 goes past "
-     "the end of the file (40 bytes)",
-     "读取出错：更新档已损坏：{Ginfo}，动画 0，动作 0，帧 0，图档 3："
-     "偏移 120 处的 40 字节超出了文件末尾（文件共 40 字节）"},
+     "Stream read error: the update set is damaged: {A}, animation 0, "
+     "action 0, frame 0, graphic 3: its record points past the end of "
+     "{Ginfo}: reading 40 bytes at offset 120 goes past the end of the file "
+     "(40 bytes)",
+     "读取出错：更新档已损坏：{A}，动画 0，动作 0，帧 0，图档 3：其记录指向 "
+     "{Ginfo} 的末尾之外：偏移 120 处的 40 字节超出了文件末尾（文件共 40 "
+     "字节）"},
     {"one byte short",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
        fs.Get(p.Ginfo).resize(39);
      },
      Merge, "Stream read error",
-     "Stream read error: the update set is damaged: {Ginfo}, animation 0, "
-     "action 0, frame 0, graphic 0: reading 40 bytes at offset 0 goes past "
-     "the end of the file (39 bytes)",
-     "读取出错：更新档已损坏：{Ginfo}，动画 0，动作 0，帧 0，图档 0："
-     "偏移 0 处的 40 字节超出了文件末尾（文件共 39 字节）"},
+     "Stream read error: the update set is damaged: {A}, animation 0, "
+     "action 0, frame 0, graphic 0: its record points past the end of "
+     "{Ginfo}: reading 40 bytes at offset 0 goes past the end of the file (39 "
+     "bytes)",
+     "读取出错：更新档已损坏：{A}，动画 0，动作 0，帧 0，图档 0：其记录指向 "
+     "{Ginfo} 的末尾之外：偏移 0 处的 40 字节超出了文件末尾（文件共 39 字节）"},
     {"a held client archive",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
        fs.Held[p.Anime] = fmOpenReadWrite;
@@ -224,10 +227,15 @@ const std::string kLocal = ReadableLocalChinese(kSomeTime);
 std::string WithPaths(std::string text, const UpdatePaths& p,
                       const std::string& history) {
   const std::pair<const char*, const std::string*> names[] = {
-      {"{Ainfo}", &p.Ainfo},         {"{Ginfo}", &p.Ginfo},
-      {"{Anime}", &p.Anime},         {"{Graphicinfo}", &p.Graphicinfo},
-      {"{Graphic}", &p.Graphic},     {"{History}", &history},
-      {"{Animeinfo}", &p.Animeinfo}, {"{Local}", &kLocal}};
+      {"{Ainfo}", &p.Ainfo},
+      {"{Ginfo}", &p.Ginfo},
+      {"{Anime}", &p.Anime},
+      {"{Graphicinfo}", &p.Graphicinfo},
+      {"{Graphic}", &p.Graphic},
+      {"{History}", &history},
+      {"{Animeinfo}", &p.Animeinfo},
+      {"{Local}", &kLocal},
+      {"{A}", &p.A}};
   for (const auto& [name, path] : names)
     for (size_t at; (at = text.find(name)) != std::string::npos;)
       text.replace(at, std::string(name).size(), *path);

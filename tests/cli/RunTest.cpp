@@ -56,19 +56,38 @@ class CliRun : public testing::Test {
   UpdatePaths p;
 };
 
+// A check reads read-only archives (it writes nothing), and says that a
+// merge would fail on them, as the merge then does.
 TEST_F(CliRun, ChecksReadOnlyArchivesAndRefusesToMergeIntoThem) {
   for (TArchive k : kArchives) fs.MakeReadOnly(p.Client(k));
   Output check = RunTool({"--check"}, fs);
-  EXPECT_EQ(check.Status, kExitOk) << check.Err;
+  EXPECT_EQ(check.Status, kExitError) << check.Err;
   EXPECT_NE(check.Out.find("update set is sound: 1 animation, 1 action, "
                            "1 frame, 1 graphic"),
             std::string::npos)
       << check.Out;
+  EXPECT_NE(check.Err.find("graphic-updater: a merge would fail: Cannot open "
+                           "file " +
+                           p.Animeinfo + ": the file is read-only\n"),
+            std::string::npos)
+      << check.Err;
   Output merge = RunTool({}, fs);
   EXPECT_EQ(merge.Status, kExitError);
   EXPECT_EQ(merge.Err, "graphic-updater: Cannot open file " + p.Animeinfo +
                            ": the file is read-only\n");
   ExpectClientAsItWas();
+}
+
+// Damage --verify finds is told by a check too: a merge leaves it.
+TEST_F(CliRun, ACheckTellsOfADamagedClient) {
+  Output check = RunTool({"--check"}, fs);
+  EXPECT_EQ(check.Status, kExitOk) << check.Err;
+  EXPECT_NE(check.Err.find("warning: the client archives are damaged (2 "
+                           "problems, as --verify finds them)"),
+            std::string::npos)
+      << check.Err;
+  EXPECT_NE(check.Err.find("record 0 points past the end"), std::string::npos)
+      << check.Err;
 }
 
 // The commands that only look read beside the game, which holds the

@@ -136,15 +136,15 @@ case_() {  # NAME SETUP LANGUAGE:ENV EXIT TEXT ARGS...
 # Each kind of damage in an update set: the file, the record and the bytes.
 damaged="Stream read error: the update set is damaged: "
 case_ "animation past $a_data" animation_past_a "$en" 1 \
-  "${damaged}.${s}$a_data, animation 0, action 0: reading 20 bytes at offset 100 goes past the end of the file (30 bytes)"
+  "${damaged}.${s}$ainfo, animation 0, action 0: its record points past the end of .${s}$a_data: reading 20 bytes at offset 100 goes past the end of the file (30 bytes)"
 case_ "frame past $a_data" frame_past_a "$en" 1 \
   "${damaged}.${s}$a_data, animation 0, action 0, frame 0: reading 10 bytes at offset 20 goes past the end of the file (20 bytes)"
 case_ "graphic number past $ginfo" graphic_past_ginfo "$en" 1 \
-  "${damaged}.${s}$ginfo, animation 0, action 0, frame 0, graphic 5: reading 40 bytes at offset 200 goes past the end of the file (40 bytes)"
+  "${damaged}.${s}$a_data, animation 0, action 0, frame 0, graphic 5: its record points past the end of .${s}$ginfo: reading 40 bytes at offset 200 goes past the end of the file (40 bytes)"
 case_ "graphic bytes past $g_data" bytes_past_g "$en" 1 \
-  "${damaged}.${s}$g_data, animation 0, action 0, frame 0, graphic 0: reading 10 bytes at offset 0 goes past the end of the file (5 bytes)"
+  "${damaged}.${s}$ginfo, animation 0, action 0, frame 0, graphic 0: its record points past the end of .${s}$g_data: reading 10 bytes at offset 0 goes past the end of the file (5 bytes)"
 case_ "negative graphic length" negative_length "$en" 1 \
-  "${damaged}.${s}$g_data, animation 0, action 0, frame 0, graphic 0: the graphic's length is negative (-5)"
+  "${damaged}.${s}$ginfo, animation 0, action 0, frame 0, graphic 0: the graphic's length is negative (-5)"
 case_ "check finds the same damage" frame_past_a "$en" 1 \
   "${damaged}.${s}$a_data, animation 0, action 0, frame 0: reading 10 bytes" --check
 case_ "damage, in Chinese" frame_past_a "$zh" 1 \
@@ -184,8 +184,10 @@ case_ "check with verify, in Chinese" from_tiny "$zh" 2 \
 case_ "usage, in Chinese" none "$zh" 0 "用法：graphic-updater" --help
 
 # A check opens the client archives for reading only; a merge refuses them.
-case_ "check of read-only archives" read_only_client "$en" 0 \
+case_ "check of read-only archives" read_only_client "$en" 1 \
   "60 frames, 60 graphics" --check
+case_ "check of read-only archives: says the merge would fail" \
+  read_only_client "$en" 1 "a merge would fail: Cannot open file" --check
 if [ -n "$wine" ] || [ -n "$root" ]; then
   refused="the file is read-only"  # the tool's own refusal, or Windows'
 else

@@ -30,6 +30,10 @@ class CutFileSystem : public TFileSystem {
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
+  bool IsReadOnly(const std::string& path) override {
+    Before(false);
+    return Inner.IsReadOnly(path);
+  }
   bool RemoveFile(const std::string& path, long* systemCode = nullptr) override;
   void RenameFile(const std::string& from, const std::string& to) override;
   bool FlushFolder(const std::string& path) override;

@@ -63,6 +63,9 @@ class MemoryFileSystem : public TFileSystem {
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   int64_t FileSizeByName(const std::string& path) override;
+  bool IsReadOnly(const std::string& path) override {
+    return Files.count(path) && ReadOnly.count(path);
+  }
   bool RemoveFile(const std::string& path, long* systemCode = nullptr) override;
   // Refused when `to` exists or `from` is open.
   void RenameFile(const std::string& from, const std::string& to) override;

@@ -42,6 +42,10 @@ long AllocationsOfMerge(int64_t frames) {
   sink.Close();
 
   Updater updater(RealFileSystem(), dir.Path().u8string());
+  // A history of its own: a folder's identity may be one a folder deleted
+  // before had, whose history holds more merges.
+  TempDir state;
+  updater.HistoryFolder = state.Path().u8string();
   updater.BufferSizes.AWindow = 512;
   updater.BufferSizes.GinfoWindow = 512;
   updater.BufferSizes.AnimeBuffer = 1000;
