@@ -31,7 +31,9 @@ constexpr Row kMessages[] = {
      "             been appended to the client archives since\n"
      "  --forget   give up a merge or undo of DIR that was cut short and\n"
      "             cannot be completed: record it as settled, leaving the\n"
-     "             client archives as they are\n"
+     "             client archives as they are\n"     "  --sha256 FILE...\n"
+     "             print the SHA-256 of each file, to compare with the\n"
+     "             release's SHA256SUMS.txt\n"
      "  --help     show this text\n"
      "  --version  show the version\n"
      "Only one of --check, --verify, --history, --undo and --forget.\n"
@@ -64,7 +66,9 @@ constexpr Row kMessages[] = {
      "  --history  列出“目录”的更新记录\n"
      "  --undo     撤销“目录”最近一次更新（仅当此后客户端档案没有再追加）\n"
      "  --forget   放弃“目录”中途被打断、又无法补完的更新或撤销：记为已了结，\n"
-     "             客户端档案保持现状\n"
+     "             客户端档案保持现状\n"     "  --sha256 文件...\n"
+     "             显示各文件的 SHA-256 值，用来与发布包中的 SHA256SUMS.txt\n"
+     "             对照\n"
      "  --help     显示本说明\n"
      "  --version  显示版本\n"
      "--check、--verify、--history、--undo 与 --forget 只能选用一个。\n"
@@ -100,7 +104,9 @@ constexpr Row kMessages[] = {
      "             been appended to the client archives since\n"
      "  --forget   give up a merge or undo of DIR that was cut short and\n"
      "             cannot be completed: record it as settled, leaving the\n"
-     "             client archives as they are\n"
+     "             client archives as they are\n"     "  --sha256 FILE...\n"
+     "             print the SHA-256 of each file, to compare with the\n"
+     "             release's SHA256SUMS.txt\n"
      "  --help, /? show this text\n"
      "  --version  show the version\n"
      "Only one of --check, --verify, --history, --undo and --forget.\n"
@@ -134,7 +140,9 @@ constexpr Row kMessages[] = {
      "  --history  列出“目录”的更新记录\n"
      "  --undo     撤销“目录”最近一次更新（仅当此后客户端档案没有再追加）\n"
      "  --forget   放弃“目录”中途被打断、又无法补完的更新或撤销：记为已了结，\n"
-     "             客户端档案保持现状\n"
+     "             客户端档案保持现状\n"     "  --sha256 文件...\n"
+     "             显示各文件的 SHA-256 值，用来与发布包中的 SHA256SUMS.txt\n"
+     "             对照\n"
      "  --help、/? 显示本说明\n"
      "  --version  显示版本\n"
      "--check、--verify、--history、--undo 与 --forget 只能选用一个。\n"
@@ -157,6 +165,8 @@ constexpr Row kMessages[] = {
     {TMsg::EmptyFolder,
      "the folder argument is empty (give . for the current folder)",
      "目录参数为空（当前文件夹请写 .）"},
+    {TMsg::NoFileGiven, "--sha256 needs the files to hash",
+     "--sha256 需要给出要计算的文件"},
     {TMsg::ModesExclude, "{0} and {1} exclude each other",
      "{0} 与 {1} 不能同时使用"},
     {TMsg::FolderNotFound, "folder not found: {0}", "找不到文件夹：{0}"},

@@ -20,6 +20,7 @@ enum class TMsg {
   UnknownOption,
   ExtraFolder,
   EmptyFolder,
+  NoFileGiven,
   ModesExclude,
   FolderNotFound,
   NotAFolder,

@@ -15,8 +15,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     if (arg == "--version") return CliOptions{CliOptions::TMode::Version, "."};
   }
   CliOptions options;
-  std::string modeOption, folder;
-  bool haveFolder = false;
+  std::string modeOption;
+  std::vector<std::string> positional;
   bool optionsEnded = false;
   for (const std::string& arg : args) {
     if (!optionsEnded && arg == "--") {
@@ -29,7 +29,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
                     {"--verify", CliOptions::TMode::Verify},
                     {"--history", CliOptions::TMode::History},
                     {"--undo", CliOptions::TMode::Undo},
-                    {"--forget", CliOptions::TMode::Forget}};
+                    {"--forget", CliOptions::TMode::Forget},
+                    {"--sha256", CliOptions::TMode::Sha256}};
       const auto* mode =
           std::find_if(std::begin(kModes), std::end(kModes),
                        [&arg](const auto& m) { return arg == m.Name; });
@@ -38,16 +39,20 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
         throw ECliUsage(TMsg::ModesExclude, {modeOption, arg});
       modeOption = arg;
       options.Mode = mode->Mode;
-    } else if (haveFolder) {
-      throw ECliUsage(TMsg::ExtraFolder, {arg});
     } else {
-      folder = arg;
-      haveFolder = true;
+      positional.push_back(arg);
     }
   }
-  if (haveFolder) {
-    if (folder.empty()) throw ECliUsage(TMsg::EmptyFolder, {});
-    options.Folder = folder;
+  if (options.Mode == CliOptions::TMode::Sha256) {
+    if (positional.empty()) throw ECliUsage(TMsg::NoFileGiven, {});
+    options.Files = positional;
+    return options;
+  }
+  if (positional.size() > 1)
+    throw ECliUsage(TMsg::ExtraFolder, {positional[1]});
+  if (!positional.empty()) {
+    if (positional[0].empty()) throw ECliUsage(TMsg::EmptyFolder, {});
+    options.Folder = positional[0];
   }
   return options;
 }

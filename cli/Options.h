@@ -15,10 +15,12 @@ struct CliOptions {
     History,
     Undo,
     Forget,
+    Sha256,  // of each file in Files
     Help,
     Version
   } Mode = TMode::Merge;
   std::string Folder = ".";
+  std::vector<std::string> Files;
 };
 
 // A bad command line: what to say, and its arguments.

@@ -1,10 +1,15 @@
 #include "cli/Run.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "cli/Explain.h"
 #include "cli/HistoryReport.h"
 #include "cli/Options.h"
 #include "cli/ProgressBar.h"
 #include "cli/Report.h"
+#include "cli/Sha256.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/Interrupt.h"
@@ -72,6 +77,33 @@ int Undo(TFileSystem& fs, const std::string& folder, TLanguage l) {
     Err(ExplainError(error, l));
     return InterruptRequest().load() ? kExitInterrupted : kExitError;
   }
+}
+
+// "<sha-256>  <name>", as SHA256SUMS.txt lists the release's files.
+int HashFiles(TFileSystem& fs, const std::vector<std::string>& files,
+              TLanguage l) {
+  int status = kExitOk;
+  std::vector<uint8_t> buffer(1 << 16);
+  for (const std::string& path : files) {
+    try {
+      const std::unique_ptr<TStream> file = fs.OpenFile(path, fmOpenReadShared);
+      Sha256 hash;
+      const int64_t size = file->Size();
+      for (int64_t at = 0; at < size;) {
+        const size_t n =
+            size_t(std::min<int64_t>(size - at, int64_t(buffer.size())));
+        file->SetPosition(at);
+        file->ReadBuffer(buffer.data(), n);
+        hash.Add(buffer.data(), n);
+        at += int64_t(n);
+      }
+      ConsoleWrite(ConsoleStream::Out, hash.Hex() + "  " + path + "\n");
+    } catch (const std::exception& error) {
+      Err(ExplainError(error, l));
+      status = kExitError;
+    }
+  }
+  return status;
 }
 
 int Forget(TFileSystem& fs, const std::string& folder, TLanguage l) {
@@ -153,6 +185,8 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     ConsoleWrite(ConsoleStream::Out, "graphic-updater 1.0.0\n");
     return kExitOk;
   }
+  if (options.Mode == CliOptions::TMode::Sha256)
+    return HashFiles(fileSystem, options.Files, l);
   if (!FolderUsable(fileSystem, options.Folder, l)) return kExitUsage;
 
   if (options.Mode == CliOptions::TMode::Verify) {

@@ -43,6 +43,14 @@ else
     bash -c '! grep -qE "LOCALAPPDATA|Windows" <<<"$1"' _ "$out"
 fi
 run --version >/dev/null; check "version exits 0" [ $? -eq 0 ]
+# --sha256 agrees with the system's sha256sum, in its format.
+printf 'abc' >"$work/abc"; head -c 100000 /dev/urandom >"$work/random"
+out=$(cd "$work" && run --sha256 abc random); rc=$?
+check "--sha256 exits 0" [ $rc -eq 0 ]
+check "--sha256 agrees with sha256sum" \
+  [ "$(tr -d '\r' <<<"$out")" = "$(cd "$work" && sha256sum abc random)" ]
+run --sha256 "$work/none" >/dev/null 2>&1
+check "--sha256 of a missing file exits 1" [ $? -eq 1 ]
 err=$(run --bogus 2>&1 >/dev/null); rc=$?
 check "unknown option exits 2" [ $rc -eq 2 ]
 check "unknown option shows usage" grep -q "usage:" <<<"$err"

@@ -98,7 +98,7 @@ one_language() {  # en|zh TEXT
     ! grep -qP '[\x{3000}-\x{9fff}\x{ff00}-\x{ffef}]' <<<"$2"
   else
     ! sed -E -e "s#$work_pattern[^ ）)（(]*##g" \
-        -e 's/graphic-updater//g' \
+        -e 's/graphic-updater|--sha256|SHA256SUMS\.txt|SHA-256//g' \
         -e 's/--(check|verify|history|undo|forget|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows//g' \
         -e 's/GRAPHIC_UPDATER_HISTORY|XDG_STATE_HOME|GraphicUpdater|\.local\/state|UTC//g' \
         -e 's/[0-9a-f]{16}//g' -e 's/[A-Za-z_0-9.\/\\:-]*\.log//g' \
