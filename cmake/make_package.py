@@ -5,7 +5,7 @@ machine: no build time and no build folder inside.
     make_package.py OUT.zip --source-dir DIR --guide TEXT NAME=FILE...
 
 The archive holds each FILE under its NAME, the guide (a UTF-8 text) as
-使用说明.txt, and SHA256SUMS of them all, in that order. Every entry carries
+使用说明.txt, and SHA256SUMS.txt of them all, in that order. Every entry carries
 the time of the last commit of DIR (or SOURCE_DATE_EPOCH when set) and no
 owner or permissions.
 
@@ -52,7 +52,10 @@ def guide_bytes(path):
 
 
 def sums(entries):
-    return ''.join('%s  %s\n' % (hashlib.sha256(data).hexdigest(), name)
+    """In sha256sum's format, which `sha256sum -c` reads with CRLF line ends
+    too; CRLF, so that XP's Notepad shows a line each, and a .txt name, so
+    that a double-click opens it."""
+    return ''.join('%s  %s\r\n' % (hashlib.sha256(data).hexdigest(), name)
                    for name, data in entries).encode('utf-8')
 
 
@@ -98,7 +101,7 @@ def main():
         with open(path, 'rb') as f:
             entries.append((name, f.read()))
     entries.append((GUIDE_NAME, guide_bytes(args.guide)))
-    entries.append(('SHA256SUMS', sums(entries)))
+    entries.append(('SHA256SUMS.txt', sums(entries)))
     data = zip_bytes(entries, source_time(args.source_dir))
     with open(args.out + '.tmp', 'wb') as f:
         f.write(data)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the release archive as a player gets it: the two programs as
 built, the guide 使用说明.txt readable by Notepad on Windows XP and later
-(UTF-8 with a byte-order mark, CRLF line ends), SHA256SUMS that match, the
+(UTF-8 with a byte-order mark, CRLF line ends), SHA256SUMS.txt (CRLF) that match, the
 guide's name readable by Windows' archive folders on a Chinese system
 (GBK) and by other unpackers (UTF-8 in the Unicode path field), and no
 owner, permissions or differing times in the entries.
@@ -58,7 +58,7 @@ def main(build_dir, path):
                   '%s carries owner or permissions' % name)
             check(i.date_time == infos[0].date_time,
                   '%s has a time of its own' % name)
-        check(names == PROGRAMS + [GUIDE, 'SHA256SUMS'],
+        check(names == PROGRAMS + [GUIDE, 'SHA256SUMS.txt'],
               'entries %r' % names)
         data = {n: z.read(i) for n, i in zip(names, infos)}
     for name in PROGRAMS:
@@ -71,12 +71,14 @@ def main(build_dir, path):
           'the guide has line ends other than CRLF')
     text = guide.decode('utf-8-sig', 'replace')
     for word in ('更新档', 'BIN\\puk3', 'Cannot open file', 'graphic-updater',
-                 'Program Files', 'SHA256SUMS'):
+                 'Program Files', 'SHA256SUMS.txt', '--sha256',
+                 'certutil'):
         check(word in text, 'the guide does not mention %r' % word)
-    want = ''.join('%s  %s\n' % (hashlib.sha256(data.get(n, b'')).hexdigest(),
-                                 n) for n in PROGRAMS + [GUIDE])
-    check(data.get('SHA256SUMS', b'').decode('utf-8') == want,
-          'SHA256SUMS does not match the files')
+    want = ''.join('%s  %s\r\n' %
+                   (hashlib.sha256(data.get(n, b'')).hexdigest(), n)
+                   for n in PROGRAMS + [GUIDE])
+    check(data.get('SHA256SUMS.txt', b'').decode('utf-8') == want,
+          'SHA256SUMS.txt does not match the files (or lacks CRLF line ends)')
     for f in failures:
         print('FAIL', f)
     if not failures:
