@@ -110,8 +110,13 @@ _gu_prefix_reg() {
     printf '"%s"="%s"\r\n' "$name" "$face"
   done
   printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\r\n'
-  # GB2312_CHARSET (134), normal weight.
+  # GB2312_CHARSET (134), normal weight; title bars in bold, as a Chinese
+  # Windows draws them (else Wine's caption face has no Chinese glyphs).
   printf '"MessageFont"=%s\r\n' "$(_gu_logfont_hex -12 400 134 SimSun)"
+  printf '"CaptionFont"=%s\r\n' "$(_gu_logfont_hex -12 700 134 SimSun)"
+  printf '"SmCaptionFont"=%s\r\n' "$(_gu_logfont_hex -12 700 134 SimSun)"
+  printf '"MenuFont"=%s\r\n' "$(_gu_logfont_hex -12 400 134 SimSun)"
+  printf '"StatusFont"=%s\r\n' "$(_gu_logfont_hex -12 400 134 SimSun)"
   printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n'
   printf '"Decorated"="N"\r\n'
   printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n'
@@ -128,7 +133,7 @@ _gu_prefix_reg() {
 
 # Created once (again when the settings above change: bump the stamp); a
 # lock keeps parallel tests from racing on a fresh prefix.
-_gu_prefix_stamp=4
+_gu_prefix_stamp=5
 (
   flock 9
   if [ "$(cat "$WINEPREFIX/.gu-ready" 2>/dev/null)" != "$_gu_prefix_stamp" ]; then
