@@ -99,8 +99,9 @@ one_language() {  # en|zh TEXT
   else
     ! sed -E -e "s#$work_pattern[^ ）)（(]*##g" \
         -e 's/graphic-updater|--sha256|SHA256SUMS\.txt|SHA-256//g' \
-        -e 's/--(check|verify|history|undo|forget|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows//g' \
+        -e 's/--(check|verify|history|undo|forget|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows( XP)?//g' \
         -e 's/GRAPHIC_UPDATER_HISTORY|XDG_STATE_HOME|GraphicUpdater|\.local\/state|UTC//g' \
+        -e 's/LOCALAPPDATA|Local Settings|Application Data//g' \
         -e 's/[0-9a-f]{16}//g' -e 's/[A-Za-z_0-9.\/\\:-]*\.log//g' \
         -e 's/[A-Za-z_0-9./\\]*('"$names"')[A-Za-z_0-9./\\]*//g' \
         -e 's/GiB//g' <<<"$2" | grep -qE '[A-Za-z]{2,}'
