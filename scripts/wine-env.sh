@@ -21,18 +21,30 @@ export GU_BUILD_DIR
 
 export WINEPREFIX="$GU_BUILD_DIR/wineprefix"
 export WINEDEBUG=-all
-export WINEARCH=win64
+# win64 (the default): the 64-bit twin and the tests; win32: the release's
+# own 32-bit programs, in a prefix of their own (GU_BUILD_DIR apart).
+: "${GU_WINE_ARCH:=win64}"
+export WINEARCH=$GU_WINE_ARCH
 # No Mono or Gecko prompts: the program needs neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-# Debian 12 starts 64-bit programs with "wine"; some packagings name it
-# "wine64".
-if command -v wine64 >/dev/null 2>&1; then
+# The loader by name: once Debian's wine32 is installed, "wine" starts the
+# 32-bit loader for every program, and the 64-bit twin keeps its speed only
+# through the 64-bit one. 32-bit code runs here through qemu-i386, which
+# must leave Wine the upper addresses it maps its shared data at.
+if [ "$GU_WINE_ARCH" = win32 ]; then
+  GU_WINE=/usr/lib/wine/wine
+  export QEMU_RESERVED_VA=0xf7000000
+elif [ -x /usr/lib/wine/wine64 ]; then
+  GU_WINE=/usr/lib/wine/wine64
+elif command -v wine64 >/dev/null 2>&1; then
   GU_WINE=wine64
 else
   GU_WINE=wine
 fi
 export GU_WINE
+# Programs a program starts come up through the same loader.
+case $GU_WINE in /*) export WINELOADER=$GU_WINE ;; esac
 
 _gu_xvfb_pid=
 
