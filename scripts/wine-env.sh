@@ -145,7 +145,7 @@ _gu_prefix_reg() {
 
 # Created once (again when the settings above change: bump the stamp); a
 # lock keeps parallel tests from racing on a fresh prefix.
-_gu_prefix_stamp=5
+_gu_prefix_stamp=6
 (
   flock 9
   if [ "$(cat "$WINEPREFIX/.gu-ready" 2>/dev/null)" != "$_gu_prefix_stamp" ]; then
@@ -154,14 +154,21 @@ _gu_prefix_stamp=5
     _gu_reg="$GU_BUILD_DIR/gu-prefix.reg"
     { printf '\xff\xfe'; _gu_prefix_reg | iconv -f UTF-8 -t UTF-16LE; } \
       >"$_gu_reg"
-    "$GU_WINE" regedit /S "$(winepath -w "$_gu_reg" 2>/dev/null)" \
-      >/dev/null 2>&1
+    # The Windows name by hand: winepath starts whichever loader "wine"
+    # means, which may not be the one this prefix was made by.
+    "$GU_WINE" regedit /S "Z:${_gu_reg//\//\\}" >/dev/null 2>&1
     # Caption buttons are drawn with Marlett; some packagings leave it where
     # this Wine does not look.
     for _gu_f in /usr/share/wine/fonts/marlett.ttf; do
       [ -f "$_gu_f" ] && cp "$_gu_f" "$WINEPREFIX/drive_c/windows/Fonts/"
     done
     wineserver -w
+    # A prefix without its fonts fails every window test in puzzling ways:
+    # say so here instead.
+    if ! grep -q 'WenQuanYi' "$WINEPREFIX/user.reg"; then
+      echo "wine-env.sh: the prefix's settings were not imported ($WINEPREFIX)" >&2
+      exit 1
+    fi
     echo "$_gu_prefix_stamp" >"$WINEPREFIX/.gu-ready"
   fi
 ) 9>"$GU_BUILD_DIR/.wineprefix.lock"
