@@ -2,7 +2,8 @@
 #
 #   GU_BUILD_DIR=build/win64 . scripts/wine-env.sh
 #
-# Sets WINEPREFIX (inside the build folder, so a clean build starts afresh),
+# Sets WINEPREFIX (inside the build folder, so a clean build starts afresh;
+# GU_WINEPREFIX names another place, for a prefix too slow to make anew),
 # quietens Wine, creates the prefix once (宋体/SimSun and the dialog and
 # message fonts mapped to the WenQuanYi font, frames drawn by Wine in
 # classic colours), and starts a private Xvfb when no display answers. The
@@ -19,14 +20,16 @@ _gu_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 GU_BUILD_DIR=$(mkdir -p "$GU_BUILD_DIR" && cd "$GU_BUILD_DIR" && pwd)
 export GU_BUILD_DIR
 
-export WINEPREFIX="$GU_BUILD_DIR/wineprefix"
+export WINEPREFIX="${GU_WINEPREFIX:-$GU_BUILD_DIR/wineprefix}"
+mkdir -p "$(dirname "$WINEPREFIX")"
+_gu_prefix_lock="$WINEPREFIX.lock"
 export WINEDEBUG=-all
 # win64 (the default): the 64-bit twin and the tests; win32: the release's
 # own 32-bit programs, in a prefix of their own (GU_BUILD_DIR apart).
 : "${GU_WINE_ARCH:=win64}"
 export WINEARCH=$GU_WINE_ARCH
-# No Mono or Gecko prompts: the program needs neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko prompts: the program needs neither; nor menu entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # The loader by name: once Debian's wine32 is installed, "wine" starts the
 # 32-bit loader for every program, and the 64-bit twin keeps its speed only
@@ -151,7 +154,7 @@ _gu_prefix_stamp=6
   if [ "$(cat "$WINEPREFIX/.gu-ready" 2>/dev/null)" != "$_gu_prefix_stamp" ]; then
     rm -rf "$WINEPREFIX"
     "$GU_WINE" wineboot -i >/dev/null 2>&1
-    _gu_reg="$GU_BUILD_DIR/gu-prefix.reg"
+    _gu_reg="$WINEPREFIX.reg"
     { printf '\xff\xfe'; _gu_prefix_reg | iconv -f UTF-8 -t UTF-16LE; } \
       >"$_gu_reg"
     # The Windows name by hand: winepath starts whichever loader "wine"
@@ -162,6 +165,9 @@ _gu_prefix_stamp=6
     for _gu_f in /usr/share/wine/fonts/marlett.ttf; do
       [ -f "$_gu_f" ] && cp "$_gu_f" "$WINEPREFIX/drive_c/windows/Fonts/"
     done
+    # Ended rather than awaited: under emulation Wine's own services may
+    # never end by themselves. The server writes the registry as it ends.
+    wineserver -k >/dev/null 2>&1 || true
     wineserver -w
     # A prefix without its fonts fails every window test in puzzling ways:
     # say so here instead.
@@ -171,7 +177,7 @@ _gu_prefix_stamp=6
     fi
     echo "$_gu_prefix_stamp" >"$WINEPREFIX/.gu-ready"
   fi
-) 9>"$GU_BUILD_DIR/.wineprefix.lock"
+) 9>"$_gu_prefix_lock"
 
 # The copy for another DPI shares the base prefix's program files by hard
 # links; the registry and the settings files, which Wine may rewrite, are
@@ -193,5 +199,5 @@ if [ -n "${GU_DPI:-}" ]; then
         "$WINEPREFIX"/*.reg
       echo "$_gu_stamp" >"$WINEPREFIX/.gu-ready"
     fi
-  ) 9>"$GU_BUILD_DIR/.wineprefix.lock"
+  ) 9>"$_gu_prefix_lock"
 fi
