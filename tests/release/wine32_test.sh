@@ -214,10 +214,12 @@ start_pass() {  # DIR STATE
 # new thread, and Wine under qemu-i386 cannot start one (the process dies
 # with "wine client error: write: Bad file descriptor"), the program's or
 # not. The 64-bit twin's tests under Wine and the Linux builds' cover it.
-# Nor, yet, is a read fault inside a mapped window (G.bin cut short
-# mid-pass): one run here rolled back with "Stream read error", another
-# ended in a crash; until that is understood it would make the tier fail
-# by chance.
+# Nor is a read fault inside a mapped window (G.bin cut short mid-pass):
+# qemu-i386 hands Wine the fault without its trap number, so Wine raises
+# an illegal-instruction exception ("segv_handler Got unexpected trap -1")
+# where Windows raises EXCEPTION_IN_PAGE_ERROR, and the program, rightly
+# not taking that for a read error, stops. Whether a run meets it depends
+# on where the cut lands. The 64-bit twin's fault tests under Wine cover it.
 
 # Killed mid-pass: the next run cuts off what it appended and merges once.
 d=$work/killed
