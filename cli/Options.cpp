@@ -11,8 +11,9 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     // "/?" as every Windows program takes it (elsewhere a path).
     if (arg == "--help" || arg == "-h" ||
         (arg == "/?" && kPathDelimiter == '\\'))
-      return CliOptions{CliOptions::TMode::Help, "."};
-    if (arg == "--version") return CliOptions{CliOptions::TMode::Version, "."};
+      return CliOptions{CliOptions::TMode::Help, ".", {}};
+    if (arg == "--version")
+      return CliOptions{CliOptions::TMode::Version, ".", {}};
   }
   CliOptions options;
   std::string modeOption;
