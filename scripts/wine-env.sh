@@ -28,8 +28,8 @@ export WINEDEBUG=-all
 # own 32-bit programs, in a prefix of their own (GU_BUILD_DIR apart).
 : "${GU_WINE_ARCH:=win64}"
 export WINEARCH=$GU_WINE_ARCH
-# No Mono or Gecko prompts: the program needs neither; nor menu entries.
-export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+# No Mono or Gecko prompts: the program needs neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # The loader by name: once Debian's wine32 is installed, "wine" starts the
 # 32-bit loader for every program, and the 64-bit twin keeps its speed only
@@ -172,7 +172,8 @@ _gu_prefix_stamp=6
     # A prefix without its fonts fails every window test in puzzling ways:
     # say so here instead.
     if ! grep -q 'WenQuanYi' "$WINEPREFIX/user.reg"; then
-      echo "wine-env.sh: the prefix's settings were not imported ($WINEPREFIX)" >&2
+      echo "wine-env.sh: the settings $_gu_reg were not imported into" \
+        "the Wine prefix $WINEPREFIX; it is made again at the next run" >&2
       exit 1
     fi
     echo "$_gu_prefix_stamp" >"$WINEPREFIX/.gu-ready"

@@ -61,10 +61,6 @@ set_gone() {
   local f
   for f in "${update_files[@]}"; do [ ! -e "$1/$f" ] || return 1; done
 }
-set_there() {
-  local f
-  for f in "${update_files[@]}"; do [ -e "$1/$f" ] || return 1; done
-}
 size() { stat -c %s "$1"; }
 # The Linux build's merge of the set in DIR, on a copy: its archives.
 expected_of() {  # DIR
@@ -103,6 +99,14 @@ click_close() {  # WINDOW
   xdotool mousemove --sync $((X + WIDTH - border - 10)) $((Y + border + 9)) \
     click 1
 }
+# The window, the player's way: its program copied into the client folder
+# DIR and started there; its process in pid.
+start_window() {  # DIR STATE
+  cp "$window" "$1/"
+  (cd "$1" && GRAPHIC_UPDATER_HISTORY=$(as_wine "$2") \
+    "$GU_WINE" GraphicUpdater.exe) >/dev/null 2>&1 &
+  pid=$!
+}
 shot() { import -window root "$shots/$1" 2>/dev/null || true; }
 # Waits for a process to end, at most SECONDS; its status, or 124.
 wait_for() {  # PID SECONDS
@@ -130,10 +134,7 @@ wait_line() {  # PATTERN FILE SECONDS
 d=$work/window
 $sample --seed 31 --frames 2000 "$d" >/dev/null
 want=$(expected_of "$d")
-cp "$window" "$d/"
-(cd "$d" && GRAPHIC_UPDATER_HISTORY=$(as_wine "$work/state-window") \
-  "$GU_WINE" GraphicUpdater.exe) >/dev/null 2>&1 &
-pid=$!
+start_window "$d" "$work/state-window"
 if form=$(wait_window 图档更新器 240); then
   shot wine32-window.png
   click_client "$form" 384 123  # the start button's middle
@@ -157,10 +158,7 @@ d=$work/window-failure
 $sample --seed 32 --frames 200 "$d" >/dev/null
 rm "$d/${update_file[Graphic]}"
 before=$(sums "$d")
-cp "$window" "$d/"
-(cd "$d" && GRAPHIC_UPDATER_HISTORY=$(as_wine "$work/state-failure") \
-  "$GU_WINE" GraphicUpdater.exe) >/dev/null 2>&1 &
-pid=$!
+start_window "$d" "$work/state-failure"
 if box=$(wait_window 请在魔力宝贝文件夹内运行 240); then
   shot wine32-open-failure.png
   xdotool key --window "$box" Return 2>/dev/null
