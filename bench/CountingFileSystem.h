@@ -1,11 +1,13 @@
 // Wraps a file system and counts the calls that reach the operating system:
 // opens, size queries, reads, writes, flushes (of files and folders),
-// truncations, renames and mappings.
+// truncations, renames and mappings. With TimePhases it also times them by
+// phase: reading, appending, each flush on its own, and the history file.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ForwardingFileSystem.h"
 
@@ -35,9 +37,30 @@ class CountingFileSystem : public ForwardingFileSystem {
   int64_t Reads = 0;    // also counted in Calls
   // Copies out of file mappings (no system call; mapping a file is one).
   int64_t MappedCopies = 0;
+  int64_t MappedBatches = 0;  // batches of copies, also counted in Calls
+  int64_t BatchedCopies = 0;  // the copies in them
   // Counts flushes without making them: shows what the merge costs apart
   // from putting its bytes on the device.
   bool SkipFlushes = false;
   // Offers no mappings: the merge reads everything with read calls.
   bool NoMappings = false;
+
+  // Seconds spent in the calls, by phase; only with TimePhases set (the
+  // clock is read around every call and mapped copy).
+  struct Flush {
+    std::string Name;  // the file's or folder's last path element
+    double Seconds;
+  };
+  struct PhaseTimes {
+    double Reading = 0;          // read calls
+    double Copying = 0;          // copies out of mappings
+    double Appending = 0;        // writes, write-back starts and truncations
+    double History = 0;          // every call on the history file
+    double Other = 0;            // opens, sizes, mappings, removals, ...
+    std::vector<Flush> Flushes;  // the other files' and folders', in order
+  };
+  bool TimePhases = false;
+  // Files whose path begins so are the history's.
+  std::string HistoryFolder;
+  PhaseTimes Phases;
 };

@@ -21,19 +21,23 @@
 namespace {
 
 const char kUsage[] =
-    "usage: merge-bench [--runs N] [--merge-only] [--no-mappings] DIR\n"
+    "usage: merge-bench [--runs N] [--merge-only [--no-flushes]]\n"
+    "                   [--no-mappings] DIR\n"
     "DIR holds an update set and a client (make-sample writes one).\n"
     "Runs the merge and the plain-copy floor N times each (default 3),\n"
     "alternating, restoring the client after each; also the floor with a\n"
     "final flush of each archive, and the merge with its flushes skipped.\n"
     "Prints the median and the range of each time, the read and other\n"
     "I/O calls per frame and the peak private memory of one merge.\n"
-    "--merge-only skips the floor (for the memory of large sets).\n"
+    "--merge-only skips the floor (for the memory of large sets);\n"
+    "with --no-flushes its merges skip their flushes (for profiling the\n"
+    "pass's own work).\n"
     "--no-mappings gives the merge no file mappings: it reads everything.\n";
 
 using Clock = std::chrono::steady_clock;
 
 bool gNoMappings = false;
+bool gNoFlushes = false;
 
 FourSizes SizesOf(const UpdatePaths& p) {
   FourSizes s;
@@ -55,16 +59,21 @@ double Seconds(Clock::time_point from) {
 
 struct MergeRun {
   double Seconds = 0;
-  int64_t Calls = 0, Reads = 0, Flushes = 0, MappedCopies = 0;
+  int64_t Calls = 0, Reads = 0, Flushes = 0, MappedCopies = 0,
+          MappedBatches = 0, BatchedCopies = 0;
   int64_t PeakPrivate = 0;
   MergeTotals Totals;
+  CountingFileSystem::PhaseTimes Phases;
 };
 
+// timePhases: reads the clock around every file call, which costs time of
+// its own.
 MergeRun TimeMerge(const std::string& dir, bool skipFlushes,
-                   bool sampleMemory = false) {
+                   bool sampleMemory = false, bool timePhases = false) {
   CountingFileSystem fs(RealFileSystem());
   fs.SkipFlushes = skipFlushes;
   fs.NoMappings = gNoMappings;
+  fs.TimePhases = timePhases;
   MergeRun run;
   // Private memory has no high-water mark everywhere: it is sampled after
   // each animation, while the pass holds all it will hold.
@@ -72,6 +81,7 @@ MergeRun TimeMerge(const std::string& dir, bool skipFlushes,
   const Clock::time_point start = Clock::now();
   {
     Updater updater(fs, dir);
+    fs.HistoryFolder = updater.HistoryFolder;
     if (!updater.Open()) throw EUpdateError("no update set in " + dir);
     if (sampleMemory)
       updater.Merge([&](int32_t) { peak = std::max(peak, PrivateBytes()); });
@@ -84,7 +94,10 @@ MergeRun TimeMerge(const std::string& dir, bool skipFlushes,
   run.Reads = fs.Reads;
   run.Flushes = fs.Flushes;
   run.MappedCopies = fs.MappedCopies;
+  run.MappedBatches = fs.MappedBatches;
+  run.BatchedCopies = fs.BatchedCopies;
   run.PeakPrivate = std::max(peak, PeakPrivateBytes());
+  run.Phases = fs.Phases;
   return run;
 }
 
@@ -100,6 +113,29 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Where one merge's time went: the file calls by phase, and the rest, the
+// pass's own work between them.
+void PrintPhases(const MergeRun& run) {
+  const CountingFileSystem::PhaseTimes& p = run.Phases;
+  double flushed = 0;
+  for (const auto& f : p.Flushes) flushed += f.Seconds;
+  const double own = run.Seconds - p.Reading - p.Copying - p.Appending -
+                     p.History - p.Other - flushed;
+  std::printf("phases of one merge (clock read around every call):\n");
+  std::printf("  read calls       %7.1f ms\n", p.Reading * 1e3);
+  std::printf("  mapped copies    %7.1f ms\n", p.Copying * 1e3);
+  std::printf("  appending        %7.1f ms\n", p.Appending * 1e3);
+  std::printf("  flushes          %7.1f ms in %zu:", flushed * 1e3,
+              p.Flushes.size());
+  for (const auto& f : p.Flushes)
+    std::printf(" %s %.1f", f.Name.c_str(), f.Seconds * 1e3);
+  std::printf("\n");
+  std::printf("  history          %7.1f ms\n", p.History * 1e3);
+  std::printf("  other calls      %7.1f ms\n", p.Other * 1e3);
+  std::printf("  the pass's own   %7.1f ms (of %.1f ms)\n", own * 1e3,
+              run.Seconds * 1e3);
 }
 
 void PrintTimes(const char* name, const std::vector<double>& v) {
@@ -132,6 +168,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--no-mappings") {
       gNoMappings = true;
+    } else if (arg == "--no-flushes") {
+      gNoFlushes = true;
     } else if (arg == "--merge-only") {
       mergeOnly = true;
     } else if (arg == "--runs" && i + 1 < argc) {
@@ -172,7 +210,9 @@ int main(int argc, char** argv) {
     // the merge must.
     std::vector<double> merge, unflushed, floor, durable;
     for (int r = 0; r < runs; ++r) {
-      merge.push_back(guarded([&] { return TimeMerge(dir, false); }).Seconds);
+      merge.push_back(guarded([&] {
+                        return TimeMerge(dir, mergeOnly && gNoFlushes);
+                      }).Seconds);
       if (mergeOnly) continue;
       unflushed.push_back(
           guarded([&] { return TimeMerge(dir, true); }).Seconds);
@@ -181,6 +221,12 @@ int main(int argc, char** argv) {
       durable.push_back(
           guarded([&] { return TimeFloor(dir, first.Totals, true); }));
     }
+
+    // Last, once the files are as warm as in the timed runs: the phases.
+    const MergeRun phased = guarded([&] {
+      return TimeMerge(dir, mergeOnly && gNoFlushes, false,
+                       /*timePhases=*/true);
+    });
 
     const MergeTotals& t = first.Totals;
     const double frames = t.Frames > 0 ? double(t.Frames) : 1.0;
@@ -202,7 +248,10 @@ int main(int argc, char** argv) {
     std::printf("all I/O calls      %lld (%.3f per frame; %lld flushes)\n",
                 (long long)first.Calls, double(first.Calls) / frames,
                 (long long)first.Flushes);
-    std::printf("mapped copies      %lld\n", (long long)first.MappedCopies);
+    std::printf("mapped copies      %lld (%lld of them in %lld batches)\n",
+                (long long)first.MappedCopies, (long long)first.BatchedCopies,
+                (long long)first.MappedBatches);
+    PrintPhases(phased);
     std::printf("peak private mem.  %.2f MiB\n",
                 double(first.PeakPrivate) / (1 << 20));
     std::printf("peak resident      %.2f MiB (mapped file pages included)\n",

@@ -23,6 +23,21 @@ class TFileMapping {
   // Copies the n bytes at pos to buffer. They must lie inside the file as
   // it was when mapped; throws EReadError when they cannot be read.
   virtual void CopyOut(int64_t pos, void* buffer, size_t n) = 0;
+
+  // One copy of a batch: Count bytes at Position to Buffer.
+  struct TPiece {
+    int64_t Position;
+    void* Buffer;
+    size_t Count;
+  };
+  // Copies every piece, as CopyOut would one after another (the pieces'
+  // buffers must not overlap). A system that reads bytes scattered over a
+  // file faster with one call for many than by touching them in the
+  // mapping reads the larger pieces so.
+  virtual void CopyOutMany(const TPiece* pieces, size_t count) {
+    for (size_t k = 0; k < count; ++k)
+      CopyOut(pieces[k].Position, pieces[k].Buffer, pieces[k].Count);
+  }
 };
 
 // How much of a file one mapping may map at once: Views windows of

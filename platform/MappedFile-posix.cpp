@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/MappedFile.h"
+#include "platform/ReadRing.h"
 
 bool TMappedFile::CreateSection() { return true; }
 void TMappedFile::CloseSection() {}
@@ -23,6 +24,18 @@ const uint8_t* TMappedFile::MapView(int64_t start, size_t length) {
 
 void TMappedFile::UnmapView(const uint8_t* data, size_t length) {
   ::munmap(const_cast<uint8_t*>(data), length);
+}
+
+// The first touch of each page of a view costs a page fault, about what a
+// read call costs (in a virtual machine, more): graphics, scattered over
+// the file, are read in batches, one system call for dozens; records, a
+// few dozen bytes each, are still copied out of the views.
+size_t TMappedFile::ReadThreshold() { return 128; }
+
+size_t TMappedFile::ReadPieces(const TPiece* pieces, size_t count) {
+  // One ring for every file the thread reads, set up on first use.
+  static thread_local TReadRing ring;
+  return ring.Read(static_cast<int>(Handle_), pieces, count);
 }
 
 size_t TMappedFile::Granularity() {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/MappedFile.h"
@@ -36,6 +37,16 @@ const uint8_t* TMappedFile::MapView(int64_t start, size_t length) {
 
 void TMappedFile::UnmapView(const uint8_t* data, size_t) {
   ::UnmapViewOfFile(data);
+}
+
+// A page fault on a cached file costs less here than a read call: every
+// piece is copied out of the views.
+size_t TMappedFile::ReadThreshold() { return SIZE_MAX; }
+
+size_t TMappedFile::ReadPieces(const TPiece* pieces, size_t count) {
+  for (size_t k = 0; k < count; ++k)
+    CopyOut(pieces[k].Position, pieces[k].Buffer, pieces[k].Count);
+  return count;
 }
 
 size_t TMappedFile::Granularity() {

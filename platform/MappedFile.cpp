@@ -91,3 +91,28 @@ void TMappedFile::CopyOut(int64_t pos, void* buffer, size_t n) {
     left -= piece;
   }
 }
+
+void TMappedFile::CopyOutMany(const TPiece* pieces, size_t count) {
+  const size_t threshold = ReadThreshold();
+  constexpr size_t kBatch = 64;
+  TPiece batch[kBatch];
+  size_t n = 0;
+  auto read = [&] {
+    const size_t whole = ReadPieces(batch, n);
+    if (whole < n) Fail(batch[whole].Position, batch[whole].Count);
+    n = 0;
+  };
+  for (size_t k = 0; k < count; ++k) {
+    const TPiece& p = pieces[k];
+    if (p.Count < threshold) {
+      CopyOut(p.Position, p.Buffer, p.Count);
+      continue;
+    }
+    if (p.Position < 0 || p.Position > Size_ ||
+        int64_t(p.Count) > Size_ - p.Position)
+      Fail(p.Position, p.Count);
+    batch[n++] = p;
+    if (n == kBatch) read();
+  }
+  if (n > 0) read();
+}

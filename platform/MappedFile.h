@@ -19,6 +19,7 @@ class TMappedFile final : public TFileMapping {
   ~TMappedFile() override;
 
   void CopyOut(int64_t pos, void* buffer, size_t n) override;
+  void CopyOutMany(const TPiece* pieces, size_t count) override;
 
  private:
   struct View {
@@ -39,6 +40,11 @@ class TMappedFile final : public TFileMapping {
   const uint8_t* MapView(int64_t start, size_t length);
   void UnmapView(const uint8_t* data, size_t length);
   static size_t Granularity();
+  // Pieces of at least this many bytes are read instead of copied out of
+  // a view, in batches of ReadPieces, which returns how many it read
+  // whole before the first it could not.
+  static size_t ReadThreshold();
+  size_t ReadPieces(const TPiece* pieces, size_t count);
 
   intptr_t Handle_;
   intptr_t Section_ = 0;

@@ -77,6 +77,13 @@ void GraphicWriter::Place() {
     through -= piece.Length;
   }
   if (runEnd > 0) AddSpan(RunStart_, Filled_ + leadBytes, runEnd);
+  // Last: each fetched piece's place lies right of every byte that the
+  // loop moved or copied after reaching it.
+  if (FetchCount_ > 0) {
+    const size_t n = FetchCount_;
+    FetchCount_ = 0;
+    Mapping_->CopyOutMany(Fetches_, n);
+  }
   Filled_ += PieceBytes_ + RunLength_;
   RunLength_ = 0;
   PieceCount_ = 0;
@@ -90,7 +97,7 @@ void GraphicWriter::FillPiece(const Piece& piece, const uint8_t* run,
   } else if (piece.InRun) {
     std::memcpy(to, run + (piece.Source - RunStart_), piece.Length);
   } else if (Mapping_) {
-    Mapping_->CopyOut(piece.Source, to, piece.Length);
+    Fetches_[FetchCount_++] = {piece.Source, to, piece.Length};
   } else {
     Source_.SetPosition(piece.Source);
     Source_.ReadBuffer(to, piece.Length);

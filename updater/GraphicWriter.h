@@ -5,9 +5,10 @@
 // with one call however many graphics it holds. A graphic used again does
 // not break the run: it becomes a piece placed among the run's bytes when
 // the run is read — copied within the buffer when the buffer or the run
-// holds it, otherwise taken from the update file's mapping (or, without
-// one, read on its own). The buffer is written out when it is full. A
-// graphic larger than the buffer is copied in pieces.
+// holds it, otherwise taken from the update file's mapping (all such
+// pieces of a run in one batch) or, without one, read on its own. The buffer is
+// written out when it is full. A graphic larger than the buffer is copied in
+// pieces.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,9 @@ class GraphicWriter : public ArchiveWriter {
   Piece Pieces_[kPieces];
   size_t PieceCount_ = 0;
   size_t PieceBytes_ = 0;
+  // The pieces Place takes from the mapping, copied out together.
+  TFileMapping::TPiece Fetches_[kPieces];
+  size_t FetchCount_ = 0;
   Span Spans_[kSpans];
   size_t SpanCount_ = 0;
 };

@@ -69,6 +69,63 @@ TEST_F(FileMappingTest, CopiesFallAnywhereAcrossTheWindows) {
   }
 }
 
+// Copies made together (as a pass fetches the graphics of a run) give the
+// bytes that copies one after another give: small and large ones, across
+// windows, more than one batch of them, in any order.
+TEST_F(FileMappingTest, CopiesMadeTogetherGiveTheFilesBytes) {
+  const Limits limits({1, 2});
+  const std::vector<uint8_t> bytes = Pattern(500000);
+  const std::string path = dir / "data.bin";
+  WriteBytes(path, bytes);
+  TFileStream file(path, fmOpenRead);
+  const std::unique_ptr<TFileMapping> mapping = file.Map();
+  ASSERT_TRUE(mapping);
+  struct Range {
+    size_t Pos, Length;
+  };
+  std::vector<Range> ranges = {
+      {0, 0},        {0, 40},      {499960, 40}, {499000, 1000}, {4000, 200},
+      {65530, 3000}, {10, 200000}, {127, 127},   {300000, 128},  {499999, 1}};
+  for (size_t k = 0; k < 150; ++k)  // scattered, back and forth
+    ranges.push_back({(k * 7919 * 13) % 490000, 100 + (k * 37) % 4000});
+  std::vector<std::vector<uint8_t>> got;
+  std::vector<TFileMapping::TPiece> pieces;
+  for (const Range& r : ranges) got.emplace_back(r.Length + 1, 0xEE);
+  for (size_t k = 0; k < ranges.size(); ++k)
+    pieces.push_back({int64_t(ranges[k].Pos), got[k].data(), ranges[k].Length});
+  mapping->CopyOutMany(pieces.data(), pieces.size());
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    const Range& r = ranges[k];
+    EXPECT_TRUE(std::equal(got[k].begin(), got[k].begin() + r.Length,
+                           bytes.begin() + r.Pos))
+        << r.Pos << "+" << r.Length;
+    EXPECT_EQ(got[k][r.Length], 0xEE) << "past the piece at " << r.Pos;
+  }
+}
+
+// A piece of a batch outside the file fails the batch with a read error
+// that names the piece, however large it is.
+TEST_F(FileMappingTest, APieceOutsideTheFileFailsItsBatch) {
+  const std::string path = dir / "data.bin";
+  WriteBytes(path, Pattern(50000));
+  TFileStream file(path, fmOpenRead);
+  const std::unique_ptr<TFileMapping> mapping = file.Map();
+  ASSERT_TRUE(mapping);
+  std::vector<uint8_t> a(4000), b(4000);
+  for (size_t length : {size_t(10), size_t(4000)}) {
+    const TFileMapping::TPiece pieces[] = {{100, a.data(), 4000},
+                                           {49999, b.data(), length}};
+    try {
+      mapping->CopyOutMany(pieces, 2);
+      ADD_FAILURE() << "read past the end, " << length << " bytes";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Detail.Path, path);
+      EXPECT_EQ(e.Detail.Offset, 49999);
+      EXPECT_EQ(e.Detail.Length, int64_t(length));
+    }
+  }
+}
+
 TEST_F(FileMappingTest, BytesOutsideTheFileAreAReadError) {
   const std::string path = dir / "data.bin";
   WriteBytes(path, Pattern(5000));
@@ -122,6 +179,16 @@ TEST_F(FileMappingTest, AFileCutShortUnderTheMappingIsAReadError) {
   mapping->CopyOut(0, got.data(), 4096);
   EXPECT_TRUE(std::equal(got.begin(), got.begin() + 4096, bytes.begin()));
   EXPECT_THROW(mapping->CopyOut(8192, got.data(), 1), EReadError);
+  // Read in a batch, the bytes that are gone are a read error too.
+  const TFileMapping::TPiece gone[] = {{0, got.data(), 4096},
+                                       {2000, got.data() + 4096, 4000}};
+  try {
+    mapping->CopyOutMany(gone, 2);
+    ADD_FAILURE() << "read bytes that are gone in a batch";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Detail.Path, path);
+    EXPECT_EQ(e.Detail.Offset, 2000);
+  }
 }
 #else
 // A page of a mapped view the system cannot read: the guarded copy reports

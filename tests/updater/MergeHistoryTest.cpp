@@ -126,7 +126,9 @@ TEST(HistoryLine, FieldsOfALaterVersionArePassedOver) {
     text += " #" + Hex64(Fnv1a64Of(text.data(), text.size())) + "\n";
     HistoryEvent e;
     EXPECT_EQ(Parse(text, &e), sound) << rest;
-    if (sound) EXPECT_EQ(e.Kind, K::Merged);
+    if (sound) {
+      EXPECT_EQ(e.Kind, K::Merged);
+    }
   }
 }
 

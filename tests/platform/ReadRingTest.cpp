@@ -1,0 +1,83 @@
+// Reads at scattered places of a file in batches: every piece whole, with
+// the ring or one by one, and the first piece the file cannot give named.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <vector>
+
+#include "platform/ReadRing.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::vector<uint8_t> Pattern(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  uint32_t x = 777;
+  for (uint8_t& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
+  return bytes;
+}
+
+class ReadRingTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    bytes = Pattern(300000);
+    path = dir / "data.bin";
+    WriteBytes(path, bytes);
+    fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+  }
+  void TearDown() override { ::close(fd); }
+
+  TempDir dir;
+  std::vector<uint8_t> bytes;
+  std::string path;
+  int fd = -1;
+};
+
+TEST_P(ReadRingTest, ReadsEveryPieceWholeAcrossBatches) {
+  TReadRing ring(/*oneByOne=*/GetParam());
+  // Two hundred pieces: more than one batch, scattered back and forth.
+  std::vector<TFileMapping::TPiece> pieces;
+  std::vector<std::vector<uint8_t>> got(200);
+  for (size_t k = 0; k < got.size(); ++k) {
+    const size_t length = 1 + (k * 131) % 5000;
+    const size_t pos = (k * 104729) % (bytes.size() - length);
+    got[k].assign(length, 0);
+    pieces.push_back({int64_t(pos), got[k].data(), length});
+  }
+  // A run of reads through the same ring, as a pass makes them.
+  for (int round = 0; round < 2; ++round)
+    ASSERT_EQ(ring.Read(fd, pieces.data(), pieces.size()), pieces.size());
+  for (size_t k = 0; k < got.size(); ++k)
+    EXPECT_TRUE(std::equal(got[k].begin(), got[k].end(),
+                           bytes.begin() + pieces[k].Position))
+        << k;
+  if (!GetParam() && !ring.Batched())
+    std::cout << "no io_uring here: the pieces were read one by one\n";
+}
+
+TEST_P(ReadRingTest, NamesTheFirstPieceTheFileCannotGive) {
+  TReadRing ring(GetParam());
+  std::vector<uint8_t> a(1000), b(1000), c(1000);
+  const TFileMapping::TPiece pieces[] = {
+      {0, a.data(), 1000},
+      {int64_t(bytes.size()) - 500, b.data(), 1000},  // ends past the file
+      {int64_t(bytes.size()) + 10, c.data(), 10}};
+  EXPECT_EQ(ring.Read(fd, pieces, 3), 1u);
+  EXPECT_TRUE(std::equal(a.begin(), a.end(), bytes.begin()));
+  // A closed file: nothing can be read, and the ring stays usable.
+  const int closed = ::open(path.c_str(), O_RDONLY);
+  ::close(closed);
+  EXPECT_EQ(ring.Read(closed, pieces, 1), 0u);
+  EXPECT_EQ(ring.Read(fd, pieces, 1), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheRing, ReadRingTest,
+                         testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OneByOne" : "Batched";
+                         });
+
+}  // namespace
