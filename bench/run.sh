@@ -9,7 +9,9 @@
 #         mostly one of the last few animations;
 #   far   a set made from whole character packs: animations of 8 actions
 #         of 6-12 frames, 20 % of frames reusing a graphic chosen uniformly
-#         among all earlier graphics of the set.
+#         among all earlier graphics of the set;
+#   far, large client  the far set onto a client three times as large
+#         (about 600 MB of graphic data).
 # Runs merge-bench (RUNS runs, default 5) on each with each build in BUILDS
 # (default "native win64"; the Windows build runs under Wine), then the
 # merge alone on sets ten times larger for their peak memory (about 2 GB
@@ -49,20 +51,21 @@ bench() {  # preset, args...
 # The generator writes the same bytes on every platform, so one native
 # generation serves every build.
 generate() {  # pattern, frames, folder
-  local pattern=$1 frames=$2 dir=$3
+  local pattern=$1 frames=$2 dir=$3 graphics=$client
   rm -rf "$work"
   case $pattern in
     near) set -- ;;
-    far) set -- --repeat 0.2 --far-repeat --min-actions 8 --max-actions 8 \
-                --min-frames 6 --max-frames 12 --min-bytes 200 --max-bytes 4000 ;;
+    far*) set -- --repeat 0.2 --far-repeat --min-actions 8 --max-actions 8 \
+                 --min-frames 6 --max-frames 12 --min-bytes 200 --max-bytes 4000 ;;
   esac
+  if [ "$pattern" = far-large-client ]; then graphics=$((client * 3)); fi
   build/native/bin/make-sample --seed 7 --frames "$frames" \
-    --client-graphics "$client" "$@" "$dir"
+    --client-graphics "$graphics" "$@" "$dir"
 }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo |
   cut -d: -f2 | sed 's/^ *//'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
-for pattern in near far; do
+for pattern in near far far-large-client; do
   echo "==== pattern: $pattern ===="
   generate "$pattern" "$frames" "$work/set"
   for preset in $builds; do bench "$preset" --runs "$runs" "$work/set"; done
