@@ -14,6 +14,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Path.h"
 
 namespace {
 
@@ -199,8 +200,8 @@ TEST_F(FileMappingTest, AnUnreadableMappedPageFailsTheCopyOnly) {
   const std::vector<uint8_t> bytes = Pattern(256 * 1024);
   WriteBytes(path, bytes);
   HANDLE file =
-      ::CreateFileW(std::filesystem::u8path(path).c_str(), GENERIC_READ,
-                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      ::CreateFileW(PathFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   HANDLE section =
       ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);

@@ -13,6 +13,7 @@
 #include "platform/UserLanguage.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Path.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_F(FileStreamTest, NeverCreatesAFile) {
       EXPECT_EQ(e.Message, "Cannot open file " + path);
       EXPECT_EQ(e.Detail.Fault, TFileFault::NotFound);
     }
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(path)));
+    EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(path)));
   }
   EXPECT_FALSE(RealFileSystem().FileExists(path));
   EXPECT_THROW(RealFileSystem().FileSizeByName(path), EFOpenError);
@@ -165,7 +166,7 @@ TEST_F(FileStreamTest, AFileHeldForReadingCanBeDeletedByItsHolder) {
     held.reset();
     EXPECT_FALSE(s.Fs.FileExists(path)) << s.Name;
   }
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(path)));
+  EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(path)));
   EXPECT_FALSE(memory.Has(path));
 }
 
@@ -192,7 +193,7 @@ TEST(MemoryFileSystemTest, DeletePendingAndHeldForWriting) {
 TEST_F(FileStreamTest, ReadOnlyFileCannotBeOpenedForWriting) {
   const std::string path = dir / "ro.bin";
   WriteBytes(path, Bytes(10, 1));
-  std::filesystem::permissions(std::filesystem::u8path(path),
+  std::filesystem::permissions(PathFromUtf8(path),
                                std::filesystem::perms::owner_read |
                                    std::filesystem::perms::group_read |
                                    std::filesystem::perms::others_read);
@@ -296,8 +297,7 @@ TEST_F(FileStreamTest, SizesAndPositionsBeyondFourGiB) {
   const std::string path = dir / "big.bin";
   WriteBytes(path, Bytes(16, 0));
   std::error_code error;
-  std::filesystem::resize_file(std::filesystem::u8path(path), k4GiB + 10,
-                               error);
+  std::filesystem::resize_file(PathFromUtf8(path), k4GiB + 10, error);
   if (error) GTEST_SKIP() << "no sparse files here";
   EXPECT_EQ(RealFileSystem().FileSizeByName(path), k4GiB + 10);
   TFileStream f(path, fmOpenReadWrite);
@@ -341,7 +341,7 @@ TEST_F(FileStreamTest, PathsOutsideTheSystemCodePage) {
 // as it is. The in-memory file system behaves the same.
 TEST_F(FileStreamTest, CreatesItsOwnFileOnlyWhenAskedAndOnlyInAFolder) {
   MemoryFileSystem memory;
-  memory.Folders.insert(dir.Path().u8string());
+  memory.Folders.insert(Utf8Of(dir.Path()));
   struct {
     const char* Name;
     TFileSystem& Fs;
@@ -372,7 +372,7 @@ TEST_F(FileStreamTest, CreatesItsOwnFileOnlyWhenAskedAndOnlyInAFolder) {
 
 TEST_F(FileStreamTest, CreatesOneFolderAtATime) {
   MemoryFileSystem memory;
-  memory.Folders.insert(dir.Path().u8string());
+  memory.Folders.insert(Utf8Of(dir.Path()));
   memory.Put(dir / "memory-file", Bytes{1});
   WriteBytes(dir / "real-file", Bytes{1});
   struct {

@@ -14,7 +14,7 @@ TEST(Utf, ConvertsBothWaysKeepingUnpairedSurrogates) {
   } cases[] = {
       {L"", ""},
       {L".\\BIN\\puk3\\G.bin", ".\\BIN\\puk3\\G.bin"},
-      {L"图档更新器", u8"图档更新器"},
+      {L"图档更新器", "图档更新器"},
       // A pair is one character of four bytes.
       {L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
       // Unpaired: high, low, two highs, a low before a high, after text.
@@ -22,7 +22,7 @@ TEST(Utf, ConvertsBothWaysKeepingUnpairedSurrogates) {
       {L"\xDC00", "\xED\xB0\x80"},
       {L"\xDBFF\xDBFF", "\xED\xAF\xBF\xED\xAF\xBF"},
       {L"\xDFFF\xD800", "\xED\xBF\xBF\xED\xA0\x80"},
-      {L"更新\xD800", u8"更新\xED\xA0\x80"},
+      {L"更新\xD800", "更新\xED\xA0\x80"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WideToUtf8(c.Wide), c.Utf8) << c.Utf8;

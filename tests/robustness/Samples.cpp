@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/support/Utf8Path.h"
+
 namespace {
 
 bool StartsWith(const Bytes& whole, const Bytes& start) {
@@ -13,7 +15,12 @@ bool StartsWith(const Bytes& whole, const Bytes& start) {
 
 std::string Describe(const VerifyReport& report) {
   std::string out;
-  for (const VerifyFinding& f : report.Findings) out += f.Message + "\n";
+  static const char* const kKinds[] = {"torn tail", "outside its data",
+                                       "number not its position"};
+  for (const VerifyFinding& f : report.Findings)
+    out += f.Path + ": record " + std::to_string(f.Record) + ", " +
+           kKinds[size_t(f.Kind)] + (f.Repairable ? " (repairable)" : "") +
+           "\n";
   return out;
 }
 
@@ -24,7 +31,7 @@ bool OnlyAppended(const FileSet& before, const FileSet& now) {
   return true;
 }
 
-DiskFolder::DiskFolder() : Paths(Dir.Path().u8string()) {
+DiskFolder::DiskFolder() : Paths(Utf8Of(Dir.Path())) {
   SampleOptions o;
   o.Frames = 40;
   o.ClientGraphics = 20;
@@ -42,7 +49,7 @@ FileSet DiskFolder::Now() const {
   FileSet now;
   for (ArchiveFile f : kArchiveFiles) {
     const std::string& path = Paths.Of(f);
-    if (std::filesystem::exists(std::filesystem::u8path(path)))
+    if (std::filesystem::exists(PathFromUtf8(path)))
       now.Of(f) = ReadBytes(path);
   }
   return now;

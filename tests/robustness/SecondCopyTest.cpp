@@ -19,6 +19,7 @@
 #ifdef _WIN32
 #include "platform/Utf.h"
 #include "tests/support/RunProcess-win32.h"
+#include "tests/support/Utf8Path.h"
 #else
 #include <fcntl.h>
 #include <spawn.h>
@@ -99,7 +100,7 @@ TEST(SecondCopy, StartedDuringFinishNeverMergesTheSetAgain) {
   DiskFolder f;
   TempDir logs;
   ASSERT_TRUE(std::filesystem::exists(ToolBesideThisProgram()))
-      << ToolBesideThisProgram().u8string();
+      << Utf8Of(ToolBesideThisProgram());
   // The client after one merge, by the plain pass.
   MemoryFileSystem once;
   f.Files.PutInto(once, UpdatePaths());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/MemoryFileSystem.h"
+#include "tests/support/Utf8Path.h"
 
 class TempDir {
  public:
@@ -32,7 +33,7 @@ class TempDir {
   const std::filesystem::path& Path() const { return Path_; }
   // UTF-8 path of a name inside the folder.
   std::string operator/(const std::string& name) const {
-    return (Path_ / std::filesystem::u8path(name)).u8string();
+    return Utf8Of(Path_ / PathFromUtf8(name));
   }
 
  private:
@@ -40,7 +41,7 @@ class TempDir {
 };
 
 inline void WriteBytes(const std::string& utf8Path, const Bytes& bytes) {
-  const auto path = std::filesystem::u8path(utf8Path);
+  const auto path = PathFromUtf8(utf8Path);
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -48,7 +49,7 @@ inline void WriteBytes(const std::string& utf8Path, const Bytes& bytes) {
 }
 
 inline Bytes ReadBytes(const std::string& utf8Path) {
-  std::ifstream in(std::filesystem::u8path(utf8Path), std::ios::binary);
+  std::ifstream in(PathFromUtf8(utf8Path), std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in),
                std::istreambuf_iterator<char>());
 }

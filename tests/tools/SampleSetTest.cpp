@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Path.h"
 #include "tests/tools/SampleCheck.h"
 #include "tools/SampleSet.h"
 #include "updater/Records.h"
@@ -238,7 +239,7 @@ TEST(SampleSet, DirectorySinkWritesTheMemorySinksBytes) {
   }
   for (ArchiveFile f : kArchiveFiles) {
     SCOPED_TRACE(SampleFileName(f));
-    EXPECT_EQ(expected[f], ReadBytes((dir / SampleFileName(f)).u8string()));
+    EXPECT_EQ(expected[f], ReadBytes(Utf8Of(dir / SampleFileName(f))));
   }
   fs::remove_all(dir);
 }

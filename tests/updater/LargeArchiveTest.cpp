@@ -7,6 +7,7 @@
 
 #include "tests/support/Fixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Path.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
 
@@ -27,7 +28,7 @@ TEST(LargeArchive, DataFileAtFourGiBStopsThePass) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    const UpdatePaths p(dir.Path().u8string());
+    const UpdatePaths p(Utf8Of(dir.Path()));
     FileSet s = ClientOf(12, 3, 1, 0);
     s.Ainfo = Anim(0, 1, 1);
     s.A = Cat({Header(1, 2), Frame(0, 3)});
@@ -35,8 +36,7 @@ TEST(LargeArchive, DataFileAtFourGiBStopsThePass) {
     s.G = Pattern(4, 5);
     for (ArchiveFile f : kArchiveFiles) WriteBytes(p.Of(f), s.Of(f));
     std::error_code error;
-    std::filesystem::resize_file(std::filesystem::u8path(p.*c.File), c.Size,
-                                 error);
+    std::filesystem::resize_file(PathFromUtf8(p.*c.File), c.Size, error);
     if (error) GTEST_SKIP() << "no sparse files here";
 
     {
@@ -54,9 +54,8 @@ TEST(LargeArchive, DataFileAtFourGiBStopsThePass) {
       }
     }
     const int64_t grown = c.Fails ? 0 : 4;
-    EXPECT_EQ(
-        int64_t(std::filesystem::file_size(std::filesystem::u8path(p.*c.File))),
-        c.Size + (c.File == &UpdatePaths::Graphic ? grown : 0))
+    EXPECT_EQ(int64_t(std::filesystem::file_size(PathFromUtf8(p.*c.File))),
+              c.Size + (c.File == &UpdatePaths::Graphic ? grown : 0))
         << c.Name;
     EXPECT_EQ(ReadBytes(p.Animeinfo).size(), c.Fails ? 12u : 24u) << c.Name;
     EXPECT_EQ(ReadBytes(p.Graphicinfo).size(), c.Fails ? 40u : 80u) << c.Name;

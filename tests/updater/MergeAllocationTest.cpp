@@ -9,6 +9,7 @@
 #include <new>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Path.h"
 #include "tools/SampleSet.h"
 #include "updater/Updater.h"
 
@@ -37,15 +38,15 @@ long AllocationsOfMerge(int64_t frames) {
   options.Frames = frames;
   options.ClientGraphics = 100;
   options.MaxGraphicBytes = 600;
-  DirectorySampleSink sink(dir.Path().u8string());
+  DirectorySampleSink sink(Utf8Of(dir.Path()));
   GenerateSample(options, sink);
   sink.Close();
 
-  Updater updater(RealFileSystem(), dir.Path().u8string());
+  Updater updater(RealFileSystem(), Utf8Of(dir.Path()));
   // A history of its own: a folder's identity may be one a folder deleted
   // before had, whose history holds more merges.
   TempDir state;
-  updater.HistoryFolder = state.Path().u8string();
+  updater.HistoryFolder = Utf8Of(state.Path());
   updater.BufferSizes.AWindow = 512;
   updater.BufferSizes.GinfoWindow = 512;
   updater.BufferSizes.AnimeBuffer = 1000;
