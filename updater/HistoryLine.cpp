@@ -1,85 +1,90 @@
 #include "updater/HistoryLine.h"
 
-#include <cinttypes>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "updater/Checksum.h"
 
 namespace {
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and
-// back: the civil-calendar arithmetic in eras of 400 years.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + int64_t(doe) - 719468;
+using HistoryKind = HistoryEvent::TKind;
+
+// The name of each kind of line, once for writing and reading.
+struct KindName {
+  HistoryKind Kind;
+  const char* Name;
+};
+constexpr KindName kKindNames[] = {
+    {HistoryKind::Folder, "folder"},
+    {HistoryKind::Merge, "merge"},
+    {HistoryKind::Merged, "merged"},
+    {HistoryKind::Deleted, "deleted"},
+    {HistoryKind::Recovered, "recovered"},
+    {HistoryKind::Undo, "undo"},
+    {HistoryKind::Undone, "undone"},
+    {HistoryKind::Forgotten, "forgotten"},
+};
+
+const char* Name(HistoryKind kind) {
+  for (const KindName& k : kKindNames)
+    if (k.Kind == kind) return k.Name;
+  return "unknown";
 }
 
-void CivilFromDays(int64_t z, int64_t* y, unsigned* m, unsigned* d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = unsigned(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *d = doy - (153 * mp + 2) / 5 + 1;
-  *m = mp < 10 ? mp + 3 : mp - 9;
-  *y = int64_t(yoe) + era * 400 + (*m <= 2);
+HistoryKind KindNamed(std::string_view name) {
+  for (const KindName& k : kKindNames)
+    if (name == k.Name) return k.Kind;
+  return HistoryKind::Unknown;
 }
 
 // 20 characters and a null (for years 0 to 9999).
 void FormatUtcInto(int64_t time, char (&out)[64]) {
-  int64_t days = time / 86400, seconds = time % 86400;
-  if (seconds < 0) seconds += 86400, --days;
-  int64_t y;
-  unsigned m, d;
-  CivilFromDays(days, &y, &m, &d);
-  std::snprintf(out, sizeof out, "%04" PRId64 "-%02u-%02uT%02u:%02u:%02uZ", y,
-                m, d, unsigned(seconds / 3600), unsigned(seconds / 60 % 60),
-                unsigned(seconds % 60));
+  using namespace std::chrono;
+  const sys_seconds at{seconds{time}};
+  const sys_days day = floor<days>(at);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> clock{at - day};
+  std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02dZ",
+                int(date.year()), unsigned(date.month()), unsigned(date.day()),
+                int(clock.hours().count()), int(clock.minutes().count()),
+                int(clock.seconds().count()));
 }
 
-const char* Name(HistoryEvent::TKind kind) {
-  switch (kind) {
-    case HistoryEvent::TKind::Folder:
-      return "folder";
-    case HistoryEvent::TKind::Merge:
-      return "merge";
-    case HistoryEvent::TKind::Merged:
-      return "merged";
-    case HistoryEvent::TKind::Deleted:
-      return "deleted";
-    case HistoryEvent::TKind::Recovered:
-      return "recovered";
-    case HistoryEvent::TKind::Undo:
-      return "undo";
-    case HistoryEvent::TKind::Undone:
-      return "undone";
-    case HistoryEvent::TKind::Forgotten:
-      return "forgotten";
-    case HistoryEvent::TKind::Unknown:
-      break;
-  }
-  return "unknown";
+// Sixteen hexadecimal digits.
+void AppendHexDigits(std::string& out, uint64_t value) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + 16, value, 16);
+  (void)ec;  // sixteen digits always hold a 64-bit value
+  out.append(size_t(16 - (end - digits)), '0');
+  out.append(digits, end);
+}
+
+void AppendHex64(std::string& out, const char* key, uint64_t value) {
+  out += ' ';
+  out.append(key);
+  out += '=';
+  AppendHexDigits(out, value);
 }
 
 void AppendSizes(std::string& out, const char* key, const FourSizes& s) {
-  char text[128];
-  const int n = std::snprintf(
-      text, sizeof text, " %s=%" PRId64 ",%" PRId64 ",%" PRId64 ",%" PRId64,
-      key, s.Values[0], s.Values[1], s.Values[2], s.Values[3]);
-  out.append(text, size_t(n));
+  out += ' ';
+  out.append(key);
+  out += '=';
+  for (size_t k = 0; k < kArchiveCount; ++k) {
+    char digits[24];
+    const auto [end, ec] =
+        std::to_chars(digits, digits + sizeof digits, s.Values[k]);
+    (void)ec;  // 24 characters hold any 64-bit value
+    if (k > 0) out += ',';
+    out.append(digits, end);
+  }
 }
 
 void AppendClient(std::string& out, const HistoryEvent& e) {
-  if (!e.HasClient) return;
-  char text[40];
-  std::snprintf(text, sizeof text, " client=%016" PRIx64, e.Client);
-  out.append(text);
+  if (e.HasClient) AppendHex64(out, "client", e.Client);
 }
 
 // A cursor over the fields of a line: "key=value" words after one space
@@ -132,14 +137,11 @@ struct Fields {
     if (!Next(key, &v, &n)) return false;
     const char* e = v + n;
     for (size_t k = 0; k < kArchiveCount; ++k) {
+      // Digits only: no sign, and no value past the largest size.
       if (v == e || *v < '0' || *v > '9') return false;
-      int64_t x = 0;
-      for (; v != e && *v >= '0' && *v <= '9'; ++v) {
-        const int d = *v - '0';
-        if (x > (INT64_MAX - d) / 10) return false;
-        x = x * 10 + d;
-      }
-      s->Values[k] = x;
+      const auto [stop, ec] = std::from_chars(v, e, s->Values[k]);
+      if (ec != std::errc()) return false;
+      v = stop;
       if (k + 1 < kArchiveCount && (v == e || *v++ != ',')) return false;
     }
     return v == e;
@@ -161,16 +163,18 @@ bool ParseUtc(const char* t, size_t length, int64_t* time) {
     if (kShape[k] == 'd' ? (t[k] < '0' || t[k] > '9') : t[k] != kShape[k])
       return false;
   auto number = [t](size_t at, size_t n) {
-    int64_t v = 0;
-    for (size_t k = at; k < at + n; ++k) v = v * 10 + (t[k] - '0');
+    int v = 0;
+    std::from_chars(t + at, t + at + n, v);  // digits, checked above
     return v;
   };
-  const int64_t y = number(0, 4), mo = number(5, 2), d = number(8, 2),
-                h = number(11, 2), mi = number(14, 2), s = number(17, 2);
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
-    return false;
-  *time = DaysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 +
-          mi * 60 + s;
+  using namespace std::chrono;
+  const year_month_day date{year{number(0, 4)}, month{unsigned(number(5, 2))},
+                            day{unsigned(number(8, 2))}};
+  const int h = number(11, 2), mi = number(14, 2), s = number(17, 2);
+  // A day the month has (no 30 February), and a time of day.
+  if (!date.ok() || h > 23 || mi > 59 || s > 59) return false;
+  *time = int64_t(sys_days{date}.time_since_epoch().count()) * 86400 +
+          h * 3600 + mi * 60 + s;
   return true;
 }
 
@@ -188,9 +192,7 @@ void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
       for (char c : e.Folder) out += c == '\n' || c == '\r' ? '?' : c;
       break;
     case HistoryEvent::TKind::Merge: {
-      char hash[40];
-      std::snprintf(hash, sizeof hash, " set=%016" PRIx64, e.Set.IndexHash);
-      out.append(hash);
+      AppendHex64(out, "set", e.Set.IndexHash);
       AppendSizes(out, "files", e.Set.Files);
       AppendSizes(out, "start", e.Sizes);
       AppendClient(out, e);
@@ -211,10 +213,10 @@ void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
     case HistoryEvent::TKind::Unknown:
       break;
   }
-  char check[40];
-  std::snprintf(check, sizeof check, " #%016" PRIx64 "\n",
-                Fnv1a64Of(out.data() + start, out.size() - start));
-  out.append(check);
+  const uint64_t check = Fnv1a64Of(out.data() + start, out.size() - start);
+  out.append(" #");
+  AppendHexDigits(out, check);
+  out += '\n';
 }
 
 bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
@@ -234,46 +236,40 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
   const char* end = line + body;
   const char* stop = name;
   while (stop != end && *stop != ' ') ++stop;
-  const std::string kind(name, stop);
   Fields f{stop, end};
-  if (kind == "folder") {
-    const char* v;
-    size_t n;
-    if (!f.Next("path", &v, &n)) return false;
-    e.Kind = HistoryEvent::TKind::Folder;
-    e.Folder.assign(v, end);  // the rest of the line, spaces and all
-    *event = e;
-    return true;
-  }
-  if (kind == "merge") {
-    const char* v;
-    size_t n;
-    e.Kind = HistoryEvent::TKind::Merge;
-    if (!f.Next("set", &v, &n) ||
-        !ParseHex64(std::string(v, n), &e.Set.IndexHash) ||
-        !f.Sizes("files", &e.Set.Files) || !f.Sizes("start", &e.Sizes) ||
-        !f.Hash("client", &e.HasClient, &e.Client))
-      return false;
-  } else if (kind == "merged") {
-    e.Kind = HistoryEvent::TKind::Merged;
-    if (!f.Sizes("end", &e.Sizes)) return false;
-  } else if (kind == "deleted") {
-    e.Kind = HistoryEvent::TKind::Deleted;
-  } else if (kind == "recovered") {
-    e.Kind = HistoryEvent::TKind::Recovered;
-  } else if (kind == "undo") {
-    e.Kind = HistoryEvent::TKind::Undo;
-    if (!f.Sizes("from", &e.From) || !f.Sizes("to", &e.Sizes) ||
-        !f.Hash("client", &e.HasClient, &e.Client))
-      return false;
-  } else if (kind == "undone") {
-    e.Kind = HistoryEvent::TKind::Undone;
-  } else if (kind == "forgotten") {
-    e.Kind = HistoryEvent::TKind::Forgotten;
-  } else {
-    e.Kind = HistoryEvent::TKind::Unknown;  // a later version's: its check
-    *event = e;                             // holds, so the line is sound
-    return true;
+  e.Kind = KindNamed(std::string_view(name, size_t(stop - name)));
+  const char* v;
+  size_t n;
+  switch (e.Kind) {
+    case HistoryKind::Folder:
+      if (!f.Next("path", &v, &n)) return false;
+      e.Folder.assign(v, end);  // the rest of the line, spaces and all
+      *event = e;
+      return true;
+    case HistoryKind::Merge:
+      if (!f.Next("set", &v, &n) ||
+          !ParseHex64(std::string(v, n), &e.Set.IndexHash) ||
+          !f.Sizes("files", &e.Set.Files) || !f.Sizes("start", &e.Sizes) ||
+          !f.Hash("client", &e.HasClient, &e.Client))
+        return false;
+      break;
+    case HistoryKind::Merged:
+      if (!f.Sizes("end", &e.Sizes)) return false;
+      break;
+    case HistoryKind::Undo:
+      if (!f.Sizes("from", &e.From) || !f.Sizes("to", &e.Sizes) ||
+          !f.Hash("client", &e.HasClient, &e.Client))
+        return false;
+      break;
+    case HistoryKind::Deleted:
+    case HistoryKind::Recovered:
+    case HistoryKind::Undone:
+    case HistoryKind::Forgotten:
+      break;
+    case HistoryKind::Unknown:
+      // A later version's: its check holds, so the line is sound.
+      *event = e;
+      return true;
   }
   if (!f.Rest()) return false;
   *event = e;

@@ -141,6 +141,8 @@ TEST(HistoryDates, CalendarDatesBothWays) {
       {-1, "1969-12-31T23:59:59Z"},
       {951782400, "2000-02-29T00:00:00Z"},
       {951868799, "2000-02-29T23:59:59Z"},
+      {1709164800, "2024-02-29T00:00:00Z"},
+      {253402300799, "9999-12-31T23:59:59Z"},
       {1700000000, "2023-11-14T22:13:20Z"},
       {4107542399, "2100-02-28T23:59:59Z"},
       {4107542400, "2100-03-01T00:00:00Z"},
@@ -151,9 +153,13 @@ TEST(HistoryDates, CalendarDatesBothWays) {
     EXPECT_TRUE(ParseUtc(c.Text, 20, &back)) << c.Text;
     EXPECT_EQ(back, c.Time) << c.Text;
   }
+  // Days a month does not have are no dates: 30 February, 29 February of
+  // a year that is not a leap year (2100 is not), 31 April.
   for (const char* bad :
        {"2023-13-14T22:13:20Z", "2023-11-14T24:13:20Z", "2023-11-14 22:13:20Z",
-        "2023-11-14T22:13:2xZ", "2023-11-00T22:13:20Z"}) {
+        "2023-11-14T22:13:2xZ", "2023-11-00T22:13:20Z", "2025-02-30T00:00:00Z",
+        "2023-02-29T12:00:00Z", "2100-02-29T00:00:00Z", "2024-04-31T00:00:00Z",
+        "2023-00-10T00:00:00Z"}) {
     int64_t t;
     EXPECT_FALSE(ParseUtc(bad, 20, &t)) << bad;
   }
