@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Exceptions.h"
+#include "updater/RecordChecks.h"
 #include "updater/Records.h"
 #include "updater/UpdateErrors.h"
 
@@ -197,7 +198,7 @@ class Walker {
     const int64_t address = GraphicInfoRecord::DataAddress(info);
     const int32_t length = GraphicInfoRecord::DataLength(info);
     // Zero bytes are read from nowhere: their address does not matter.
-    if (length < 0 || (length > 0 && address + length > In_.GraphicSize))
+    if (!RangeInside(address, length, In_.GraphicSize))
       ThrowGraphicOutside(Paths_, address, length, In_.GraphicSize, At);
     const uint32_t newGraphicAddress = AddressIn(Out_.Graphic);
     out = Out_.Graphicinfo.Reserve(GraphicInfoRecord::Size);

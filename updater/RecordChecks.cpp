@@ -2,12 +2,6 @@
 
 #include "updater/Records.h"
 
-bool RangeInside(int64_t address, int64_t length, int64_t size) {
-  if (length == 0) return true;
-  return address >= 0 && length > 0 && address <= size &&
-         length <= size - address;
-}
-
 bool GraphicRecordSound(const uint8_t* record, int64_t position,
                         int64_t graphicDataSize) {
   return GraphicInfoRecord::GraphicNumber(record) == uint64_t(position) &&

@@ -1,6 +1,7 @@
 // What makes one record of a client archive sound: it points only at data
-// that is there. Shared by the consistency check and by the merge's repair
-// of a torn index tail, so that both judge a record the same way.
+// that is there. Shared by the consistency check, by the merge's repair of
+// a torn index tail and by the pass's check of the update set's graphics,
+// so that all of them judge a range the same way.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,12 @@
 // True when [address, address + length) lies inside a file of `size`
 // bytes. A range of zero bytes is never out of bounds, whatever its
 // address: nothing is read from it.
-bool RangeInside(int64_t address, int64_t length, int64_t size);
+// Inline: the pass checks every frame's graphic with it.
+inline bool RangeInside(int64_t address, int64_t length, int64_t size) {
+  if (length == 0) return true;
+  return address >= 0 && length > 0 && address <= size &&
+         length <= size - address;
+}
 
 // A graphic record at `position`: its number is its position and its bytes
 // lie inside the graphic data file.

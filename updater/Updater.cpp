@@ -28,22 +28,19 @@ Updater::Updater(TFileSystem& fileSystem, const std::string& root)
 
 Updater::~Updater() = default;
 
-namespace {
-
-using StreamField = std::unique_ptr<TStream> Updater::*;
-constexpr StreamField kIn[kArchiveCount] = {&Updater::AinfoIn, &Updater::AIn,
-                                            &Updater::GinfoIn, &Updater::GIn};
-constexpr StreamField kOut[kArchiveCount] = {
-    &Updater::AnimeinfoOut, &Updater::AnimeOut, &Updater::GraphicinfoOut,
-    &Updater::GraphicOut};
-
-}  // namespace
-
+// The eight files by archive, in the archives' order.
 std::unique_ptr<TStream>& Updater::In(TArchive archive) {
+  using Field = std::unique_ptr<TStream> Updater::*;
+  static constexpr Field kIn[kArchiveCount] = {
+      &Updater::AinfoIn, &Updater::AIn, &Updater::GinfoIn, &Updater::GIn};
   return this->*kIn[size_t(archive)];
 }
 
 std::unique_ptr<TStream>& Updater::Out(TArchive archive) {
+  using Field = std::unique_ptr<TStream> Updater::*;
+  static constexpr Field kOut[kArchiveCount] = {
+      &Updater::AnimeinfoOut, &Updater::AnimeOut, &Updater::GraphicinfoOut,
+      &Updater::GraphicOut};
   return this->*kOut[size_t(archive)];
 }
 

@@ -61,7 +61,9 @@ class Updater {
   // writes nothing and so opens them for reading only (still unshared).
   enum class TAccess { Merge, CheckOnly };
 
-  static constexpr size_t TransferBufferSize = 900000;
+  // The graphic bytes' buffer, at its largest (also used, before a pass,
+  // to read the update index for its hash).
+  static constexpr size_t TransferBufferSize = MergeBufferSizes{}.GraphicBuffer;
 
   explicit Updater(TFileSystem& fileSystem = RealFileSystem(),
                    const std::string& root = ".");
@@ -132,6 +134,17 @@ class Updater {
   // The history file, once Open has found it; empty otherwise.
   const std::string& HistoryPath() const { return HistoryPath_; }
 
+  // Tests shrink them so that small sets fill every buffer many times.
+  MergeBufferSizes BufferSizes;
+  // When set, the pass looks at it between records: once it is true, the
+  // pass stops, rolls back and raises EInterrupted. Once the merged archives
+  // are on disk it is no longer looked at, and the merge stands.
+  const std::atomic<bool>* StopRequest = nullptr;
+  // The folder of the merge histories; UserStateFolder() unless changed
+  // before Open. Empty: the system names none, and no history is kept.
+  std::string HistoryFolder;
+
+ private:
   // The eight files, opened by Open.
   std::unique_ptr<TStream> AinfoIn, AIn, GinfoIn, GIn;
   std::unique_ptr<TStream> AnimeinfoOut, AnimeOut, GraphicinfoOut, GraphicOut;
@@ -143,16 +156,7 @@ class Updater {
   int64_t UpdateIndexSize = 0;
   // The one buffer that carries graphic bytes (see PassBuffers).
   static uint8_t TransferBuffer[TransferBufferSize];
-  MergeBufferSizes BufferSizes;
-  // When set, the pass looks at it between records: once it is true, the
-  // pass stops, rolls back and raises EInterrupted. Once the merged archives
-  // are on disk it is no longer looked at, and the merge stands.
-  const std::atomic<bool>* StopRequest = nullptr;
-  // The folder of the merge histories; UserStateFolder() unless changed
-  // before Open. Empty: the system names none, and no history is kept.
-  std::string HistoryFolder;
 
- private:
   void RequireReady(TUpdateAction action);
   // The pass itself: appending, or counting what it would append from the
   // client as it is, or from given sizes.

@@ -15,15 +15,13 @@ class Checker {
   // Counts a finding; returns it while there is room to keep it, else null.
   VerifyFinding* Add(VerifyFinding::TKind kind, VerifyFinding::TIndex index,
                      const std::string& path, int64_t record,
-                     const std::string& what, bool repairable = false) {
+                     bool repairable = false) {
     if (repairable)
       ++Report_.RepairableTails;
     else
       ++Report_.Problems;
     if (Report_.Findings.size() >= Max_) return nullptr;
-    VerifyFinding f{
-        kind, index, path, record,
-        "记录 " + std::to_string(record) + " " + what + "：" + path};
+    VerifyFinding f{kind, index, path, record};
     f.Repairable = repairable;
     Report_.Findings.push_back(std::move(f));
     return &Report_.Findings.back();
@@ -37,14 +35,8 @@ class Checker {
 void CheckTail(Checker& check, VerifyFinding::TIndex index,
                const TornTail& tail, int recordSize, int64_t records) {
   if (!tail.Torn()) return;
-  const std::string what = "之后有 " + std::to_string(tail.Extra()) +
-                           " 字节不完整的记录（文件大小不是 " +
-                           std::to_string(recordSize) + " 的整数倍）";
-  VerifyFinding* f =
-      check.Add(VerifyFinding::TKind::TornTail, index, tail.Path, records,
-                what + (tail.Sound ? "，是中断的写入留下的，下次更新时会先截去"
-                                   : "，且其前一条记录已损坏"),
-                tail.Sound);
+  VerifyFinding* f = check.Add(VerifyFinding::TKind::TornTail, index, tail.Path,
+                               records, tail.Sound);
   if (!f) return;
   f->Extra = tail.Extra();
   f->RecordSize = recordSize;
@@ -79,19 +71,16 @@ VerifyReport VerifyArchives(TFileSystem& fs, const UpdatePaths& paths,
     const uint8_t* r =
         graphicinfo.Fetch(n * GraphicInfoRecord::Size, GraphicInfoRecord::Size);
     if (GraphicInfoRecord::GraphicNumber(r) != uint64_t(n))
-      check.Add(K::NumberMismatch, I::Graphics, paths.Graphicinfo, n,
-                "的图档编号与其位置不符");
+      check.Add(K::NumberMismatch, I::Graphics, paths.Graphicinfo, n);
     if (!RangeInside(GraphicInfoRecord::DataAddress(r),
                      GraphicInfoRecord::DataLength(r), graphicSize))
-      check.Add(K::OutsideData, I::Graphics, paths.Graphicinfo, n,
-                "指向图档数据文件之外");
+      check.Add(K::OutsideData, I::Graphics, paths.Graphicinfo, n);
   }
   for (int64_t n = 0; n < report.Animations; ++n) {
     const uint8_t* r =
         animeinfo.Fetch(n * AnimeInfoRecord::Size, AnimeInfoRecord::Size);
     if (!AnimationRecordSound(r, anime, report.Graphics))
-      check.Add(K::OutsideData, I::Animations, paths.Animeinfo, n,
-                "指向动画数据文件或图档索引之外");
+      check.Add(K::OutsideData, I::Animations, paths.Animeinfo, n);
   }
   return report;
 }

@@ -18,10 +18,9 @@ struct VerifyFinding {
   };
   enum class TIndex { Animations, Graphics };
   TKind Kind;
-  TIndex Index;         // the index holding the record
-  std::string Path;     // its file
-  int64_t Record = 0;   // record position (for a torn tail: the record count)
-  std::string Message;  // Simplified Chinese, with the path
+  TIndex Index;        // the index holding the record
+  std::string Path;    // its file
+  int64_t Record = 0;  // record position (for a torn tail: the record count)
   // For a torn tail: its bytes, and the size of one record of the index.
   int64_t Extra = 0;
   int RecordSize = 0;

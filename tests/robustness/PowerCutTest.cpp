@@ -1,11 +1,11 @@
 // The power goes at every change of a whole run (every write, flush,
 // truncation, deletion and creation, the merge history's own included), and
 // the disk keeps, drops, garbles, tears or zeroes what was not flushed
-// (deletions included: one whose folder was not flushed may come undone). Afterwards
-// nothing the client held has changed; and the next run leaves the client
-// archives exactly as one clean merge of the set onto the original client
-// would (the plain reference pass), with nothing appended left over, and the
-// update set deleted. The history is what makes that so: the next run cuts
+// (deletions included: one whose folder was not flushed may come undone).
+// Afterwards nothing the client held has changed; and the next run leaves the
+// client archives exactly as one clean merge of the set onto the original
+// client would (the plain reference pass), with nothing appended left over, and
+// the update set deleted. The history is what makes that so: the next run cuts
 // off what a cut pass appended before it merges again, and deletes, without
 // merging again, a set whose merge was on disk. The same holds for a cut
 // undo, which the next run finishes.
@@ -235,7 +235,7 @@ TEST(PowerCut, GarbledIndexWritesOnlyTouchRecordsOfTheCutPass) {
       const int64_t first =
           int64_t((f.Path == p.Animeinfo ? set.Animeinfo.size() / 12
                                          : set.Graphicinfo.size() / 40));
-      EXPECT_GE(f.Record, first) << at << ": " << f.Message;
+      EXPECT_GE(f.Record, first) << at << ": " << Describe(report);
     }
     found += !report.Clean();
   }

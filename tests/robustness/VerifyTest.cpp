@@ -123,7 +123,6 @@ TEST_P(Verify, FindsTheDamage) {
   EXPECT_EQ(f.Kind, *GetParam().Kind);
   EXPECT_EQ(f.Record, GetParam().Record);
   EXPECT_NE(f.Path.find(GetParam().FileName), std::string::npos);
-  EXPECT_NE(f.Message.find(f.Path), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Verify, testing::ValuesIn(kDamages),
