@@ -13,17 +13,13 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Utf8Path.h"
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t n) {
-  std::vector<uint8_t> bytes(n);
-  uint32_t x = 12345;
-  for (uint8_t& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
-  return bytes;
-}
+std::vector<uint8_t> Pattern(size_t n) { return RandomBytes(n, 12345); }
 
 // Sets the mapping limits for one test.
 class Limits {

@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "platform/ReadRing.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t n) {
-  std::vector<uint8_t> bytes(n);
-  uint32_t x = 777;
-  for (uint8_t& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
-  return bytes;
-}
+std::vector<uint8_t> Pattern(size_t n) { return RandomBytes(n, 777); }
 
 class ReadRingTest : public testing::TestWithParam<bool> {
  protected:
