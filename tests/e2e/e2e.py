@@ -214,6 +214,24 @@ class Program:
         f = self.form(snap)
         return f if f and f['visible'] and not self.box(snap) else None
 
+    def main_window(self):
+        """The visible main window once two probes in a row agree on its
+        place and its children's. The probe asks for each window apart, so
+        while the window is being placed, under load, one snapshot can hold
+        the window where it now stands and a child where it stood before."""
+        last = None
+
+        def settled(snap):
+            nonlocal last
+            f = self.visible_form(snap)
+            key = f and (f['rect'], f['client'],
+                         [(c['class'], c['rect'], c['visible'])
+                          for c in f['children']])
+            found = f if f and key == last else None
+            last = key
+            return found
+        return self.wait('the main window', settled)
+
     def click(self, x, y):
         # No --sync: it waits for the pointer to move, forever when it
         # already stands there.
@@ -370,7 +388,7 @@ def open_failure(args):
     check(not p.form(p.snapshot)['visible'],
           'the main window is shown before the error is dismissed')
     p.answer_box(box)
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
     check(centred(p.snapshot, form), 'window not centred: %r' % form['rect'])
     check(button_look(p.shot('open-failure.png', form['rect']), p, form) == 'enabled',
           'the start button is not enabled')
@@ -382,7 +400,7 @@ def open_failure(args):
           'start after a failed open: %r' % box)
     check(p.files() == p.before, 'files changed')
     p.answer_box(box)
-    p.click_close_box(p.wait('the main window', p.visible_form))
+    p.click_close_box(p.main_window())
     check(p.wait_exit() == 0, 'exit code is not 0')
     check(p.files() == p.before, 'files changed')
 
@@ -391,7 +409,7 @@ def happy_path(args):
     p = Program(args, full_folder())
     update, client = fixtures.update_set(), fixtures.client_archives()
     expected = fixtures.merged(update, client)
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
     p.click_start(form)
     box, shot = p.settled_box('happy-path-complete.png')
     check_box(box, '恭喜', '更新完成！', 'information', shot)
@@ -451,7 +469,7 @@ def completes_as_one_merge(args, lines, name):
     p = Program(args, full_folder(), prepare=left_unfinished(args, lines))
     update, client = fixtures.update_set(), fixtures.client_archives()
     expected = fixtures.merged(update, client)
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
     p.click_start(form)
     box, shot = p.settled_box(name + '-complete.png')
     check_box(box, '恭喜', '更新完成！', 'information', shot)
@@ -494,7 +512,7 @@ def refusal_shown(args):
         with open(graphic, 'wb') as f:
             f.write(data + b'\x07' * 100)
     p = Program(args, full_folder(), prepare=prepare)
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
     p.click_start(form)
     box, shot = p.settled_box('refusal-error.png')
     text = box['text']
@@ -505,20 +523,20 @@ def refusal_shown(args):
           'refusal text %r' % text)
     check(p.files() == p.before, 'files changed')
     p.answer_box(box)
-    p.click_close_box(p.wait('the main window', p.visible_form))
+    p.click_close_box(p.main_window())
     check(p.wait_exit() == 0, 'exit code is not 0')
     check(p.files() == p.before, 'files changed')
 
 
 def read_failure(args):
     p = Program(args, full_folder(bad_graphic=True))
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
     p.click_start(form)
     box, shot = p.settled_box('read-failure-error.png')
     check_box(box, TITLE, 'Stream read error.', 'error', shot)
     check(p.files() == p.before, 'files changed')
     p.answer_box(box)
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
     check(button_look(p.shot('read-failure.png', form['rect']), p, form) == 'greyed',
           'start button not greyed after the failure')
     p.click_close_box(form)
@@ -528,7 +546,7 @@ def read_failure(args):
 
 def close_before_start(args):
     p = Program(args, full_folder())
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
     p.click_close_box(form)
     check(p.wait_exit() == 0, 'exit code is not 0')
     check(p.files() == p.before, 'files changed')
@@ -546,7 +564,7 @@ def ink_box(shot, rect, background):
 
 def layout(args):
     p = Program(args, full_folder())
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
     snap = p.snapshot
     cl = form['client']
     check((cl[2] - cl[0], cl[3] - cl[1]) == CLIENT_SIZE,
@@ -650,7 +668,7 @@ def minimised_start(args):
     entry = p.wait('minimised taskbar entry', p.minimised_entry)
     check(not p.held(), 'files open while minimised: %r' % sorted(p.held()))
     p.taskbar('restore', entry)
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
     check(centred(p.snapshot, form), 'window not centred: %r' % form['rect'])
     all_files = set(fixtures.UPDATE_SET + fixtures.CLIENT)
     check(p.held() == all_files, 'files open: %r' % sorted(p.held()))
@@ -659,7 +677,7 @@ def minimised_start(args):
            lambda s: p.minimised_entry(s) and not p.form(s)['visible'])
     os.remove(os.path.join(p.folder, fixtures.UPDATE_FILE['Animeinfo']))
     p.taskbar('restore', entry)
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
     check(centred(p.snapshot, form), 'window not centred: %r' % form['rect'])
     check(p.held() == all_files, 'files open: %r' % sorted(p.held()))
     check(button_look(p.shot('minimised-start-restored.png', form['rect']), p,
@@ -676,7 +694,7 @@ def high_dpi(args):
     # the font is drawn larger, and lines keep their exact colours.
     dpi = int(os.environ['GU_DPI'])
     p = Program(args, full_folder())
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
 
     def scaled(rect):
         return tuple((v * dpi * 2 + 96) // 192 for v in rect)
@@ -740,7 +758,7 @@ def demo(args):
                                                    os.environ['DISPLAY']))
         print('The program ended with code %d' % p.process.wait())
         return
-    form = p.wait('the main window', p.visible_form)
+    form = p.main_window()
     p.shot('demo.png', form['rect'])
     p.click_start(form)
     box, _ = p.settled_box('demo-complete.png')
