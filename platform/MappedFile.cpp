@@ -75,8 +75,12 @@ const TMappedFile::View* TMappedFile::ViewOf(int64_t pos) {
   return slot;
 }
 
-void TMappedFile::CopyOut(int64_t pos, void* buffer, size_t n) {
+void TMappedFile::CheckInside(int64_t pos, size_t n) const {
   if (pos < 0 || pos > Size_ || int64_t(n) > Size_ - pos) Fail(pos, n);
+}
+
+void TMappedFile::CopyOut(int64_t pos, void* buffer, size_t n) {
+  CheckInside(pos, n);
   uint8_t* out = static_cast<uint8_t*>(buffer);
   int64_t at = pos;
   size_t left = n;
@@ -108,9 +112,7 @@ void TMappedFile::CopyOutMany(const TPiece* pieces, size_t count) {
       CopyOut(p.Position, p.Buffer, p.Count);
       continue;
     }
-    if (p.Position < 0 || p.Position > Size_ ||
-        int64_t(p.Count) > Size_ - p.Position)
-      Fail(p.Position, p.Count);
+    CheckInside(p.Position, p.Count);
     batch[n++] = p;
     if (n == kBatch) read();
   }

@@ -33,6 +33,8 @@ class TMappedFile final : public TFileMapping {
   TMappedFile(intptr_t handle, const std::string& path, int64_t size);
   const View* ViewOf(int64_t pos);
   [[noreturn]] void Fail(int64_t pos, size_t n) const;
+  // Fails unless the n bytes at pos lie inside the file.
+  void CheckInside(int64_t pos, size_t n) const;
 
   // Backend.
   bool CreateSection();

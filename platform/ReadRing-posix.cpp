@@ -118,7 +118,9 @@ void TReadRing::TearDown() {
   if (Sqes_) ::munmap(Sqes_, SqesSize_);
   if (CqRing_ && CqRing_ != SqRing_) ::munmap(CqRing_, CqRingSize_);
   if (SqRing_) ::munmap(SqRing_, SqRingSize_);
-  // Closing the ring cancels and waits for whatever it still holds.
+  // Closing does not wait for reads still in flight; none are here, since
+  // Submit returns only once every read it handed over has completed (but
+  // for the case it describes at its last return).
   if (Ring_ >= 0) ::close(Ring_);
   Sqes_ = CqRing_ = SqRing_ = nullptr;
   Ring_ = -1;
@@ -159,7 +161,10 @@ bool TReadRing::Submit(int fd, const TFileMapping::TPiece* pieces, size_t n) {
         failed = true;
         continue;
       }
-      return false;  // a call the kernel rejects outright: nothing in flight
+      // Waiting failed for another reason. The kernel gives one only for a
+      // call it rejects outright (a bad ring or argument), which this code
+      // never makes; reads handed over before could then still be in flight.
+      return false;
     }
     submitted += unsigned(r);
     unsigned head = *CqHead_;

@@ -4,11 +4,11 @@
 
 #include "platform/Exceptions.h"
 #include "platform/StateFolder.h"
-#include "updater/HistoryFile.h"
-#include "updater/MergePass.h"
-#include "updater/Records.h"
-#include "updater/RefusalError.h"
 #include "updater/UpdateErrors.h"
+#include "updater/archive/Records.h"
+#include "updater/history/Checksum.h"
+#include "updater/history/CutBack.h"
+#include "updater/pass/MergePass.h"
 
 uint8_t Updater::TransferBuffer[Updater::TransferBufferSize];
 
@@ -24,7 +24,10 @@ void RequireRepairable(const TornTail& tail, int recordSize,
 }  // namespace
 
 Updater::Updater(TFileSystem& fileSystem, const std::string& root)
-    : HistoryFolder(UserStateFolder()), FileSystem_(fileSystem), Paths_(root) {}
+    : HistoryFolder(UserStateFolder()),
+      FileSystem_(fileSystem),
+      Paths_(root),
+      Journal_(fileSystem) {}
 
 Updater::~Updater() = default;
 
@@ -93,8 +96,52 @@ bool Updater::Open(TAccess access) {
         ReadOnlyArchives_.push_back(Paths_.Client(k));
   Access_ = access;
   State_ = TState::Ready;
-  OpenHistory(access == TAccess::Merge);
+  Journal_.Open(HistoryFolder, Paths_.Root, access == TAccess::Merge);
   return true;
+}
+
+bool Updater::DeleteLeftovers() {
+  const auto indexHash = [this] {
+    // Open already when the rest of the set turned out missing.
+    if (AinfoIn) return IndexHash(*AinfoIn, AinfoIn->Size());
+    const auto index = FileSystem_.OpenFile(Paths_.Ainfo, fmOpenRead);
+    return IndexHash(*index, index->Size());
+  };
+  return ::DeleteLeftovers(FileSystem_, HistoryFolder, Paths_, indexHash,
+                           Leftovers_);
+}
+
+uint64_t Updater::IndexHash(TStream& index, int64_t size) {
+  // The transfer buffer is free until the pass begins.
+  Fnv1a64 hash;
+  for (int64_t at = 0; at < size;) {
+    const size_t n =
+        size_t(std::min<int64_t>(size - at, int64_t(TransferBufferSize)));
+    index.SetPosition(at);
+    index.ReadBuffer(TransferBuffer, n);
+    hash.Add(TransferBuffer, n);
+    at += int64_t(n);
+  }
+  return hash.Value();
+}
+
+RecoveryPlan Updater::Recover(bool write) {
+  Recovered_.clear();
+  MergedBefore_ = false;
+  if (!Journal_.Kept()) return RecoveryPlan();
+  StopIfAsked();
+  // The index's size as Open took it, which the pass goes by.
+  for (TArchive k : kArchives)
+    Present_.Files[k] =
+        k == TArchive::Animeinfo ? UpdateIndexSize : In(k)->Size();
+  Present_.IndexHash = IndexHash(*AinfoIn, UpdateIndexSize);
+  const TCountAppended count = [this](const FourSizes& start) {
+    return CountFrom(start, nullptr).Appended;
+  };
+  const RecoveryPlan plan =
+      Journal_.Recover(Present_, Client(), Paths_, count, write, Recovered_);
+  MergedBefore_ = plan.Action == RecoveryPlan::TAction::DeleteOnly;
+  return plan;
 }
 
 void Updater::RequireReady(TUpdateAction action) {
@@ -121,12 +168,13 @@ void Updater::RequireReady(TUpdateAction action) {
 void Updater::Merge(const TProgressEvent& OnProgress) {
   RequireReady(TUpdateAction::Merge);
   try {
-    if (RecoverFromHistory()) {
+    Recover(true);
+    if (!MergedBefore_) {
       Totals_ = MergeWalk(OnProgress);
     } else {
       // Merged by an earlier run: the same steps to the same end.
       Totals_ = MergeTotals();
-      Totals_.Start = ClientSizes();
+      Totals_.Start = SizesOf(Client());
       if (OnProgress) OnProgress(100);
     }
   } catch (...) {
@@ -138,38 +186,19 @@ void Updater::Merge(const TProgressEvent& OnProgress) {
 
 MergeTotals Updater::Check(const TProgressEvent& OnProgress) {
   RequireReady(TUpdateAction::Check);
-  Recovered_.clear();
-  MergedBefore_ = false;
   Repairs_.clear();
-  const FourSizes now = ClientSizes();
-  const RecoveryPlan plan = PlanFromHistory();
+  const RecoveryPlan plan = Recover(false);
   using A = RecoveryPlan::TAction;
-  switch (plan.Action) {
-    case A::Refuse:
-      throw RefusalError(plan.Refused, Paths_, History_->Path());
-    case A::DeleteOnly: {
-      Note(RecoveryNote::TKind::MergedBefore, plan, now);
-      MergedBefore_ = true;
-      MergeTotals t;
-      t.Start = now;
-      if (OnProgress) OnProgress(100);
-      return t;
-    }
-    case A::CutBack:
-    case A::FinishUndo:
-      // The merge would start where the cut leaves the archives; the cut
-      // takes any partial record with it.
-      Note(plan.Action == A::CutBack ? RecoveryNote::TKind::CutBack
-                                     : RecoveryNote::TKind::UndoFinished,
-           plan, now);
-      return CountFrom(plan.CutTo, OnProgress);
-    case A::Settle:
-      Note(RecoveryNote::TKind::Settled, plan, now);
-      break;
-    case A::Merge:
-    case A::NeedFigures:
-      break;
+  if (plan.Action == A::DeleteOnly) {
+    MergeTotals t;
+    t.Start = SizesOf(Client());
+    if (OnProgress) OnProgress(100);
+    return t;
   }
+  // The merge would start where the cut leaves the archives; the cut takes
+  // any partial record with it.
+  if (plan.Action == A::CutBack || plan.Action == A::FinishUndo)
+    return CountFrom(plan.CutTo, OnProgress);
   return CheckWalk(OnProgress);
 }
 
@@ -210,29 +239,28 @@ MergeTotals Updater::MergeWalk(const TProgressEvent& OnProgress) {
   MergeTotals t;
   t.Start = StartSizesOf(out);
   // Before the first byte is appended: where the archives began.
-  RecordStart(t);
+  Journal_.RecordStart(Present_, Client(), t.Start);
   try {
     WalkUpdateSet(in, out, UpdateIndexSize, Paths_, OnProgress, StopRequest, t);
     StopIfAsked();
     out.Commit(StopRequest);
   } catch (const Exception& error) {
     out.RollBack(error.Message);
-    ForgetStart();  // rolled back: as if the pass had never begun
+    Journal_.ForgetStart();  // rolled back: as if the pass had never begun
     throw;
   } catch (...) {
     out.RollBack(EUpdateError(TUpdateErrorId::Internal, {}).Message);
-    ForgetStart();
+    Journal_.ForgetStart();
     throw;
   }
-  const FourSizes end = SizesOf(out);
-  for (TArchive k : kArchives) t.Appended[k] = end[k] - t.Start[k];
-  RecordEnd(end);
+  t.EndedAt(SizesOf(out));
+  Journal_.RecordEnd(SizesOf(out));
   return t;
 }
 
 MergeTotals Updater::CheckWalk(const TProgressEvent& OnProgress) {
   const ClientTails tails = TailsToCut(false);
-  FourSizes start = ClientSizes();
+  FourSizes start = SizesOf(Client());
   start[TArchive::Animeinfo] = tails.Animeinfo.Whole;
   start[TArchive::Graphicinfo] = tails.Graphicinfo.Whole;
   return CountFrom(start, OnProgress);
@@ -247,8 +275,7 @@ MergeTotals Updater::CountFrom(const FourSizes& start,
   t.Start = start;
   WalkUpdateSet(in, out, UpdateIndexSize, Paths_, OnProgress, StopRequest, t);
   StopIfAsked();
-  const FourSizes end = SizesOf(out);
-  for (TArchive k : kArchives) t.Appended[k] = end[k] - t.Start[k];
+  t.EndedAt(SizesOf(out));
   return t;
 }
 
@@ -272,11 +299,9 @@ void Updater::Finish() {
   // Without its index the set is gone for every later run.
   if (durable &&
       (UndeletedFiles_.empty() || UndeletedFiles_[0].Path != Paths_.Ainfo)) {
-    HistoryEvent deleted;
-    deleted.Kind = HistoryEvent::TKind::Deleted;
-    Record(deleted, -1);
+    Journal_.RecordDeleted();
   }
-  History_.reset();
+  Journal_.Close();
   for (TArchive k : kArchives) In(k).reset();
   // The graphic data before the graphic index that points into it.
   for (TArchive k : {TArchive::Animeinfo, TArchive::Anime, TArchive::Graphic,

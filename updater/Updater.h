@@ -10,40 +10,14 @@
 #include <vector>
 
 #include "platform/Stream.h"
-#include "updater/CutBack.h"
-#include "updater/HistoryLine.h"
-#include "updater/MergeTotals.h"
-#include "updater/PassBuffers.h"
-#include "updater/Paths.h"
-#include "updater/Recovery.h"
-#include "updater/TornTail.h"
 #include "updater/UpdateErrors.h"
-
-class HistoryFile;
-
-// What the start of a merge did (or, for a check, would do) to finish what
-// the history says an earlier run left unfinished.
-// Update files that a run cut short between the deletions of a merged set
-// left behind, deleted by the next run (see Updater::Open).
-struct LeftoverDeletion {
-  int64_t Time = 0;  // when the merge of that set began
-  std::vector<std::string> Deleted;
-  std::vector<ErrorDetail> Undeleted;  // with the system's reason
-};
-
-struct RecoveryNote {
-  enum class TKind {
-    CutBack,       // a pass cut short: its appended bytes were cut off
-    Settled,       // a pass cut short, none of whose bytes were left (the
-                   // archives were put back to before it): nothing cut
-    MergedBefore,  // a pass that ended before its set was deleted: the set
-                   // is deleted, nothing appended
-    UndoFinished,  // an undo cut short: finished
-  };
-  TKind Kind;
-  int64_t Time;        // when that pass or undo began
-  FourSizes From, To;  // the client archives' sizes before and after
-};
+#include "updater/archive/Paths.h"
+#include "updater/check/TornTail.h"
+#include "updater/history/HistoryLine.h"
+#include "updater/history/Leftovers.h"
+#include "updater/history/MergeJournal.h"
+#include "updater/pass/MergeTotals.h"
+#include "updater/pass/PassBuffers.h"
 
 class Updater {
  public:
@@ -130,9 +104,9 @@ class Updater {
   bool MergedBefore() const { return MergedBefore_; }
   // The first error that kept the history from being read or written in
   // this run (the run went on without it); null when none.
-  std::exception_ptr HistoryProblem() const { return HistoryProblem_; }
+  std::exception_ptr HistoryProblem() const { return Journal_.Problem(); }
   // The history file, once Open has found it; empty otherwise.
-  const std::string& HistoryPath() const { return HistoryPath_; }
+  const std::string& HistoryPath() const { return Journal_.Path(); }
 
   // Tests shrink them so that small sets fill every buffer many times.
   MergeBufferSizes BufferSizes;
@@ -167,29 +141,13 @@ class Updater {
   PerArchive<TStream*> UpdateSet();
   ClientTails TailsToCut(bool write);
   void StopIfAsked() const;
-
-  // The history's part (UpdaterHistory.cpp).
-  void OpenHistory(bool toAppend);
+  // What the history leaves to do before the pass, noted in Recovered_ and,
+  // for a merge (write), done.
+  RecoveryPlan Recover(bool write);
+  // The update index's hash, of its first size bytes.
+  uint64_t IndexHash(TStream& index, int64_t size);
   // True when it deleted the update index too.
   bool DeleteLeftovers();
-  uint64_t IndexHashOf();
-  SetIdentity IdentifySet();
-  FourSizes ClientSizes();
-  // What the history leaves to do first; reads the set and the client.
-  RecoveryPlan PlanFromHistory();
-  bool SameClient(const FourSizes& at, uint64_t fingerprint);
-  void Note(RecoveryNote::TKind kind, const RecoveryPlan& plan,
-            const FourSizes& now);
-  void RequireWritableHistory();
-  // False when the set turns out merged already.
-  bool RecoverFromHistory();
-  // Records an event; a failure gives up the history for this run, first
-  // cutting it back to `cutTo` (when not negative).
-  void Record(const HistoryEvent& event, int64_t cutTo);
-  void RecordStart(const MergeTotals& totals);
-  void RecordEnd(const FourSizes& end);
-  void ForgetStart();
-  void GiveUpHistory(int64_t cutTo);
 
   TFileSystem& FileSystem_;
   UpdatePaths Paths_;
@@ -200,12 +158,8 @@ class Updater {
   LeftoverDeletion Leftovers_;
   std::vector<std::string> ReadOnlyArchives_;
   std::vector<TornTail> Repairs_;
-  std::unique_ptr<HistoryFile> History_;  // null: no history in this run
-  bool HistoryWritable_ = false;          // else History_ was only read
-  std::exception_ptr HistoryProblem_;
-  std::string HistoryPath_;
-  SetIdentity Present_;     // the update set, once identified
-  int64_t StartMark_ = -1;  // the history's length before the start line
+  MergeJournal Journal_;
+  SetIdentity Present_;  // the update set, once identified
   std::vector<RecoveryNote> Recovered_;
   bool MergedBefore_ = false;
 };

@@ -1,0 +1,135 @@
+#include "updater/history/HistoryFile.h"
+
+#include <algorithm>
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string Join(const std::string& folder, const std::string& name) {
+  std::string path = folder;
+  if (!path.empty() && !IsSeparator(path.back())) path += kPathDelimiter;
+  return path + name;
+}
+
+}  // namespace
+
+void CreateFolders(TFileSystem& fs, const std::string& folder) {
+  std::string f = folder;
+  while (f.size() > 1 && IsSeparator(f.back())) f.pop_back();
+  if (f.empty() || fs.FolderExists(f)) return;
+  size_t cut = f.size();
+  while (cut > 0 && !IsSeparator(f[cut - 1])) --cut;
+  // Up to the root ("/", "C:\") or the first name of a relative path.
+  if (cut > 1 && !(cut == 3 && f[1] == ':'))
+    CreateFolders(fs, f.substr(0, cut - 1));
+  fs.CreateFolder(f);
+}
+
+HistoryFile::HistoryFile(TFileSystem& fs, const std::string& folder,
+                         const std::string& root)
+    : FileSystem_(fs),
+      Folder_(folder),
+      FullRoot_(fs.FullPath(root)),
+      Identity_(fs.FolderIdentity(root)) {
+  EarlierPath_ =
+      Join(Folder_, HistoryFileName(FullRoot_, kPathDelimiter == '\\'));
+  // Where the system gives no identity, the path is all there is.
+  Path_ = Identity_.empty() ? EarlierPath_
+                            : Join(Folder_, HistoryFileNameFor(Identity_));
+}
+
+HistoryFile::~HistoryFile() = default;
+
+void HistoryFile::TakeOverEarlierName() {
+  if (Path_ == EarlierPath_ || FileSystem_.FileExists(Path_) ||
+      !FileSystem_.FileExists(EarlierPath_))
+    return;
+  FileSystem_.RenameFile(EarlierPath_, Path_);
+}
+
+void HistoryFile::ReadOpenFile() {
+  FileSize_ = File_->Size();
+  History_ = MergeHistory();
+  HistoryParser parser(History_);
+  char buffer[16384];
+  for (int64_t at = 0; at < FileSize_;) {
+    const size_t n =
+        size_t(std::min<int64_t>(FileSize_ - at, int64_t(sizeof buffer)));
+    File_->SetPosition(at);
+    File_->ReadBuffer(buffer, n);
+    parser.Add(buffer, n);
+    at += int64_t(n);
+  }
+  parser.End();
+}
+
+void HistoryFile::OpenToAppend(int64_t now) {
+  CreateFolders(FileSystem_, Folder_);
+  TakeOverEarlierName();
+  File_ = FileSystem_.OpenFile(Path_, fmOpenOrCreate);
+  ReadOpenFile();
+  if (History_.SoundLength() == 0) {
+    HistoryEvent folder;
+    folder.Kind = HistoryEvent::TKind::Folder;
+    folder.Time = now;
+    folder.Folder = FullRoot_;
+    AppendHistoryLine(folder, FolderLine_);
+  }
+  // Made ready here, so that appending takes no memory during a pass.
+  Line_.reserve(FolderLine_.size() + 512);
+}
+
+void HistoryFile::Read() {
+  // A file where the folder (or a folder above it) should be is no empty
+  // history: it cannot be read.
+  for (std::string f = Folder_; !f.empty() && !FileSystem_.FolderExists(f);) {
+    if (FileSystem_.FileExists(f)) throw EFOpenError(f, TFileFault::NotRegular);
+    size_t cut = f.size();
+    while (cut > 0 && !IsSeparator(f[cut - 1])) --cut;
+    while (cut > 1 && IsSeparator(f[cut - 1])) --cut;
+    if (cut == 0 || cut == f.size()) break;
+    f.resize(cut);
+  }
+  // An earlier version's file is read where it lies; the next run that
+  // writes takes it over. Only a file that is not there is no history: one
+  // that cannot be read says why.
+  for (const std::string* path : {&Path_, &EarlierPath_}) {
+    if (!FileSystem_.FileExists(*path)) continue;
+    try {
+      File_ = FileSystem_.OpenFile(*path, fmOpenReadShared);
+    } catch (const EFOpenError& error) {
+      if (error.Detail.Fault == TFileFault::NotFound) continue;
+      throw;
+    }
+    ReadOpenFile();
+    File_.reset();
+    return;
+  }
+}
+
+void HistoryFile::Append(const HistoryEvent& event) {
+  if (!File_) throw EWriteError(ErrorDetail(Path_));
+  const int64_t at = History_.SoundLength();
+  Line_.assign(History_.EndsInNewline() ? "" : "\n");
+  Line_.append(FolderLine_);
+  AppendHistoryLine(event, Line_);
+  if (FileSize_ != at) File_->Truncate(at);
+  FileSize_ = -1;  // unknown until the write is whole
+  File_->SetPosition(at);
+  File_->WriteBuffer(Line_.data(), Line_.size());
+  FileSize_ = at + int64_t(Line_.size());
+  File_->Flush();
+  FolderLine_.clear();
+  History_.Apply(event);
+  History_.SetSoundLength(FileSize_);
+}
+
+void HistoryFile::CutBackTo(int64_t length) {
+  if (!File_) throw EWriteError(ErrorDetail(Path_));
+  std::unique_ptr<TStream> file = std::move(File_);
+  file->Truncate(length);
+  file->Flush();
+}

@@ -1,0 +1,277 @@
+#include "updater/history/HistoryLine.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "updater/history/Checksum.h"
+
+namespace {
+
+using HistoryKind = HistoryEvent::TKind;
+
+// The name of each kind of line, once for writing and reading.
+struct KindName {
+  HistoryKind Kind;
+  const char* Name;
+};
+constexpr KindName kKindNames[] = {
+    {HistoryKind::Folder, "folder"},
+    {HistoryKind::Merge, "merge"},
+    {HistoryKind::Merged, "merged"},
+    {HistoryKind::Deleted, "deleted"},
+    {HistoryKind::Recovered, "recovered"},
+    {HistoryKind::Undo, "undo"},
+    {HistoryKind::Undone, "undone"},
+    {HistoryKind::Forgotten, "forgotten"},
+};
+
+const char* Name(HistoryKind kind) {
+  for (const KindName& k : kKindNames)
+    if (k.Kind == kind) return k.Name;
+  return "unknown";
+}
+
+HistoryKind KindNamed(std::string_view name) {
+  for (const KindName& k : kKindNames)
+    if (name == k.Name) return k.Kind;
+  return HistoryKind::Unknown;
+}
+
+// 20 characters and a null (for years 0 to 9999).
+void FormatUtcInto(int64_t time, char (&out)[64]) {
+  using namespace std::chrono;
+  const sys_seconds at{seconds{time}};
+  const sys_days day = floor<days>(at);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> clock{at - day};
+  std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02dZ",
+                int(date.year()), unsigned(date.month()), unsigned(date.day()),
+                int(clock.hours().count()), int(clock.minutes().count()),
+                int(clock.seconds().count()));
+}
+
+// Sixteen hexadecimal digits.
+void AppendHexDigits(std::string& out, uint64_t value) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + 16, value, 16);
+  (void)ec;  // sixteen digits always hold a 64-bit value
+  out.append(size_t(16 - (end - digits)), '0');
+  out.append(digits, end);
+}
+
+void AppendHex64(std::string& out, const char* key, uint64_t value) {
+  out += ' ';
+  out.append(key);
+  out += '=';
+  AppendHexDigits(out, value);
+}
+
+void AppendSizes(std::string& out, const char* key, const FourSizes& s) {
+  out += ' ';
+  out.append(key);
+  out += '=';
+  for (size_t k = 0; k < kArchiveCount; ++k) {
+    char digits[24];
+    const auto [end, ec] =
+        std::to_chars(digits, digits + sizeof digits, s.Values[k]);
+    (void)ec;  // 24 characters hold any 64-bit value
+    if (k > 0) out += ',';
+    out.append(digits, end);
+  }
+}
+
+void AppendClient(std::string& out, const HistoryEvent& e) {
+  if (e.HasClient) AppendHex64(out, "client", e.Client);
+}
+
+// A cursor over the fields of a line: "key=value" words after one space
+// each.
+struct Fields {
+  const char* P;
+  const char* End;
+
+  // The value of the next field, which must be key.
+  bool Next(const char* key, const char** value, size_t* length) {
+    const size_t k = std::strlen(key);
+    if (size_t(End - P) < k + 2 || P[0] != ' ' ||
+        std::memcmp(P + 1, key, k) != 0 || P[1 + k] != '=')
+      return false;
+    P += k + 2;
+    const char* stop = P;
+    while (stop != End && *stop != ' ') ++stop;
+    *value = P;
+    *length = size_t(stop - P);
+    P = stop;
+    return true;
+  }
+  // An optional field: true when absent, or present and sound.
+  bool Hash(const char* key, bool* present, uint64_t* value) {
+    const char* v;
+    size_t n;
+    const char* at = P;
+    if (!Next(key, &v, &n)) {
+      P = at;
+      *present = false;
+      return true;
+    }
+    *present = true;
+    return ParseHex64(std::string(v, n), value);
+  }
+  // Passes over fields a later version added: " key=value" words.
+  bool Rest() {
+    while (P != End) {
+      if (*P != ' ' || P + 1 == End || P[1] == ' ' || P[1] == '=') return false;
+      ++P;
+      bool key = false;
+      while (P != End && *P != ' ') key |= *P++ == '=';
+      if (!key) return false;
+    }
+    return true;
+  }
+  bool Sizes(const char* key, FourSizes* s) {
+    const char* v;
+    size_t n;
+    if (!Next(key, &v, &n)) return false;
+    const char* e = v + n;
+    for (size_t k = 0; k < kArchiveCount; ++k) {
+      // Digits only: no sign, and no value past the largest size.
+      if (v == e || *v < '0' || *v > '9') return false;
+      const auto [stop, ec] = std::from_chars(v, e, s->Values[k]);
+      if (ec != std::errc()) return false;
+      v = stop;
+      if (k + 1 < kArchiveCount && (v == e || *v++ != ',')) return false;
+    }
+    return v == e;
+  }
+};
+
+}  // namespace
+
+std::string FormatUtc(int64_t time) {
+  char text[64];
+  FormatUtcInto(time, text);
+  return text;
+}
+
+bool ParseUtc(const char* t, size_t length, int64_t* time) {
+  static const char kShape[] = "dddd-dd-ddTdd:dd:ddZ";
+  if (length != sizeof kShape - 1) return false;
+  for (size_t k = 0; k < length; ++k)
+    if (kShape[k] == 'd' ? (t[k] < '0' || t[k] > '9') : t[k] != kShape[k])
+      return false;
+  auto number = [t](size_t at, size_t n) {
+    int v = 0;
+    std::from_chars(t + at, t + at + n, v);  // digits, checked above
+    return v;
+  };
+  using namespace std::chrono;
+  const year_month_day date{year{number(0, 4)}, month{unsigned(number(5, 2))},
+                            day{unsigned(number(8, 2))}};
+  const int h = number(11, 2), mi = number(14, 2), s = number(17, 2);
+  // A day the month has (no 30 February), and a time of day.
+  if (!date.ok() || h > 23 || mi > 59 || s > 59) return false;
+  *time = int64_t(sys_days{date}.time_since_epoch().count()) * 86400 +
+          h * 3600 + mi * 60 + s;
+  return true;
+}
+
+void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
+  const size_t start = out.size();
+  char date[64];
+  FormatUtcInto(e.Time, date);
+  out.append(date);
+  out += ' ';
+  out.append(Name(e.Kind));
+  switch (e.Kind) {
+    case HistoryEvent::TKind::Folder:
+      out.append(" path=");
+      // A line ends at its newline; a name cannot hold one here.
+      for (char c : e.Folder) out += c == '\n' || c == '\r' ? '?' : c;
+      break;
+    case HistoryEvent::TKind::Merge: {
+      AppendHex64(out, "set", e.Set.IndexHash);
+      AppendSizes(out, "files", e.Set.Files);
+      AppendSizes(out, "start", e.Sizes);
+      AppendClient(out, e);
+      break;
+    }
+    case HistoryEvent::TKind::Merged:
+      AppendSizes(out, "end", e.Sizes);
+      break;
+    case HistoryEvent::TKind::Undo:
+      AppendSizes(out, "from", e.From);
+      AppendSizes(out, "to", e.Sizes);
+      AppendClient(out, e);
+      break;
+    case HistoryEvent::TKind::Deleted:
+    case HistoryEvent::TKind::Recovered:
+    case HistoryEvent::TKind::Undone:
+    case HistoryEvent::TKind::Forgotten:
+    case HistoryEvent::TKind::Unknown:
+      break;
+  }
+  const uint64_t check = Fnv1a64Of(out.data() + start, out.size() - start);
+  out.append(" #");
+  AppendHexDigits(out, check);
+  out += '\n';
+}
+
+bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
+  if (length > 0 && line[length - 1] == '\r') --length;
+  // The check: " #" and sixteen digits, after the text it checks.
+  if (length < 20 + 1 + 1 + 18) return false;
+  const size_t body = length - 18;
+  if (line[body] != ' ' || line[body + 1] != '#') return false;
+  uint64_t check;
+  if (!ParseHex64(std::string(line + body + 2, 16), &check) ||
+      check != Fnv1a64Of(line, body))
+    return false;
+
+  HistoryEvent e;
+  if (!ParseUtc(line, 20, &e.Time) || line[20] != ' ') return false;
+  const char* name = line + 21;
+  const char* end = line + body;
+  const char* stop = name;
+  while (stop != end && *stop != ' ') ++stop;
+  Fields f{stop, end};
+  e.Kind = KindNamed(std::string_view(name, size_t(stop - name)));
+  const char* v;
+  size_t n;
+  switch (e.Kind) {
+    case HistoryKind::Folder:
+      if (!f.Next("path", &v, &n)) return false;
+      e.Folder.assign(v, end);  // the rest of the line, spaces and all
+      *event = e;
+      return true;
+    case HistoryKind::Merge:
+      if (!f.Next("set", &v, &n) ||
+          !ParseHex64(std::string(v, n), &e.Set.IndexHash) ||
+          !f.Sizes("files", &e.Set.Files) || !f.Sizes("start", &e.Sizes) ||
+          !f.Hash("client", &e.HasClient, &e.Client))
+        return false;
+      break;
+    case HistoryKind::Merged:
+      if (!f.Sizes("end", &e.Sizes)) return false;
+      break;
+    case HistoryKind::Undo:
+      if (!f.Sizes("from", &e.From) || !f.Sizes("to", &e.Sizes) ||
+          !f.Hash("client", &e.HasClient, &e.Client))
+        return false;
+      break;
+    case HistoryKind::Deleted:
+    case HistoryKind::Recovered:
+    case HistoryKind::Undone:
+    case HistoryKind::Forgotten:
+      break;
+    case HistoryKind::Unknown:
+      // A later version's: its check holds, so the line is sound.
+      *event = e;
+      return true;
+  }
+  if (!f.Rest()) return false;
+  *event = e;
+  return true;
+}

@@ -1,0 +1,66 @@
+// One line of the merge history: an event, as plain UTF-8 text that a
+// person can read, ending in a check of its own so that a line a power cut
+// tore or garbled is known and ignored:
+//
+//   2025-01-02T03:04:05Z merge set=9f2c41d07be35a18 files=12,30,40,10
+//   start=24,500,400,700 client=<16 hex digits> #<16 hex digits>
+//
+// A sound line may carry fields after those of its kind (a later version's):
+// they are passed over.
+//
+// Sizes are always in the archives' order (Archives.def): Animeinfo, Anime,
+// Graphicinfo, Graphic for the client; Ainfo, A, Ginfo, G for the set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "updater/archive/Archives.h"
+
+// An update set as the history tells it from another: the sizes of its
+// four files and a hash of its animation index.
+struct SetIdentity {
+  FourSizes Files;
+  uint64_t IndexHash = 0;
+  bool operator==(const SetIdentity& o) const {
+    return Files == o.Files && IndexHash == o.IndexHash;
+  }
+  bool operator!=(const SetIdentity& o) const { return !(*this == o); }
+};
+
+struct HistoryEvent {
+  enum class TKind {
+    Folder,     // the first line: the client folder the file is about
+    Merge,      // a pass begins: Set, Sizes (the archives' start sizes)
+    Merged,     // the merged archives are on disk: Sizes (their end sizes)
+    Deleted,    // the update set of the last merge is deleted
+    Recovered,  // the last pass, cut short, is cut off the archives
+    Undo,       // an undo begins: From (the merge's end sizes), Sizes (its
+                // start sizes, which the archives are cut back to)
+    Undone,     // the archives are cut back
+    Forgotten,  // the pass or undo cut short is given up, the archives left
+                // as they were
+    Unknown,    // a sound line of a kind this version does not know
+  };
+  TKind Kind = TKind::Unknown;
+  int64_t Time = 0;  // seconds since 1970 UTC
+  std::string Folder;
+  SetIdentity Set;
+  FourSizes Sizes, From;
+  // For Merge and Undo: the client as it stood (see ClientFingerprint), so
+  // that a later run cuts only that client. Lines of earlier versions have
+  // none.
+  bool HasClient = false;
+  uint64_t Client = 0;
+};
+
+// The line for the event, "\n" included, appended to out (which keeps its
+// capacity: no allocation once it has room).
+void AppendHistoryLine(const HistoryEvent& event, std::string& out);
+// Reads one line (without its "\n"; a "\r" before it is ignored). False
+// when its check fails or it is not a line of the history.
+bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event);
+
+// "2025-01-02T03:04:05Z", and back (false for anything else).
+std::string FormatUtc(int64_t time);
+bool ParseUtc(const char* text, size_t length, int64_t* time);

@@ -1,0 +1,115 @@
+#include "updater/history/HistoryUndo.h"
+
+#include "platform/Clock.h"
+#include "platform/Exceptions.h"
+#include "updater/history/ClientFingerprint.h"
+#include "updater/history/CutBack.h"
+#include "updater/history/Recovery.h"
+#include "updater/history/RefusalError.h"
+
+namespace {
+
+std::unique_ptr<HistoryFile> Locate(TFileSystem& fs, const UpdatePaths& p,
+                                    const std::string& folder) {
+  if (folder.empty()) throw EUpdateError(TUpdateErrorId::NoHistoryFolder, {});
+  return std::make_unique<HistoryFile>(fs, folder, p.Root);
+}
+
+void StopIfAsked(const std::atomic<bool>* stop, bool midway) {
+  if (stop && stop->load()) throw EUndoInterrupted(midway);
+}
+
+}  // namespace
+
+std::unique_ptr<HistoryFile> ReadHistoryOf(TFileSystem& fs,
+                                           const UpdatePaths& p,
+                                           const std::string& folder) {
+  std::unique_ptr<HistoryFile> history = Locate(fs, p, folder);
+  history->Read();
+  return history;
+}
+
+UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
+                         const std::string& folder,
+                         const std::atomic<bool>* stop) {
+  std::unique_ptr<HistoryFile> history = Locate(fs, p, folder);
+  UndoReport report;
+  report.HistoryPath = history->Path();
+  // The archives first, as a merge takes them: a merge under way holds
+  // them, and this undo is refused.
+  const OpenArchives open = OpenClientArchives(fs, p, fmOpenReadWrite);
+  const ClientArchives& archives = open.Files;
+  history->OpenToAppend(SecondsSinceEpoch());
+
+  const FourSizes now = SizesOf(archives);
+  const std::string identity = history->FolderIdentity();
+  const TSameClient same = [&](const FourSizes& at, uint64_t fingerprint) {
+    uint64_t found = 0;
+    return ClientFingerprint(identity, archives, at, &found) &&
+           found == fingerprint;
+  };
+  const UndoPlan plan = PlanUndo(history->History(), now, same);
+  if (plan.Action == UndoPlan::TAction::Refuse)
+    throw RefusalError(plan.Refused, p, history->Path());
+  report.Time = plan.Time;
+  report.From = now;
+  report.To = plan.To;
+  StopIfAsked(stop, false);
+  if (plan.Action == UndoPlan::TAction::FinishUndo) {
+    report.FinishedCutUndo = true;
+  } else {
+    report.Set = plan.Merge->Set;
+    HistoryEvent undo;
+    undo.Kind = HistoryEvent::TKind::Undo;
+    undo.Time = SecondsSinceEpoch();
+    undo.From = plan.From;
+    undo.Sizes = plan.To;
+    undo.HasClient =
+        ClientFingerprint(identity, archives, plan.To, &undo.Client);
+    history->Append(undo);  // a failure refuses the undo: nothing is cut
+  }
+  CutBack(archives, plan.To, [stop] { StopIfAsked(stop, true); });
+  HistoryEvent undone;
+  undone.Kind = HistoryEvent::TKind::Undone;
+  undone.Time = SecondsSinceEpoch();
+  try {
+    history->Append(undone);
+  } catch (const Exception&) {
+    report.HistoryProblem = std::current_exception();
+  }
+  return report;
+}
+
+ForgetReport ForgetCutShort(TFileSystem& fs, const UpdatePaths& p,
+                            const std::string& folder) {
+  std::unique_ptr<HistoryFile> history = Locate(fs, p, folder);
+  ForgetReport report;
+  report.HistoryPath = history->Path();
+  history->OpenToAppend(SecondsSinceEpoch());
+  const MergeHistory& h = history->History();
+  switch (h.Pending()) {
+    case MergeHistory::TPending::CutMerge:
+      report.What = ForgetReport::TWhat::CutMerge;
+      report.Time = h.LastMerge()->Time;
+      report.Start = h.LastMerge()->Start;
+      break;
+    case MergeHistory::TPending::CutUndo:
+      report.What = ForgetReport::TWhat::CutUndo;
+      report.Time = h.PendingUndo().Time;
+      report.Start = h.PendingUndo().Sizes;
+      break;
+    case MergeHistory::TPending::None:
+    case MergeHistory::TPending::NotDeleted:
+      return report;
+  }
+  try {
+    for (TArchive k : kArchives) report.Now[k] = fs.FileSizeByName(p.Client(k));
+    report.KnownSizes = true;
+  } catch (const Exception&) {
+  }
+  HistoryEvent forgotten;
+  forgotten.Kind = HistoryEvent::TKind::Forgotten;
+  forgotten.Time = SecondsSinceEpoch();
+  history->Append(forgotten);
+  return report;
+}

@@ -1,0 +1,160 @@
+#include "updater/history/MergeHistory.h"
+
+#include <cstring>
+
+#include "updater/history/Checksum.h"
+
+MergeHistory MergeHistory::Parse(const std::string& text) {
+  MergeHistory h;
+  HistoryParser parser(h);
+  parser.Add(text.data(), text.size());
+  parser.End();
+  return h;
+}
+
+void HistoryParser::Line(size_t length, bool newline) {
+  const int64_t end = Offset_ + int64_t(length) + (newline ? 1 : 0);
+  HistoryEvent event;
+  if (!Overlong_ &&
+      ParseHistoryLine(Partial_.data(), Partial_.size(), &event)) {
+    History_.Apply(event);
+    History_.SoundLength_ = end;
+    History_.EndsInNewline_ = newline;
+  }
+  Offset_ = end;
+  Partial_.clear();
+  Overlong_ = false;
+  Skipped_ = 0;
+}
+
+void HistoryParser::Add(const char* text, size_t length) {
+  const char* p = text;
+  const char* end = text + length;
+  while (p != end) {
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    const char* stop = nl ? nl : end;
+    if (!Overlong_ && Partial_.size() + size_t(stop - p) > kMaxLine) {
+      Overlong_ = true;
+      Skipped_ = Partial_.size();
+      Partial_.clear();
+    }
+    if (Overlong_)
+      Skipped_ += size_t(stop - p);
+    else
+      Partial_.append(p, stop);
+    if (!nl) return;
+    Line(Overlong_ ? Skipped_ : Partial_.size(), true);
+    p = nl + 1;
+  }
+}
+
+void HistoryParser::End() {
+  if (Overlong_ || !Partial_.empty())
+    Line(Overlong_ ? Skipped_ : Partial_.size(), false);
+}
+
+const MergeRecord* MergeHistory::LastMerge() const {
+  return Merges_.empty() ? nullptr : &Merges_.back();
+}
+
+MergeRecord* MergeHistory::UndoableRecord() {
+  for (auto m = Merges_.rbegin(); m != Merges_.rend(); ++m)
+    if (m->Completed && !m->Undone) return &*m;
+  return nullptr;
+}
+
+const MergeRecord* MergeHistory::Undoable() const {
+  return const_cast<MergeHistory*>(this)->UndoableRecord();
+}
+
+void MergeHistory::Apply(const HistoryEvent& e) {
+  using K = HistoryEvent::TKind;
+  switch (e.Kind) {
+    case K::Folder:  // for a person reading the file
+      return;
+    case K::Merge: {
+      MergeRecord m;
+      m.Time = e.Time;
+      m.Set = e.Set;
+      m.Start = e.Sizes;
+      m.HasClient = e.HasClient;
+      m.Client = e.Client;
+      if (Merges_.size() == kMaxMerges) {
+        EarlierMerges_ += Merges_.front().Completed;
+        Merges_.pop_front();
+      }
+      Merges_.push_back(m);
+      Pending_ = TPending::CutMerge;
+      return;
+    }
+    case K::Merged:
+      if (Pending_ != TPending::CutMerge) return;
+      Merges_.back().Completed = true;
+      Merges_.back().End = e.Sizes;
+      Pending_ = TPending::NotDeleted;
+      return;
+    case K::Deleted:
+      if (Pending_ != TPending::NotDeleted) return;
+      Merges_.back().Deleted = true;
+      Pending_ = TPending::None;
+      return;
+    case K::Recovered:
+      if (Pending_ != TPending::CutMerge) return;
+      Merges_.back().CutShort = true;
+      Pending_ = TPending::None;
+      return;
+    case K::Undo:
+      Undo_ = e;
+      Pending_ = TPending::CutUndo;
+      return;
+    case K::Undone:
+      if (Pending_ != TPending::CutUndo) return;
+      if (MergeRecord* m = UndoableRecord())
+        if (m->End == Undo_.From && m->Start == Undo_.Sizes) {
+          m->Undone = true;
+          m->UndoneTime = Undo_.Time;
+        }
+      Pending_ = TPending::None;
+      return;
+    case K::Forgotten:
+      if (Pending_ == TPending::CutMerge) Merges_.back().Forgotten = true;
+      if (Pending_ == TPending::CutMerge || Pending_ == TPending::CutUndo)
+        Pending_ = TPending::None;
+      return;
+    case K::Unknown:
+      return;
+  }
+}
+
+std::string HistoryFileNameFor(const std::string& identity) {
+  return "client-" + Hex64(Fnv1a64Of(identity.data(), identity.size())) +
+         ".log";
+}
+
+std::string HistoryFileName(const std::string& fullPath, bool caseless) {
+  std::string key = fullPath;
+  if (caseless)
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  // The readable part: the path's last characters that are safe in a file
+  // name on every system, others as one "_" each run.
+  std::string readable;
+  for (char c : key) {
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                      (c >= '0' && c <= '9') || c == '-' || c == '.';
+    if (safe)
+      readable += c;
+    else if (!readable.empty() && readable.back() != '_')
+      readable += '_';
+  }
+  while (!readable.empty() &&
+         (readable.back() == '_' || readable.back() == '.'))
+    readable.pop_back();
+  const size_t kKeep = 40;
+  if (readable.size() > kKeep) readable.erase(0, readable.size() - kKeep);
+  while (!readable.empty() && (readable[0] == '_' || readable[0] == '.'))
+    readable.erase(0, 1);
+  return (readable.empty() ? "" : readable + "-") +
+         Hex64(Fnv1a64Of(key.data(), key.size())) + ".log";
+}

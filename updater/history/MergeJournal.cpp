@@ -1,0 +1,202 @@
+#include "updater/history/MergeJournal.h"
+
+#include "platform/Clock.h"
+#include "platform/Exceptions.h"
+#include "updater/UpdateErrors.h"
+#include "updater/history/ClientFingerprint.h"
+#include "updater/history/CutBack.h"
+#include "updater/history/HistoryFile.h"
+#include "updater/history/RefusalError.h"
+
+namespace {
+
+// The note a plan leaves, if any: the one place that says which plan is
+// which kind of recovery.
+bool NoteOf(RecoveryPlan::TAction action, RecoveryNote::TKind* kind) {
+  using A = RecoveryPlan::TAction;
+  using K = RecoveryNote::TKind;
+  switch (action) {
+    case A::CutBack:
+      *kind = K::CutBack;
+      return true;
+    case A::Settle:
+      *kind = K::Settled;
+      return true;
+    case A::DeleteOnly:
+      *kind = K::MergedBefore;
+      return true;
+    case A::FinishUndo:
+      *kind = K::UndoFinished;
+      return true;
+    case A::Merge:
+    case A::NeedFigures:
+    case A::Refuse:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+MergeJournal::MergeJournal(TFileSystem& fileSystem) : FileSystem_(fileSystem) {}
+
+MergeJournal::~MergeJournal() = default;
+
+void MergeJournal::Open(const std::string& folder, const std::string& root,
+                        bool toAppend) {
+  File_.reset();
+  Writable_ = false;
+  Problem_ = nullptr;
+  Path_.clear();
+  StartMark_ = -1;
+  try {
+    if (folder.empty()) throw EUpdateError(TUpdateErrorId::NoHistoryFolder, {});
+    auto file = std::make_unique<HistoryFile>(FileSystem_, folder, root);
+    Path_ = file->Path();
+    if (!toAppend) {
+      file->Read();
+      File_ = std::move(file);
+      return;
+    }
+    try {
+      file->OpenToAppend(SecondsSinceEpoch());
+      Writable_ = true;
+    } catch (const Exception&) {
+      // Read still: what it says of a run cut short must not be passed
+      // over (a merge then refuses rather than merge a set twice).
+      Problem_ = std::current_exception();
+      file->Read();
+    }
+    File_ = std::move(file);
+  } catch (const Exception&) {
+    if (!Problem_) Problem_ = std::current_exception();
+    File_.reset();
+  }
+}
+
+void MergeJournal::Close() { File_.reset(); }
+
+RecoveryPlan MergeJournal::Plan(const SetIdentity& present,
+                                const ClientArchives& client,
+                                const TCountAppended& count) {
+  const FourSizes now = SizesOf(client);
+  const std::string& identity = File_->FolderIdentity();
+  const TSameClient same = [&](const FourSizes& at, uint64_t fingerprint) {
+    uint64_t found = 0;
+    return ClientFingerprint(identity, client, at, &found) &&
+           found == fingerprint;
+  };
+  const MergeHistory& history = File_->History();
+  RecoveryPlan plan = PlanRecovery(history, present, now, nullptr, same);
+  if (plan.Action != RecoveryPlan::TAction::NeedFigures) return plan;
+  // What this set can append to the client the cut pass began on, counted
+  // from where it began: never from the leftovers.
+  const FourSizes figures = count(history.LastMerge()->Start);
+  return PlanRecovery(history, present, now, &figures, same);
+}
+
+RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
+                                   const ClientArchives& client,
+                                   const UpdatePaths& paths,
+                                   const TCountAppended& count, bool write,
+                                   std::vector<RecoveryNote>& notes) {
+  using A = RecoveryPlan::TAction;
+  using K = RecoveryNote::TKind;
+  while (File_) {
+    const FourSizes now = SizesOf(client);
+    const RecoveryPlan plan = Plan(present, client, count);
+    if (plan.Action == A::Refuse)
+      throw RefusalError(plan.Refused, paths, Path_);
+    K kind;
+    if (!NoteOf(plan.Action, &kind)) return plan;
+    const bool cuts = plan.Action == A::CutBack || plan.Action == A::FinishUndo;
+    if (write && kind != K::MergedBefore) {
+      RequireWritable();
+      if (cuts) CutBack(client, plan.CutTo);
+    }
+    notes.push_back({kind, plan.Time, now, cuts ? plan.CutTo : now});
+    if (!write || kind == K::MergedBefore) return plan;
+    HistoryEvent done;
+    // Settled: should this pass's own lines have to be taken back, the
+    // history must not send the next run after the old pass again.
+    done.Kind = kind == K::UndoFinished ? HistoryEvent::TKind::Undone
+                                        : HistoryEvent::TKind::Recovered;
+    Record(done, -1);
+    // A finished undo: on to what comes before it.
+    if (kind != K::UndoFinished) return plan;
+  }
+  return RecoveryPlan();
+}
+
+void MergeJournal::RequireWritable() const {
+  if (Writable_) return;
+  throw EUpdateError(TUpdateErrorId::HistoryUnwritable, {Path_},
+                     TUpdateAction::Merge, Problem_);
+}
+
+void MergeJournal::Record(HistoryEvent event, int64_t cutTo) {
+  if (!File_) return;
+  if (!Writable_) {  // only read: Problem says why
+    File_.reset();
+    return;
+  }
+  event.Time = SecondsSinceEpoch();
+  try {
+    File_->Append(event);
+  } catch (const Exception&) {
+    if (!Problem_) Problem_ = std::current_exception();
+    GiveUp(cutTo);
+  }
+}
+
+void MergeJournal::GiveUp(int64_t cutTo) {
+  // The history must not claim a pass that it cannot follow to its end: a
+  // start line left alone would have the next run cut back a merge that
+  // stood.
+  if (cutTo >= 0 && File_) {
+    try {
+      File_->CutBackTo(cutTo);
+    } catch (const Exception&) {
+    }
+  }
+  File_.reset();
+}
+
+void MergeJournal::RecordStart(const SetIdentity& set,
+                               const ClientArchives& client,
+                               const FourSizes& start) {
+  StartMark_ = -1;
+  if (!File_) return;
+  HistoryEvent e;
+  e.Kind = HistoryEvent::TKind::Merge;
+  e.Set = set;
+  e.Sizes = start;
+  // The client it begins on, so that a later run cuts back no other.
+  e.HasClient =
+      ClientFingerprint(File_->FolderIdentity(), client, start, &e.Client);
+  StartMark_ = File_->Length();
+  Record(e, StartMark_);
+}
+
+void MergeJournal::RecordEnd(const FourSizes& end) {
+  HistoryEvent e;
+  e.Kind = HistoryEvent::TKind::Merged;
+  e.Sizes = end;
+  Record(e, StartMark_);
+}
+
+void MergeJournal::ForgetStart() {
+  if (!File_ || StartMark_ < 0) return;
+  try {
+    File_->CutBackTo(StartMark_);
+  } catch (const Exception&) {
+    if (!Problem_) Problem_ = std::current_exception();
+  }
+  File_.reset();
+}
+
+void MergeJournal::RecordDeleted() {
+  HistoryEvent deleted;
+  deleted.Kind = HistoryEvent::TKind::Deleted;
+  Record(deleted, -1);
+}

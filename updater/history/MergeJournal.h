@@ -1,0 +1,104 @@
+// The merge history of the client as one run keeps it: opened with the
+// eight files, read to finish first what an earlier run left unfinished,
+// and written around the run's pass. Writing it never fails a merge: a
+// history that cannot be kept is given up for the run (Problem says why),
+// and the merge goes on as it would without one.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Stream.h"
+#include "updater/archive/ClientArchives.h"
+#include "updater/archive/Paths.h"
+#include "updater/history/HistoryLine.h"
+#include "updater/history/Recovery.h"
+
+class HistoryFile;
+
+// What the start of a merge did (or, for a check, would do) to finish what
+// the history says an earlier run left unfinished.
+struct RecoveryNote {
+  enum class TKind {
+    CutBack,       // a pass cut short: its appended bytes were cut off
+    Settled,       // a pass cut short, none of whose bytes were left (the
+                   // archives were put back to before it): nothing cut
+    MergedBefore,  // a pass that ended before its set was deleted: the set
+                   // is deleted, nothing appended
+    UndoFinished,  // an undo cut short: finished
+  };
+  TKind Kind;
+  int64_t Time;        // when that pass or undo began
+  FourSizes From, To;  // the client archives' sizes before and after
+};
+
+// The bytes a pass of the present set appends to each archive, counted
+// from the given sizes without writing: the pass's figures, which only the
+// pass can give.
+using TCountAppended = std::function<FourSizes(const FourSizes& start)>;
+
+class MergeJournal {
+ public:
+  explicit MergeJournal(TFileSystem& fileSystem);
+  ~MergeJournal();
+  MergeJournal(const MergeJournal&) = delete;
+  MergeJournal& operator=(const MergeJournal&) = delete;
+
+  // The history of the client folder root, kept in folder (empty: none is
+  // kept). Read; for a merge (toAppend) also opened to append, created if
+  // missing. One that cannot be written is still read: what it says of a
+  // run cut short must not be passed over.
+  void Open(const std::string& folder, const std::string& root,
+            bool toAppend);
+  // Lets the file go; nothing more is recorded in this run.
+  void Close();
+  // Whether the history is followed (and, once opened to append, written)
+  // in this run.
+  bool Kept() const { return File_ != nullptr; }
+  // The history file, once Open has found it; empty otherwise.
+  const std::string& Path() const { return Path_; }
+  // The first error that kept the history from being read or written in
+  // this run; null when none.
+  std::exception_ptr Problem() const { return Problem_; }
+
+  // Finishes what the history says an earlier run left unfinished, on the
+  // client archives of the present set, before this run's pass: appends
+  // to notes what it did (or, without write, what a merge would do) and
+  // returns the plan that ends it. A plan to cut back or finish an undo
+  // is carried out only with write, and only while the history can be
+  // written (else HistoryUnwritable). Refusals raise their error.
+  RecoveryPlan Recover(const SetIdentity& present, const ClientArchives& client,
+                       const UpdatePaths& paths, const TCountAppended& count,
+                       bool write, std::vector<RecoveryNote>& notes);
+
+  // The start line of a pass, before its first byte is appended: the set,
+  // where the archives begin and the client they are.
+  void RecordStart(const SetIdentity& set, const ClientArchives& client,
+                   const FourSizes& start);
+  // The end line: where the pass left the archives.
+  void RecordEnd(const FourSizes& end);
+  // A pass rolled back: its start line taken back, as if it never began.
+  void ForgetStart();
+  // The update set deleted.
+  void RecordDeleted();
+
+ private:
+  RecoveryPlan Plan(const SetIdentity& present, const ClientArchives& client,
+                    const TCountAppended& count);
+  void RequireWritable() const;
+  // Records an event; a failure gives up the history for this run, first
+  // cutting it back to cutTo (when not negative).
+  void Record(HistoryEvent event, int64_t cutTo);
+  void GiveUp(int64_t cutTo);
+
+  TFileSystem& FileSystem_;
+  std::unique_ptr<HistoryFile> File_;  // null: no history in this run
+  bool Writable_ = false;              // else File_ was only read
+  std::exception_ptr Problem_;
+  std::string Path_;
+  int64_t StartMark_ = -1;  // the history's length before the start line
+};

@@ -1,0 +1,196 @@
+#include "updater/history/Recovery.h"
+
+#include "updater/archive/Records.h"
+
+namespace {
+
+// The first archive whose size is outside [least, most]; false when none.
+bool OutOfBounds(const FourSizes& now, const FourSizes& least,
+                 const FourSizes& most, TArchive* found) {
+  for (TArchive k : kArchives)
+    if (now[k] < least[k] || now[k] > most[k]) return *found = k, true;
+  return false;
+}
+
+Refusal Refuse(Refusal::TWhy why, int64_t time, TArchive archive,
+               const FourSizes& now, const FourSizes& least,
+               const FourSizes& most) {
+  Refusal r;
+  r.Why = why;
+  r.Time = time;
+  r.NamesArchive = true;
+  r.Archive = archive;
+  r.Found = now[archive];
+  r.Least = least[archive];
+  r.Most = most[archive];
+  return r;
+}
+
+Refusal RefuseUnnamed(Refusal::TWhy why, int64_t time) {
+  Refusal r;
+  r.Why = why;
+  r.Time = time;
+  return r;
+}
+
+bool Same(const TSameClient& same, bool has, uint64_t fingerprint,
+          const FourSizes& at) {
+  return !has || !same || same(at, fingerprint);
+}
+
+bool AllAtMost(const FourSizes& now, const FourSizes& most) {
+  for (TArchive k : kArchives)
+    if (now[k] > most[k]) return false;
+  return true;
+}
+
+RecoveryPlan PlanCutUndo(const HistoryEvent& undo, const FourSizes& now,
+                         const TSameClient& same) {
+  using A = RecoveryPlan::TAction;
+  RecoveryPlan plan;
+  plan.Time = undo.Time;
+  // Cut from the merge's end towards its start, top down: anywhere in
+  // between, and nowhere else; and only on the client it began on.
+  TArchive k;
+  if (OutOfBounds(now, undo.Sizes, undo.From, &k)) {
+    plan.Action = A::Refuse;
+    plan.Refused = Refuse(Refusal::TWhy::CutUndoOutOfBounds, undo.Time, k, now,
+                          undo.Sizes, undo.From);
+  } else if (!Same(same, undo.HasClient, undo.Client, undo.Sizes)) {
+    plan.Action = A::Refuse;
+    plan.Refused = RefuseUnnamed(Refusal::TWhy::CutUndoOtherClient, undo.Time);
+  } else {
+    plan.Action = A::FinishUndo;
+    plan.CutTo = undo.Sizes;
+  }
+  return plan;
+}
+
+}  // namespace
+
+RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
+                          const FourSizes& now, const FourSizes* figures,
+                          const TSameClient& same) {
+  using A = RecoveryPlan::TAction;
+  using Why = Refusal::TWhy;
+  RecoveryPlan plan;
+  switch (h.Pending()) {
+    case MergeHistory::TPending::None:
+      return plan;
+    case MergeHistory::TPending::CutUndo:
+      return PlanCutUndo(h.PendingUndo(), now, same);
+    case MergeHistory::TPending::NotDeleted: {
+      const MergeRecord& m = *h.LastMerge();
+      plan.Time = m.Time;
+      // The same set, on archives as that pass left them: its merge stands.
+      // Anything else is a new merge (the set was deleted after all and is
+      // placed again, or another set is there).
+      if (m.Set == present && now == m.End) plan.Action = A::DeleteOnly;
+      return plan;
+    }
+    case MergeHistory::TPending::CutMerge:
+      break;
+  }
+  const MergeRecord& m = *h.LastMerge();
+  plan.Time = m.Time;
+  plan.CutTo = m.Start;
+  if (now == m.Start) {
+    // Nothing of it reached the disk; it is settled all the same.
+    plan.Action = A::CutBack;
+    return plan;
+  }
+  if (AllAtMost(now, m.Start)) {
+    // None of the pass's bytes can be there, all of them lying past its
+    // start: the client was put back to before it (a backup restored).
+    plan.Action = A::Settle;
+    return plan;
+  }
+  TArchive k = TArchive::Animeinfo;
+  if (OutOfBounds(now, m.Start, now, &k)) {  // one below its start
+    plan.Action = A::Refuse;
+    plan.Refused = Refuse(Why::CutMergeShrunk, m.Time, k, now, m.Start, now);
+    return plan;
+  }
+  if (!Same(same, m.HasClient, m.Client, m.Start)) {
+    plan.Action = A::Refuse;
+    plan.Refused = RefuseUnnamed(Why::CutMergeOtherClient, m.Time);
+    return plan;
+  }
+  if (m.Set != present) {
+    // What that set could have added is unknown. Without a whole animation
+    // record past the start, though, nothing the game reaches points at
+    // what lies past it: all of that is the pass's own.
+    if (now[TArchive::Animeinfo] - m.Start[TArchive::Animeinfo] <
+        AnimeInfoRecord::Size) {
+      plan.Action = A::CutBack;
+      return plan;
+    }
+    OutOfBounds(now, m.Start, m.Start, &k);  // the first that moved
+    plan.Action = A::Refuse;
+    plan.Refused =
+        Refuse(Why::CutMergeOtherSet, m.Time, k, now, m.Start, m.Start);
+    return plan;
+  }
+  if (!figures) {
+    plan.Action = A::NeedFigures;
+    return plan;
+  }
+  FourSizes most;
+  for (TArchive a : kArchives) most[a] = m.Start[a] + (*figures)[a];
+  if (OutOfBounds(now, m.Start, most, &k)) {
+    plan.Action = A::Refuse;
+    plan.Refused =
+        Refuse(Why::CutMergeOutOfBounds, m.Time, k, now, m.Start, most);
+    return plan;
+  }
+  plan.Action = A::CutBack;
+  return plan;
+}
+
+UndoPlan PlanUndo(const MergeHistory& h, const FourSizes& now,
+                  const TSameClient& same) {
+  UndoPlan plan;
+  switch (h.Pending()) {
+    case MergeHistory::TPending::CutUndo: {
+      const HistoryEvent& undo = h.PendingUndo();
+      const RecoveryPlan cut = PlanCutUndo(undo, now, same);
+      plan.Time = undo.Time;
+      plan.From = undo.From;
+      plan.To = undo.Sizes;
+      plan.Refused = cut.Refused;
+      if (cut.Action == RecoveryPlan::TAction::FinishUndo)
+        plan.Action = UndoPlan::TAction::FinishUndo;
+      return plan;
+    }
+    case MergeHistory::TPending::CutMerge:
+      plan.Refused =
+          RefuseUnnamed(Refusal::TWhy::UndoAfterCutMerge, h.LastMerge()->Time);
+      return plan;
+    case MergeHistory::TPending::None:
+    case MergeHistory::TPending::NotDeleted:
+      break;
+  }
+  const MergeRecord* m = h.Undoable();
+  if (!m) {
+    plan.Refused.Why = Refusal::TWhy::NothingToUndo;
+    return plan;
+  }
+  plan.Merge = m;
+  plan.Time = m->Time;
+  plan.From = m->End;
+  plan.To = m->Start;
+  // Only exactly where that merge left them: anything appended since
+  // would be cut away with it.
+  TArchive k;
+  if (OutOfBounds(now, m->End, m->End, &k)) {
+    plan.Refused =
+        Refuse(Refusal::TWhy::UndoMovedOn, m->Time, k, now, m->End, m->End);
+    return plan;
+  }
+  if (!Same(same, m->HasClient, m->Client, m->Start)) {
+    plan.Refused = RefuseUnnamed(Refusal::TWhy::UndoOtherClient, m->Time);
+    return plan;
+  }
+  plan.Action = UndoPlan::TAction::Undo;
+  return plan;
+}
