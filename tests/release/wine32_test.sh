@@ -135,7 +135,12 @@ d=$work/window
 $sample --seed 31 --frames 2000 "$d" >/dev/null
 want=$(expected_of "$d")
 start_window "$d" "$work/state-window"
-if form=$(wait_window 图档更新器 240); then
+# The session's first window also starts Wine's graphics driver and
+# desktop, which under emulation on a busy machine has taken over four
+# minutes: its wait is longer, and its time is printed.
+started=$SECONDS
+if form=$(wait_window 图档更新器 900); then
+  echo "the window: shown after $((SECONDS - started)) s"
   shot wine32-window.png
   click_client "$form" 384 123  # the start button's middle
   if box=$(wait_window 恭喜 240); then
@@ -145,6 +150,7 @@ if form=$(wait_window 图档更新器 240); then
     check "the window: the completion message" false
   fi
 else
+  shot wine32-no-window.png
   check "the window: the main window" false
 fi
 wait_for $pid 240; rc=$?
