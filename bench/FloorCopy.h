@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "platform/Stream.h"
-#include "updater/Paths.h"
 #include "updater/Updater.h"
+#include "updater/archive/Paths.h"
 
 void FloorCopy(TFileSystem& fs, const UpdatePaths& paths,
                const MergeTotals& appended, bool durable);

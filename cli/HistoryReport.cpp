@@ -1,7 +1,7 @@
 #include "cli/HistoryReport.h"
 
-#include "updater/Checksum.h"
-#include "updater/RefusalError.h"
+#include "updater/history/Checksum.h"
+#include "updater/history/RefusalError.h"
 
 namespace {
 

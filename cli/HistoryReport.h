@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/Messages.h"
-#include "updater/HistoryUndo.h"
-#include "updater/MergeHistory.h"
 #include "updater/Updater.h"
+#include "updater/history/HistoryUndo.h"
+#include "updater/history/MergeHistory.h"
 
 // --history: one line per merge that reached the disk, oldest first, then
 // a line for anything a cut left to finish.

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cli/Messages.h"
-#include "updater/Paths.h"
 #include "updater/Updater.h"
-#include "updater/Verify.h"
+#include "updater/archive/Paths.h"
+#include "updater/check/Verify.h"
 
 std::string MergeSummary(const MergeTotals& totals, TLanguage language);
 std::string CheckReport(const MergeTotals& totals, const UpdatePaths& paths,

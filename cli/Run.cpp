@@ -14,10 +14,10 @@
 #include "platform/Exceptions.h"
 #include "platform/Interrupt.h"
 #include "platform/StateFolder.h"
-#include "updater/HistoryUndo.h"
-#include "updater/RefusalError.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
+#include "updater/history/HistoryUndo.h"
+#include "updater/history/RefusalError.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // One fuzz input as the eight files of a working folder: seven
 // little-endian 16-bit lengths, then the files back to back, the update set
 // first and then the client archives, each in the archives' order
-// (updater/Archives.def); the last takes the rest. Lengths past the end of
-// the input are cut short.
+// (updater/archive/Archives.def); the last takes the rest. Lengths past the end
+// of the input are cut short.
 #pragma once
 
 #include <array>
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "updater/Archives.h"
+#include "updater/archive/Archives.h"
 
 // Indexed by ArchiveFile::Index.
 using FuzzFiles = std::array<std::vector<uint8_t>, kArchiveFileCount>;

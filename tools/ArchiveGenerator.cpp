@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "updater/Records.h"
+#include "updater/archive/Records.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "updater/Archives.h"
+#include "updater/archive/Archives.h"
 
 // Path of the file relative to the client folder ('/' works on Windows too).
 std::string SampleFileName(ArchiveFile file);

@@ -17,9 +17,9 @@
 #include "platform/StateFolder.h"
 #include "tests/support/Fixture.h"
 #include "tests/support/HistoryFixture.h"
-#include "updater/RefusalError.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
+#include "updater/history/RefusalError.h"
 
 namespace {
 

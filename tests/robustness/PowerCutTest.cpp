@@ -16,8 +16,8 @@
 #include "tests/robustness/CutFileSystem.h"
 #include "tests/robustness/Samples.h"
 #include "tests/support/ReferencePass.h"
-#include "updater/HistoryUndo.h"
 #include "updater/Updater.h"
+#include "updater/history/HistoryUndo.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "tests/support/Fixture.h"
 #include "tests/support/GeneratedSet.h"
 #include "tests/support/TempDir.h"
-#include "updater/Verify.h"
+#include "updater/check/Verify.h"
 
 // Findings of the consistency check, one per line, for failure messages.
 std::string Describe(const VerifyReport& report);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "tests/robustness/Samples.h"
-#include "updater/Records.h"
+#include "updater/archive/Records.h"
 
 namespace {
 

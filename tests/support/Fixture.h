@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/MemoryFileSystem.h"
-#include "updater/Paths.h"
+#include "updater/archive/Paths.h"
 
 inline void Put32(Bytes& b, size_t at, uint32_t v) {
   for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * k));

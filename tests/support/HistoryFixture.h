@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "tests/support/Fixture.h"
-#include "updater/Checksum.h"
-#include "updater/HistoryFile.h"
-#include "updater/HistoryLine.h"
+#include "updater/history/Checksum.h"
+#include "updater/history/HistoryFile.h"
+#include "updater/history/HistoryLine.h"
 
 // 2023-11-14 22:13:20 UTC.
 const int64_t kSomeTime = 1700000000;

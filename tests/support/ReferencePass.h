@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/Stream.h"
-#include "updater/Paths.h"
+#include "updater/archive/Paths.h"
 
 // Opens the eight files, merges and closes them. On any failure the client
 // archives are cut back to their sizes at the start and the error is raised.

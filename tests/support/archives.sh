@@ -1,4 +1,4 @@
-# The four archives' file names, as updater/Archives.def writes them (the
+# The four archives' file names, as updater/archive/Archives.def writes them (the
 # one place they are written); sourced, not run. Names each archive by the
 # code's name for it (WHICH: Animeinfo, Anime, Graphicinfo, Graphic):
 #   archives                 the four WHICH, top down
@@ -11,7 +11,7 @@
 #   update_files, client_files, client_paths   all four of a side, top down
 # Exits the script when the file does not hold four archives and a folder
 # in the form the code expects: a test on other names would prove nothing.
-archives_def=$(dirname "${BASH_SOURCE[0]}")/../../updater/Archives.def
+archives_def=$(dirname "${BASH_SOURCE[0]}")/../../updater/archive/Archives.def
 archives=() update_files=() client_files=() client_paths=() client_levels=()
 declare -A update_file=() client_file=()
 archives_fail() {

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "updater/Records.h"
+#include "updater/archive/Records.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tests/support/Utf8Path.h"
 #include "tests/tools/SampleCheck.h"
 #include "tools/SampleSet.h"
-#include "updater/Records.h"
+#include "updater/archive/Records.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "tests/support/CompareWithReference.h"
 #include "tests/support/GeneratedSet.h"
-#include "updater/Records.h"
 #include "updater/Updater.h"
+#include "updater/archive/Records.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "tests/support/GeneratedSet.h"
 #include "tests/support/HistoryFixture.h"
 #include "tests/support/ReferencePass.h"
-#include "updater/ClientFingerprint.h"
-#include "updater/HistoryUndo.h"
-#include "updater/MergeHistory.h"
-#include "updater/RefusalError.h"
 #include "updater/Updater.h"
+#include "updater/history/ClientFingerprint.h"
+#include "updater/history/HistoryUndo.h"
+#include "updater/history/MergeHistory.h"
+#include "updater/history/RefusalError.h"
 
 namespace {
 

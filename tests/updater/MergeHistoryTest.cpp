@@ -7,7 +7,7 @@
 #include <set>
 
 #include "tests/support/HistoryFixture.h"
-#include "updater/MergeHistory.h"
+#include "updater/history/MergeHistory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/HistoryFixture.h"
-#include "updater/Recovery.h"
+#include "updater/history/Recovery.h"
 
 namespace {
 

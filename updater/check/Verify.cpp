@@ -2,8 +2,8 @@
 
 #include "updater/archive/RecordChecks.h"
 #include "updater/archive/Records.h"
-#include "updater/check/TornTail.h"
 #include "updater/archive/UpdateReader.h"
+#include "updater/check/TornTail.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/Stream.h"
-#include "updater/history/HistoryFile.h"
 #include "updater/archive/Paths.h"
+#include "updater/history/HistoryFile.h"
 
 // The history of the client folder in historyFolder (empty: the system
 // names none; EUpdateError). Reads it, if there is one, and lets it go.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Stream.h"
 #include "platform/Exceptions.h"
+#include "platform/Stream.h"
 #include "updater/archive/Paths.h"
 
 struct LeftoverDeletion {

@@ -52,8 +52,7 @@ class MergeJournal {
   // kept). Read; for a merge (toAppend) also opened to append, created if
   // missing. One that cannot be written is still read: what it says of a
   // run cut short must not be passed over.
-  void Open(const std::string& folder, const std::string& root,
-            bool toAppend);
+  void Open(const std::string& folder, const std::string& root, bool toAppend);
   // Lets the file go; nothing more is recorded in this run.
   void Close();
   // Whether the history is followed (and, once opened to append, written)

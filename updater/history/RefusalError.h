@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "updater/UpdateErrors.h"
 #include "updater/archive/Paths.h"
 #include "updater/history/Recovery.h"
-#include "updater/UpdateErrors.h"
 
 EUpdateError RefusalError(const Refusal& refusal, const UpdatePaths& paths,
                           const std::string& historyPath);

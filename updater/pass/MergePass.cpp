@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/Exceptions.h"
+#include "updater/UpdateErrors.h"
 #include "updater/archive/RecordChecks.h"
 #include "updater/archive/Records.h"
-#include "updater/UpdateErrors.h"
 
 void StopIfAsked(const std::atomic<bool>* stop) {
   if (stop && stop->load(std::memory_order_relaxed)) throw EInterrupted();

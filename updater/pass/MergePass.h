@@ -8,13 +8,13 @@
 
 #include "platform/FileMapping.h"
 #include "updater/archive/ClientArchives.h"
+#include "updater/archive/Paths.h"
+#include "updater/archive/UpdateReader.h"
+#include "updater/check/TornTail.h"
 #include "updater/pass/CountingArchive.h"
 #include "updater/pass/GraphicWriter.h"
 #include "updater/pass/MergeTotals.h"
 #include "updater/pass/PassBuffers.h"
-#include "updater/archive/Paths.h"
-#include "updater/check/TornTail.h"
-#include "updater/archive/UpdateReader.h"
 
 // Raises EInterrupted once *stop is true (stop may be null).
 void StopIfAsked(const std::atomic<bool>* stop);
