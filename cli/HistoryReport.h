@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Messages.h"
+#include "updater/messages/Messages.h"
 #include "updater/Updater.h"
 #include "updater/history/HistoryUndo.h"
 #include "updater/history/MergeHistory.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Messages.h"
+#include "updater/messages/Messages.h"
 
 struct CliOptions {
   enum class TMode {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "cli/Messages.h"
+#include "updater/messages/Messages.h"
 #include "updater/Updater.h"
 #include "updater/archive/Paths.h"
 #include "updater/check/Verify.h"

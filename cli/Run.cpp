@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/Explain.h"
+#include "updater/messages/Explain.h"
 #include "cli/HistoryReport.h"
 #include "cli/Options.h"
 #include "cli/ProgressBar.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Messages.h"
+#include "updater/messages/Messages.h"
 #include "platform/Stream.h"
 
 enum ExitCode {

@@ -1,7 +1,26 @@
 // Errors the tool raises itself (beyond the platform's open, read and write
-// errors). Their messages are the window's: short Simplified Chinese texts
-// with the path. Each also carries an id and the arguments of its text, so
-// that the command-line tool can say the same in the user's language.
+// errors). Each carries its id, a row of the message table, and the
+// arguments of its text; its message is the window's text, short
+// Simplified Chinese with the path, and the command line tells the same in
+// the user's language (see updater/messages/Explain.h).
+//
+// The arguments, by id:
+//   Text: the message alone (tests, tools). Interrupted, Internal,
+//   NoHistoryFolder: none. AddressLimit: the client archive that reached
+//   4 GiB. DamagedIndex: the client index, its record size. NotRestored:
+//   the failure's message, then each archive left appended to (Cause: the
+//   failure). AlreadyOpen, NotOpen, NotMerged: Ainfo.bin. NotAllOpen,
+//   AlreadyMerged, FailedBefore, Closed, OpenedForCheck: the folder; these
+//   and NotOpen also name the refused action. NothingToUndo: the client
+//   folder. HistoryUnwritable: the history file (Cause: why it cannot be
+//   written).
+//   The refusals of a pass or undo cut short (CutMerge..., CutUndo...,
+//   UndoAfterCutMerge, UndoMovedOn, UndoOtherClient), in this order: when it
+//   began ("2025-01-02 03:04:05 UTC"), a client archive, its size, the
+//   least and most it could be (in bytes), the history file, when it began
+//   in the user's time ("2025年1月2日 11:04", for the window), and the
+//   client folder; those that name no archive leave its three places
+//   empty.
 #pragma once
 
 #include <cstdint>
@@ -10,47 +29,9 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "updater/messages/Messages.h"
 
-enum class TUpdateErrorId {
-  Text,            // the message alone (tests, tools)
-  Interrupted,     // the pass was told to stop
-  AddressLimit,    // Args: the client archive that reached 4 GiB
-  DamagedIndex,    // Args: the client index, its record size
-  NotRestored,     // Args: the failure's message, then each archive left
-                   // appended to; Cause: the failure
-  Internal,        // an error of no known kind; Cause: it
-  AlreadyOpen,     // Args: Ainfo.bin
-  NotOpen,         // Args: Ainfo.bin
-  NotAllOpen,      // Args: the folder
-  AlreadyMerged,   // Args: the folder
-  FailedBefore,    // Args: the folder
-  Closed,          // Args: the folder
-  OpenedForCheck,  // Args: the folder
-  NotMerged,       // Args: Ainfo.bin
-  // The merge history (see MergeHistory.h). The refusals of a pass or undo
-  // cut short carry, in this order: when it began ("2025-01-02 03:04:05
-  // UTC"), a client archive, its size, the least and most it could be (in
-  // bytes), the history file, when it began in the user's time ("2025年1月2日
-  // 11:04", for the window), and the client folder; those that name no
-  // archive leave its three places empty.
-  NoHistoryFolder,      // the system names none, or a relative one
-  CutMergeOutOfBounds,  // a cut pass, its set present, an archive past what
-                        // it could have appended
-  CutMergeShrunk,       // a cut pass, an archive below where it began
-                        // (the least), another above it
-  CutMergeOtherSet,     // a cut pass of another set, the animation index
-                        // grown since (the least: its size then)
-  CutMergeOtherClient,  // a cut pass, on archives not those it began on
-  CutUndoOutOfBounds,   // as CutMergeOutOfBounds, for an undo
-  CutUndoOtherClient,
-  NothingToUndo,      // Args: the client folder
-  UndoAfterCutMerge,  // as the refusals above
-  UndoMovedOn,        // as the refusals above; the least and most: the
-                      // size the merge left
-  UndoOtherClient,    // as the refusals above
-  HistoryUnwritable,  // Args: the history file; Cause: why it cannot be
-                      // written
-};
+using TUpdateErrorId = TMsg;
 
 // What a refused call was asked to do, for the state errors.
 enum class TUpdateAction { None, Merge, Check };
@@ -58,7 +39,7 @@ enum class TUpdateAction { None, Merge, Check };
 class EUpdateError : public Exception {
  public:
   explicit EUpdateError(const std::string& message)
-      : Exception(message), Id(TUpdateErrorId::Text) {}
+      : Exception(message), Id(TUpdateErrorId::Text), Args{message} {}
   EUpdateError(TUpdateErrorId id, std::vector<std::string> args,
                TUpdateAction action = TUpdateAction::None,
                std::exception_ptr cause = nullptr);
@@ -68,6 +49,14 @@ class EUpdateError : public Exception {
   TUpdateAction Action = TUpdateAction::None;
   std::exception_ptr Cause;  // the error behind this one, if any
 };
+
+// The arguments of an engine error's text in the language: its own, with
+// sizes as byte counts and the action named; cause: the error behind it as
+// told in the language (empty: the message the error carries is used).
+std::vector<std::string> ErrorArgs(TUpdateErrorId id,
+                                   const std::vector<std::string>& args,
+                                   TUpdateAction action, TLanguage language,
+                                   const std::string& cause);
 
 // The pass was told to stop (Ctrl+C, a termination request) and has rolled
 // the client archives back.

@@ -11,8 +11,6 @@
 #include <errno.h>
 #endif
 
-#include "cli/Explain.h"
-#include "cli/Messages.h"
 #include "platform/Exceptions.h"
 #include "platform/StateFolder.h"
 #include "tests/support/Fixture.h"
@@ -20,6 +18,8 @@
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
 #include "updater/history/RefusalError.h"
+#include "updater/messages/Explain.h"
+#include "updater/messages/Messages.h"
 
 namespace {
 
@@ -305,6 +305,88 @@ TEST(OpenErrorTexts, SayWhy) {
   EXPECT_EQ(ExplainError(EFOpenError("x", TFileFault::Other, 1234),
                          TLanguage::English),
             "Cannot open file x: system error 1234");
+}
+
+// The window's texts of the engine's errors, each from its id and
+// arguments: short Chinese, the refusals naming only when the cut run
+// began, in the user's time.
+TEST(EngineErrorTexts, WindowTextOfEachError) {
+  using Id = TUpdateErrorId;
+  const std::vector<std::string> refusal = {"T0", "A1", "2",  "3",
+                                            "4",  "H5", "L6", "F7"};
+  const std::string cutMerge =
+      "L6 开始的更新曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
+      "没有做任何改动。请在客户端根目录运行 graphic-updater --forget "
+      "放弃那次更新，再重新更新。";
+  const std::string cutUndo =
+      "L6 开始的撤销曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
+      "没有做任何改动。请在客户端根目录运行 graphic-updater --forget "
+      "放弃那次撤销。";
+  const struct {
+    Id Error;
+    std::vector<std::string> Args;
+    TUpdateAction Action;
+    std::string Window;
+  } cases[] = {
+      {Id::Text, {"as given"}, TUpdateAction::None, "as given"},
+      {Id::Interrupted, {}, TUpdateAction::None, "更新被中断"},
+      {Id::Internal, {}, TUpdateAction::None, "内部错误"},
+      {Id::AddressLimit,
+       {"G"},
+       TUpdateAction::None,
+       "客户端数据文件已达 4 GiB，无法再写入地址：G"},
+      {Id::NotRestored,
+       {"why", "A", "B"},
+       TUpdateAction::None,
+       "why；且无法恢复客户端文件的原状：A、B"},
+      {Id::NotAllOpen,
+       {"D"},
+       TUpdateAction::Check,
+       "文件未能全部打开，无法检查：D"},
+      {Id::FailedBefore,
+       {"D"},
+       TUpdateAction::Merge,
+       "上次更新失败，请重新启动程序后再更新：D"},
+      {Id::Closed, {"D"}, TUpdateAction::Merge, "文件已经关闭，无法更新：D"},
+      {Id::NoHistoryFolder,
+       {},
+       TUpdateAction::None,
+       "系统没有给出保存更新记录的文件夹（可用环境变量 "
+       "GRAPHIC_UPDATER_HISTORY 指定一个完整路径）"},
+      {Id::CutMergeOutOfBounds, refusal, TUpdateAction::None, cutMerge},
+      {Id::CutMergeShrunk, refusal, TUpdateAction::None, cutMerge},
+      {Id::CutMergeOtherClient, refusal, TUpdateAction::None,
+       "L6 开始的更新曾被打断，但现在的客户端文件已不是当时的那些，无法安全地"
+       "补完它，所以没有做任何改动。请放回原来的客户端文件，或在客户端根目录"
+       "运行 graphic-updater --forget 放弃那次更新，再重新更新。"},
+      {Id::CutMergeOtherSet, refusal, TUpdateAction::None,
+       "L6 开始的更新曾被打断，它用的是另一个更新档，所以没有做任何改动。请放回"
+       "那个更新档运行一次以补完它，或在客户端根目录运行 graphic-updater "
+       "--forget 放弃那次更新。"},
+      {Id::CutUndoOutOfBounds, refusal, TUpdateAction::None, cutUndo},
+      {Id::CutUndoOtherClient, refusal, TUpdateAction::None, cutUndo},
+      {Id::NothingToUndo, {"D"}, TUpdateAction::None, "没有可以撤销的更新：D"},
+      {Id::UndoAfterCutMerge, refusal, TUpdateAction::None,
+       "L6 开始的更新曾被打断，尚未补完。请放回它的更新档运行一次以补完它，或"
+       "运行 graphic-updater --forget 放弃它，再撤销。"},
+      {Id::UndoMovedOn, refusal, TUpdateAction::None,
+       "无法撤销 L6 开始的更新：客户端文件此后已有改动。"},
+      {Id::UndoOtherClient, refusal, TUpdateAction::None,
+       "无法撤销 L6 开始的更新：现在的客户端文件已不是那次更新时的那些。"},
+      {Id::HistoryUnwritable,
+       {"H"},
+       TUpdateAction::Merge,
+       "更新记录无法写入，而其中记有一次未完成的更新或撤销；为免重复更新，没有"
+       "做任何改动。请让更新记录可以写入后再运行。"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EUpdateError(c.Error, c.Args, c.Action).Message, c.Window)
+        << int(c.Error);
+  // The command line tells the sizes of a refusal as byte counts.
+  EXPECT_EQ(
+      ExplainError(EUpdateError(Id::UndoMovedOn, refusal), TLanguage::English),
+      "cannot undo the merge begun T0: the client archives have changed "
+      "since: A1 is 2 bytes, the merge left it at 3 bytes");
 }
 
 // Every message says all of its arguments in both languages.

@@ -1,4 +1,4 @@
-#include "cli/Messages.h"
+#include "updater/messages/Messages.h"
 
 #include "platform/UserLanguage.h"
 
@@ -8,6 +8,9 @@ struct Row {
   TMsg Id;
   const char* English;
   const char* Chinese;
+  // The window's own shorter text, where it has one (the command line
+  // tells the details); else the window shows the Chinese.
+  const char* Window = nullptr;
 };
 
 // In the order of TMsg.
@@ -31,7 +34,8 @@ constexpr Row kMessages[] = {
      "             been appended to the client archives since\n"
      "  --forget   give up a merge or undo of DIR that was cut short and\n"
      "             cannot be completed: record it as settled, leaving the\n"
-     "             client archives as they are\n"     "  --sha256 FILE...\n"
+     "             client archives as they are\n"
+     "  --sha256 FILE...\n"
      "             print the SHA-256 of each file, to compare with the\n"
      "             release's SHA256SUMS.txt\n"
      "  --help     show this text\n"
@@ -66,7 +70,8 @@ constexpr Row kMessages[] = {
      "  --history  列出“目录”的更新记录\n"
      "  --undo     撤销“目录”最近一次更新（仅当此后客户端档案没有再追加）\n"
      "  --forget   放弃“目录”中途被打断、又无法补完的更新或撤销：记为已了结，\n"
-     "             客户端档案保持现状\n"     "  --sha256 文件...\n"
+     "             客户端档案保持现状\n"
+     "  --sha256 文件...\n"
      "             显示各文件的 SHA-256 值，用来与发布包中的 SHA256SUMS.txt\n"
      "             对照\n"
      "  --help     显示本说明\n"
@@ -104,7 +109,8 @@ constexpr Row kMessages[] = {
      "             been appended to the client archives since\n"
      "  --forget   give up a merge or undo of DIR that was cut short and\n"
      "             cannot be completed: record it as settled, leaving the\n"
-     "             client archives as they are\n"     "  --sha256 FILE...\n"
+     "             client archives as they are\n"
+     "  --sha256 FILE...\n"
      "             print the SHA-256 of each file, to compare with the\n"
      "             release's SHA256SUMS.txt\n"
      "  --help, /? show this text\n"
@@ -140,7 +146,8 @@ constexpr Row kMessages[] = {
      "  --history  列出“目录”的更新记录\n"
      "  --undo     撤销“目录”最近一次更新（仅当此后客户端档案没有再追加）\n"
      "  --forget   放弃“目录”中途被打断、又无法补完的更新或撤销：记为已了结，\n"
-     "             客户端档案保持现状\n"     "  --sha256 文件...\n"
+     "             客户端档案保持现状\n"
+     "  --sha256 文件...\n"
      "             显示各文件的 SHA-256 值，用来与发布包中的 SHA256SUMS.txt\n"
      "             对照\n"
      "  --help、/? 显示本说明\n"
@@ -173,7 +180,7 @@ constexpr Row kMessages[] = {
     {TMsg::NotAFolder, "not a folder: {0}", "不是文件夹：{0}"},
     {TMsg::NoUpdateSet, "no update set: {0} not found",
      "没有更新档：找不到 {0}"},
-    {TMsg::Interrupted, "interrupted", "已中断"},
+    {TMsg::Interrupted, "interrupted", "已中断", "更新被中断"},
     {TMsg::InterruptedMerge,
      "interrupted: nothing was merged; the client archives are as they were "
      "and the update set stays",
@@ -258,6 +265,7 @@ constexpr Row kMessages[] = {
      "图档的长度为负数（{0}）"},
     {TMsg::CouldNotWrite, "writing {0} at offset {1} failed",
      "偏移 {1} 处的 {0}未能写入"},
+    {TMsg::Text, "{0}", "{0}"},
     {TMsg::AddressLimit,
      "{0} has reached 4 GiB: the addresses of more data would not fit its "
      "records",
@@ -298,7 +306,9 @@ constexpr Row kMessages[] = {
      "relative one, which is not used (set GRAPHIC_UPDATER_HISTORY to an "
      "absolute path)",
      "没有保存更新记录的文件夹：系统没有给出，或给出的是相对路径（不会被采用）"
-     "（可用环境变量 GRAPHIC_UPDATER_HISTORY 指定一个完整路径）"},
+     "（可用环境变量 GRAPHIC_UPDATER_HISTORY 指定一个完整路径）",
+     "系统没有给出保存更新记录的文件夹（可用环境变量 "
+     "GRAPHIC_UPDATER_HISTORY 指定一个完整路径）"},
     {TMsg::CutMergeOutOfBounds,
      "a merge begun {0} was cut short, but the client archives are not as it "
      "could have left them: {1} is {2}, where that merge left it between {3} "
@@ -308,7 +318,10 @@ constexpr Row kMessages[] = {
      "于 {0} 开始的一次更新中途被打断，但客户端文件已不是它可能留下的样子："
      "{1} 现为 {2}，应在 {3}到 {4}之间；没有做任何改动。如果客户端文件是有意"
      "改动的，请运行 graphic-updater --forget {7} 放弃那次更新（客户端文件保持"
-     "现状），再重新更新（更新记录：{5}）"},
+     "现状），再重新更新（更新记录：{5}）",
+     "{6} 开始的更新曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
+     "没有做任何改动。请在客户端根目录运行 graphic-updater --forget "
+     "放弃那次更新，再重新更新。"},
     {TMsg::CutMergeShrunk,
      "a merge begun {0} was cut short, but the client archives were cut or "
      "replaced since: {1} is {2}, less than the {3} it had when that merge "
@@ -318,7 +331,10 @@ constexpr Row kMessages[] = {
      "于 {0} 开始的一次更新中途被打断，但客户端文件此后被截短或替换过：{1} "
      "现为 {2}，比那次更新开始时的 {3}还少；没有做任何改动。请放回原来的客户端"
      "文件，或运行 graphic-updater --forget {7} 放弃那次更新（客户端文件保持"
-     "现状），再重新更新（更新记录：{5}）"},
+     "现状），再重新更新（更新记录：{5}）",
+     "{6} 开始的更新曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
+     "没有做任何改动。请在客户端根目录运行 graphic-updater --forget "
+     "放弃那次更新，再重新更新。"},
     {TMsg::CutMergeOtherSet,
      "a merge of another update set, begun {0}, was cut short, and the "
      "animations it appended may be in the client archives: {1} is {2}, was "
@@ -328,7 +344,10 @@ constexpr Row kMessages[] = {
      "于 {0} 开始的一次更新中途被打断，它用的是另一个更新档，且它追加的动画可能"
      "已在客户端文件中：{1} 由 {3}变为 {2}；没有做任何改动。请放回那个更新档再"
      "运行以补完它，或运行 graphic-updater --forget {7} 放弃它（它追加的内容"
-     "留在客户端文件中）（更新记录：{5}）"},
+     "留在客户端文件中）（更新记录：{5}）",
+     "{6} 开始的更新曾被打断，它用的是另一个更新档，所以没有做任何改动。请放回"
+     "那个更新档运行一次以补完它，或在客户端根目录运行 graphic-updater "
+     "--forget 放弃那次更新。"},
     {TMsg::CutMergeOtherClient,
      "a merge begun {0} was cut short, but the client archives are not the "
      "ones it was made on (replaced or restored since); nothing was changed. "
@@ -338,7 +357,10 @@ constexpr Row kMessages[] = {
      "于 {0} 开始的一次更新中途被打断，但现在的客户端文件已不是当时的那些（此后"
      "被替换或还原过）；没有做任何改动。请放回当时的客户端文件，或运行 "
      "graphic-updater --forget {7} 放弃那次更新（客户端文件保持现状），再重新"
-     "更新（更新记录：{5}）"},
+     "更新（更新记录：{5}）",
+     "{6} 开始的更新曾被打断，但现在的客户端文件已不是当时的那些，无法安全地"
+     "补完它，所以没有做任何改动。请放回原来的客户端文件，或在客户端根目录"
+     "运行 graphic-updater --forget 放弃那次更新，再重新更新。"},
     {TMsg::CutUndoOutOfBounds,
      "an undo begun {0} was cut short, but the client archives are not as it "
      "could have left them: {1} is {2}, where that undo left it between {3} "
@@ -347,7 +369,10 @@ constexpr Row kMessages[] = {
      "于 {0} 开始的一次撤销中途被打断，但客户端文件已不是它可能留下的样子："
      "{1} 现为 {2}，应在 {3}到 {4}之间；没有做任何改动。请运行 "
      "graphic-updater --forget {7} 放弃那次撤销（客户端文件保持现状）"
-     "（更新记录：{5}）"},
+     "（更新记录：{5}）",
+     "{6} 开始的撤销曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
+     "没有做任何改动。请在客户端根目录运行 graphic-updater --forget "
+     "放弃那次撤销。"},
     {TMsg::CutUndoOtherClient,
      "an undo begun {0} was cut short, but the client archives are not the "
      "ones it was made on (replaced or restored since); nothing was changed. "
@@ -355,7 +380,10 @@ constexpr Row kMessages[] = {
      "stay as they are) (the history: {5})",
      "于 {0} 开始的一次撤销中途被打断，但现在的客户端文件已不是当时的那些；没有"
      "做任何改动。请运行 graphic-updater --forget {7} 放弃那次撤销（客户端文件"
-     "保持现状）（更新记录：{5}）"},
+     "保持现状）（更新记录：{5}）",
+     "{6} 开始的撤销曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
+     "没有做任何改动。请在客户端根目录运行 graphic-updater --forget "
+     "放弃那次撤销。"},
     {TMsg::NothingToUndo,
      "nothing to undo: no merge into {0} is recorded that is not undone "
      "already",
@@ -365,24 +393,30 @@ constexpr Row kMessages[] = {
      "and run the tool to complete it, or run `graphic-updater --forget {7}` "
      "to give it up; then undo",
      "于 {0} 开始的一次更新中途被打断，尚未完成：请先放回它的更新档并运行本"
-     "程序完成它，或运行 graphic-updater --forget {7} 放弃它，再撤销"},
+     "程序完成它，或运行 graphic-updater --forget {7} 放弃它，再撤销",
+     "{6} 开始的更新曾被打断，尚未补完。请放回它的更新档运行一次以补完它，或"
+     "运行 graphic-updater --forget 放弃它，再撤销。"},
     {TMsg::UndoMovedOn,
      "cannot undo the merge begun {0}: the client archives have changed "
      "since: {1} is {2}, the merge left it at {3}",
      "无法撤销于 {0} 开始的更新：客户端文件此后已有改动：{1} 现为 {2}，那次"
-     "更新完成时为 {3}"},
+     "更新完成时为 {3}",
+     "无法撤销 {6} 开始的更新：客户端文件此后已有改动。"},
     {TMsg::UndoOtherClient,
      "cannot undo the merge begun {0}: the client archives are not the ones "
      "it was made on (replaced or restored since)",
      "无法撤销于 {0} 开始的更新：现在的客户端文件已不是那次更新时的那些（此后"
-     "被替换或还原过）"},
+     "被替换或还原过）",
+     "无法撤销 {6} 开始的更新：现在的客户端文件已不是那次更新时的那些。"},
     {TMsg::HistoryUnwritable,
      "the merge history {0} records a merge or undo that was cut short, but "
      "cannot be written ({1}); nothing was changed, so that no update set is "
      "merged twice. Make the history writable (or free space on its disk), "
      "then run again",
      "更新记录 {0} 记有一次中途被打断的更新或撤销，但无法写入（{1}）；为免重复"
-     "更新，没有做任何改动。请让更新记录可以写入（或腾出磁盘空间）后再运行"},
+     "更新，没有做任何改动。请让更新记录可以写入（或腾出磁盘空间）后再运行",
+     "更新记录无法写入，而其中记有一次未完成的更新或撤销；为免重复更新，没有"
+     "做任何改动。请让更新记录可以写入后再运行。"},
     {TMsg::HistoryNotKept,
      "warning: the merge history could not be kept ({0}); this merge can be "
      "neither completed after a cut nor undone",
@@ -535,21 +569,44 @@ TLanguage UserLanguage() {
   return UserReadsChinese() ? TLanguage::Chinese : TLanguage::English;
 }
 
-std::string Say(TLanguage language, TMsg message,
-                std::initializer_list<std::string> args) {
-  const Row& row = kMessages[size_t(message)];
-  const char* p = language == TLanguage::Chinese ? row.Chinese : row.English;
+namespace {
+
+// The text, {0}, {1}, ... replaced by the arguments (missing ones by
+// nothing).
+std::string Fill(const char* p, const std::string* args, size_t count) {
   std::string out;
   for (; *p; ++p) {
     if (p[0] == '{' && p[1] >= '0' && p[1] <= '9' && p[2] == '}') {
       const size_t k = size_t(p[1] - '0');
-      if (k < args.size()) out += *(args.begin() + k);
+      if (k < count) out += args[k];
       p += 2;
     } else {
       out += *p;
     }
   }
   return out;
+}
+
+const char* TextOf(TLanguage language, TMsg message) {
+  const Row& row = kMessages[size_t(message)];
+  return language == TLanguage::Chinese ? row.Chinese : row.English;
+}
+
+}  // namespace
+
+std::string Say(TLanguage language, TMsg message,
+                std::initializer_list<std::string> args) {
+  return Fill(TextOf(language, message), args.begin(), args.size());
+}
+
+std::string Say(TLanguage language, TMsg message,
+                const std::vector<std::string>& args) {
+  return Fill(TextOf(language, message), args.data(), args.size());
+}
+
+std::string SayInWindow(TMsg message, const std::vector<std::string>& args) {
+  const Row& row = kMessages[size_t(message)];
+  return Fill(row.Window ? row.Window : row.Chinese, args.data(), args.size());
 }
 
 std::string NounFor(TLanguage language, TNoun noun, int64_t n) {

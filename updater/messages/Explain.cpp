@@ -1,4 +1,4 @@
-#include "cli/Explain.h"
+#include "updater/messages/Explain.h"
 
 #include "platform/Exceptions.h"
 #include "updater/UpdateErrors.h"
@@ -64,16 +64,6 @@ std::string PlaceText(TLanguage l, const std::string& path,
   return out;
 }
 
-// A size the error carries as text, as "1234 bytes".
-std::string ByteCount(TLanguage l, const std::string& n) {
-  return n + " " + NounFor(l, TNoun::Bytes, n == "1" ? 1 : 2);
-}
-
-std::string ActionText(TLanguage l, TUpdateAction action) {
-  return action == TUpdateAction::Check ? Say(l, TMsg::ActionCheck)
-                                        : Say(l, TMsg::ActionMerge);
-}
-
 std::string ExplainCause(const std::exception_ptr& cause, TLanguage l) {
   if (!cause) return std::string();
   try {
@@ -85,85 +75,9 @@ std::string ExplainCause(const std::exception_ptr& cause, TLanguage l) {
   return Say(l, TMsg::Internal);
 }
 
-// A refusal of the history's checks: when, the archive, its size and
-// bounds, the history file, (the local time, for the window), the folder.
-std::string Refusal(TLanguage l, TMsg message, const EUpdateError& e) {
-  auto arg = [&e](size_t k) {
-    return k < e.Args.size() ? e.Args[k] : std::string();
-  };
-  return Say(l, message,
-             {arg(0), arg(1), ByteCount(l, arg(2)), ByteCount(l, arg(3)),
-              ByteCount(l, arg(4)), arg(5), arg(6), arg(7)});
-}
-
 std::string ExplainUpdateError(const EUpdateError& e, TLanguage l) {
-  using Id = TUpdateErrorId;
-  auto arg = [&e](size_t k) {
-    return k < e.Args.size() ? e.Args[k] : std::string();
-  };
-  const std::string action = ActionText(l, e.Action);
-  switch (e.Id) {
-    case Id::Text:
-      return e.Message;
-    case Id::Interrupted:
-      return Say(l, TMsg::Interrupted);
-    case Id::AddressLimit:
-      return Say(l, TMsg::AddressLimit, {arg(0)});
-    case Id::DamagedIndex:
-      return Say(l, TMsg::DamagedIndex, {arg(0), arg(1)});
-    case Id::NotRestored: {
-      std::string archives;
-      for (size_t k = 1; k < e.Args.size(); ++k)
-        archives += (k > 1 ? Say(l, TMsg::ListSeparator) : "") + e.Args[k];
-      std::string cause = ExplainCause(e.Cause, l);
-      if (cause.empty()) cause = arg(0);
-      return Say(l, TMsg::NotRestored, {cause, archives});
-    }
-    case Id::Internal:
-      return Say(l, TMsg::Internal);
-    case Id::AlreadyOpen:
-      return Say(l, TMsg::AlreadyOpen, {arg(0)});
-    case Id::NotOpen:
-      return Say(l, TMsg::NotOpen, {arg(0), action});
-    case Id::NotAllOpen:
-      return Say(l, TMsg::NotAllOpen, {arg(0), action});
-    case Id::AlreadyMerged:
-      return Say(l, TMsg::AlreadyMerged, {arg(0), action});
-    case Id::FailedBefore:
-      return Say(l, TMsg::FailedBefore, {arg(0), action});
-    case Id::Closed:
-      return Say(l, TMsg::Closed, {arg(0), action});
-    case Id::OpenedForCheck:
-      return Say(l, TMsg::OpenedForCheck, {arg(0), action});
-    case Id::NotMerged:
-      return Say(l, TMsg::NotMerged, {arg(0)});
-    case Id::NoHistoryFolder:
-      return Say(l, TMsg::NoHistoryFolder);
-    case Id::CutMergeOutOfBounds:
-      return Refusal(l, TMsg::CutMergeOutOfBounds, e);
-    case Id::CutMergeShrunk:
-      return Refusal(l, TMsg::CutMergeShrunk, e);
-    case Id::CutMergeOtherSet:
-      return Refusal(l, TMsg::CutMergeOtherSet, e);
-    case Id::CutMergeOtherClient:
-      return Refusal(l, TMsg::CutMergeOtherClient, e);
-    case Id::CutUndoOutOfBounds:
-      return Refusal(l, TMsg::CutUndoOutOfBounds, e);
-    case Id::CutUndoOtherClient:
-      return Refusal(l, TMsg::CutUndoOtherClient, e);
-    case Id::NothingToUndo:
-      return Say(l, TMsg::NothingToUndo, {arg(0)});
-    case Id::UndoAfterCutMerge:
-      return Refusal(l, TMsg::UndoAfterCutMerge, e);
-    case Id::UndoMovedOn:
-      return Refusal(l, TMsg::UndoMovedOn, e);
-    case Id::UndoOtherClient:
-      return Refusal(l, TMsg::UndoOtherClient, e);
-    case Id::HistoryUnwritable:
-      return Say(l, TMsg::HistoryUnwritable,
-                 {arg(0), ExplainCause(e.Cause, l)});
-  }
-  return e.Message;
+  return Say(l, e.Id,
+             ErrorArgs(e.Id, e.Args, e.Action, l, ExplainCause(e.Cause, l)));
 }
 
 }  // namespace

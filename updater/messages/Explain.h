@@ -7,8 +7,8 @@
 #include <exception>
 #include <string>
 
-#include "cli/Messages.h"
 #include "platform/Exceptions.h"
+#include "updater/messages/Messages.h"
 
 std::string ExplainError(const std::exception& error, TLanguage language);
 // The same for an error kept for later.

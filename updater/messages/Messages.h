@@ -1,11 +1,14 @@
-// Everything the command-line tool says in its own words, in English and in
-// Simplified Chinese: one table, one row per message, the platform's errors
-// among them (the window shows those in English only, as it always did).
+// Everything the tool says in its own words, in English and in Simplified
+// Chinese: one table, one row per message, under both the command line and
+// the window. The platform's errors are among them (the window shows those
+// in English only, as it always did); the engine's errors are told from
+// their id, which is their row.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 enum class TLanguage { English, Chinese };
 
@@ -70,7 +73,8 @@ enum class TMsg {
   CouldNotRead,
   NegativeLength,
   CouldNotWrite,
-  // The merge's own errors.
+  // The merge's own errors (see updater/UpdateErrors.h).
+  Text,  // the message alone (tests, tools)
   AddressLimit,
   DamagedIndex,
   NotRestored,
@@ -150,6 +154,11 @@ enum class TNoun {
 // The message in the language, {0}, {1}, ... replaced by the arguments.
 std::string Say(TLanguage language, TMsg message,
                 std::initializer_list<std::string> args = {});
+std::string Say(TLanguage language, TMsg message,
+                const std::vector<std::string>& args);
+// The message as the window shows it: in Chinese, shorter where the window
+// has its own text.
+std::string SayInWindow(TMsg message, const std::vector<std::string>& args);
 // "1 frame", "2 frames"; "2 帧".
 std::string CountOf(TLanguage language, TNoun noun, int64_t n);
 // The noun alone, agreeing with n.
