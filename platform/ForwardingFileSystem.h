@@ -47,6 +47,7 @@ class ForwardingFileSystem : public TFileSystem {
   std::string FolderIdentity(const std::string& path) override {
     return Inner_.FolderIdentity(path);
   }
+  int64_t Now() override { return Inner_.Now(); }
 
  protected:
   TFileSystem& Inner_;

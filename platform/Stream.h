@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/FileMapping.h"
 
 enum TFileMode {
@@ -123,6 +124,9 @@ class TFileSystem {
   // Empty where the system gives none; throws EFOpenError when the folder
   // cannot be reached.
   virtual std::string FolderIdentity(const std::string& path) = 0;
+  // The clock, through the same seam as the files, since the history is
+  // read and written with both: seconds since 1970-01-01 00:00:00 UTC.
+  virtual int64_t Now() { return SecondsSinceEpoch(); }
 };
 
 // The operating system's file system.

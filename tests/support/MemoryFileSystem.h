@@ -79,6 +79,9 @@ class MemoryFileSystem : public TFileSystem {
   // test gives another name the same identity, or a file put in place of
   // another a new one, by setting it).
   std::string FolderIdentity(const std::string& path) override;
+  // The system's clock, unless a test set Clock.
+  int64_t Now() override { return Clock >= 0 ? Clock : TFileSystem::Now(); }
+  int64_t Clock = -1;
   std::string IdentityOf(const std::string& path) const;
   std::map<std::string, std::string> Identities;
 

@@ -91,6 +91,7 @@ TEST(History, ThreeLinesInTheirPlacesEachFlushed) {
   MemoryFileSystem fs;
   set.PutInto(fs, kPaths);
   fs.LogCalls = true;
+  fs.Clock = 1700000000;  // the times the lines give: the seam's clock
   RunTool(fs);
   const std::vector<std::string>& log = fs.Log;
   const std::string h = HistoryPath(fs);
@@ -119,6 +120,7 @@ TEST(History, ThreeLinesInTheirPlacesEachFlushed) {
   EXPECT_TRUE(m.Start == ClientSizesOf(set));
   EXPECT_TRUE(m.End == ClientSizesOf(Files(fs)));
   EXPECT_TRUE(m.Completed && m.Deleted && !m.Undone);
+  EXPECT_EQ(m.Time, 1700000000);
   EXPECT_EQ(history.Pending(), MergeHistory::TPending::None);
 }
 

@@ -1,6 +1,5 @@
 #include "updater/history/HistoryUndo.h"
 
-#include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "updater/history/ClientFingerprint.h"
 #include "updater/history/CutBack.h"
@@ -39,7 +38,7 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
   // them, and this undo is refused.
   const OpenArchives open = OpenClientArchives(fs, p, fmOpenReadWrite);
   const ClientArchives& archives = open.Files;
-  history->OpenToAppend(SecondsSinceEpoch());
+  history->OpenToAppend(fs.Now());
 
   const FourSizes now = SizesOf(archives);
   const std::string identity = history->FolderIdentity();
@@ -61,7 +60,7 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
     report.Set = plan.Merge->Set;
     HistoryEvent undo;
     undo.Kind = HistoryEvent::TKind::Undo;
-    undo.Time = SecondsSinceEpoch();
+    undo.Time = fs.Now();
     undo.From = plan.From;
     undo.Sizes = plan.To;
     undo.HasClient =
@@ -71,7 +70,7 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
   CutBack(archives, plan.To, [stop] { StopIfAsked(stop, true); });
   HistoryEvent undone;
   undone.Kind = HistoryEvent::TKind::Undone;
-  undone.Time = SecondsSinceEpoch();
+  undone.Time = fs.Now();
   try {
     history->Append(undone);
   } catch (const Exception&) {
@@ -85,7 +84,7 @@ ForgetReport ForgetCutShort(TFileSystem& fs, const UpdatePaths& p,
   std::unique_ptr<HistoryFile> history = Locate(fs, p, folder);
   ForgetReport report;
   report.HistoryPath = history->Path();
-  history->OpenToAppend(SecondsSinceEpoch());
+  history->OpenToAppend(fs.Now());
   const MergeHistory& h = history->History();
   switch (h.Pending()) {
     case MergeHistory::TPending::CutMerge:
@@ -109,7 +108,7 @@ ForgetReport ForgetCutShort(TFileSystem& fs, const UpdatePaths& p,
   }
   HistoryEvent forgotten;
   forgotten.Kind = HistoryEvent::TKind::Forgotten;
-  forgotten.Time = SecondsSinceEpoch();
+  forgotten.Time = fs.Now();
   history->Append(forgotten);
   return report;
 }

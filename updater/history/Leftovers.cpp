@@ -1,6 +1,5 @@
 #include "updater/history/Leftovers.h"
 
-#include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "updater/history/HistoryFile.h"
 
@@ -44,10 +43,10 @@ bool DeleteLeftovers(TFileSystem& fileSystem, const std::string& historyFolder,
     const bool indexGone = fileSystem.FlushFolder(paths.Root) &&
                            !fileSystem.FileExists(paths.Ainfo);
     if (indexGone && h.Pending() == MergeHistory::TPending::NotDeleted) {
-      history.OpenToAppend(SecondsSinceEpoch());
+      history.OpenToAppend(fileSystem.Now());
       HistoryEvent deleted;
       deleted.Kind = HistoryEvent::TKind::Deleted;
-      deleted.Time = SecondsSinceEpoch();
+      deleted.Time = fileSystem.Now();
       history.Append(deleted);
     }
     return indexGone;

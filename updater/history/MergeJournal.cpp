@@ -1,6 +1,5 @@
 #include "updater/history/MergeJournal.h"
 
-#include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "updater/UpdateErrors.h"
 #include "updater/history/ClientFingerprint.h"
@@ -59,7 +58,7 @@ void MergeJournal::Open(const std::string& folder, const std::string& root,
       return;
     }
     try {
-      file->OpenToAppend(SecondsSinceEpoch());
+      file->OpenToAppend(FileSystem_.Now());
       Writable_ = true;
     } catch (const Exception&) {
       // Read still: what it says of a run cut short must not be passed
@@ -140,7 +139,7 @@ void MergeJournal::Record(HistoryEvent event, int64_t cutTo) {
     File_.reset();
     return;
   }
-  event.Time = SecondsSinceEpoch();
+  event.Time = FileSystem_.Now();
   try {
     File_->Append(event);
   } catch (const Exception&) {
