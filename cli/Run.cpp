@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "updater/messages/Explain.h"
 #include "cli/HistoryReport.h"
 #include "cli/Options.h"
 #include "cli/ProgressBar.h"
@@ -13,11 +12,11 @@
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/Interrupt.h"
-#include "platform/StateFolder.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
 #include "updater/history/HistoryUndo.h"
 #include "updater/history/RefusalError.h"
+#include "updater/messages/Explain.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ bool FolderUsable(TFileSystem& fs, const std::string& folder, TLanguage l) {
 int ListHistory(TFileSystem& fs, const std::string& folder, TLanguage l) {
   try {
     const std::unique_ptr<HistoryFile> history =
-        ReadHistoryOf(fs, UpdatePaths(folder), UserStateFolder());
+        ReadHistoryOf(fs, UpdatePaths(folder), fs.StateFolder());
     ConsoleWrite(ConsoleStream::Out,
                  HistoryText(history->History(), history->FullRoot(),
                              history->Path(), l));
@@ -63,7 +62,7 @@ int Undo(TFileSystem& fs, const std::string& folder, TLanguage l) {
   InterruptScope interrupts;
   try {
     const UndoReport report = UndoLastMerge(
-        fs, UpdatePaths(folder), UserStateFolder(), &InterruptRequest());
+        fs, UpdatePaths(folder), fs.StateFolder(), &InterruptRequest());
     ConsoleWrite(ConsoleStream::Out, UndoText(report, l));
     if (report.HistoryProblem)
       Err(Say(l, TMsg::UndoNotRecorded,
@@ -109,7 +108,7 @@ int HashFiles(TFileSystem& fs, const std::vector<std::string>& files,
 int Forget(TFileSystem& fs, const std::string& folder, TLanguage l) {
   try {
     const ForgetReport report =
-        ForgetCutShort(fs, UpdatePaths(folder), UserStateFolder());
+        ForgetCutShort(fs, UpdatePaths(folder), fs.StateFolder());
     ConsoleWrite(ConsoleStream::Out, ForgetText(report, folder, l));
     return kExitOk;
   } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/FileMapping.h"
+#include "platform/StateFolder.h"
 
 enum TFileMode {
   fmOpenRead = 0,       // existing file, read only
@@ -127,6 +128,9 @@ class TFileSystem {
   // The clock, through the same seam as the files, since the history is
   // read and written with both: seconds since 1970-01-01 00:00:00 UTC.
   virtual int64_t Now() { return SecondsSinceEpoch(); }
+  // The folder of the user's merge histories (see platform/StateFolder.h);
+  // empty when the system names none.
+  virtual std::string StateFolder() { return UserStateFolder(); }
 };
 
 // The operating system's file system.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/Exceptions.h"
-#include "platform/StateFolder.h"
 #include "updater/UpdateErrors.h"
 #include "updater/archive/Records.h"
 #include "updater/history/Checksum.h"
@@ -24,7 +23,7 @@ void RequireRepairable(const TornTail& tail, int recordSize,
 }  // namespace
 
 Updater::Updater(TFileSystem& fileSystem, const std::string& root)
-    : HistoryFolder(UserStateFolder()),
+    : HistoryFolder(fileSystem.StateFolder()),
       FileSystem_(fileSystem),
       Paths_(root),
       Journal_(fileSystem) {}

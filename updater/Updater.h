@@ -114,8 +114,8 @@ class Updater {
   // pass stops, rolls back and raises EInterrupted. Once the merged archives
   // are on disk it is no longer looked at, and the merge stands.
   const std::atomic<bool>* StopRequest = nullptr;
-  // The folder of the merge histories; UserStateFolder() unless changed
-  // before Open. Empty: the system names none, and no history is kept.
+  // The folder of the merge histories; the file system's StateFolder() unless
+  // changed before Open. Empty: the system names none, and no history is kept.
   std::string HistoryFolder;
 
  private:

@@ -491,6 +491,22 @@ void CutPassOf(MemoryFileSystem& fs, const FileSet& set,
   (void)set;
 }
 
+// The histories are kept where the file-system seam names the user's
+// state folder, as they are read there.
+TEST(HistoryKeeping, InTheStateFolderTheSeamNames) {
+  struct : MemoryFileSystem {
+    std::string StateFolder() override { return kHistory; }
+  } fs;
+  const FileSet set = Generated(1);
+  set.PutInto(fs, kPaths);
+  Updater u(fs);
+  EXPECT_EQ(u.HistoryFolder, kHistory);
+  ASSERT_TRUE(u.Open());
+  u.Merge(nullptr);
+  u.Finish();
+  EXPECT_EQ(HistoryIn(fs).Merges().size(), 1u);
+}
+
 // The folder is reached by another name (or renamed, or moved): its
 // identity finds the history, and the cut pass is cut off once.
 TEST(HistoryKeeping, OneHistoryPerFolderWhateverNameReachesIt) {
