@@ -162,58 +162,26 @@ int TellWhatAMergeWouldMeet(TFileSystem& fs, const Updater& updater,
   return status;
 }
 
-}  // namespace
-
-int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
-           TLanguage l) {
-  CliOptions options;
+int Verify(TFileSystem& fs, const std::string& folder, TLanguage l) {
   try {
-    options = ParseCliOptions(args);
-  } catch (const ECliUsage& error) {
-    const std::vector<std::string>& a = error.Args;
-    Err(Say(l, error.Message,
-            {a.size() > 0 ? a[0] : "", a.size() > 1 ? a[1] : ""}));
-    ConsoleWrite(ConsoleStream::Err, Say(l, UsageText()));
-    return kExitUsage;
+    const VerifyReport report = VerifyArchives(fs, UpdatePaths(folder));
+    ConsoleWrite(ConsoleStream::Out, VerifyText(report, l));
+    return report.Clean() ? kExitOk : kExitError;
+  } catch (const std::exception& error) {
+    Err(ExplainError(error, l));
+    return kExitError;
   }
-  if (options.Mode == CliOptions::TMode::Help) {
-    ConsoleWrite(ConsoleStream::Out, Say(l, UsageText()));
-    return kExitOk;
-  }
-  if (options.Mode == CliOptions::TMode::Version) {
-    ConsoleWrite(ConsoleStream::Out, "graphic-updater 1.0.0\n");
-    return kExitOk;
-  }
-  if (options.Mode == CliOptions::TMode::Sha256)
-    return HashFiles(fileSystem, options.Files, l);
-  if (!FolderUsable(fileSystem, options.Folder, l)) return kExitUsage;
+}
 
-  if (options.Mode == CliOptions::TMode::Verify) {
-    try {
-      const VerifyReport report =
-          VerifyArchives(fileSystem, UpdatePaths(options.Folder));
-      ConsoleWrite(ConsoleStream::Out, VerifyText(report, l));
-      return report.Clean() ? kExitOk : kExitError;
-    } catch (const std::exception& error) {
-      Err(ExplainError(error, l));
-      return kExitError;
-    }
-  }
-
-  if (options.Mode == CliOptions::TMode::History)
-    return ListHistory(fileSystem, options.Folder, l);
-  if (options.Mode == CliOptions::TMode::Undo)
-    return Undo(fileSystem, options.Folder, l);
-  if (options.Mode == CliOptions::TMode::Forget)
-    return Forget(fileSystem, options.Folder, l);
-
+// A merge (or, without merging, a check) of the update set in folder.
+int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
+                 TLanguage l) {
   // From here on an interrupt ends the pass at a safe point, rolled back,
   // instead of killing the process in the middle of a write.
   InterruptScope interrupts;
-  Updater updater(fileSystem, options.Folder);
+  Updater updater(fs, folder);
   updater.StopRequest = &InterruptRequest();
   ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
-  const bool merging = options.Mode != CliOptions::TMode::Check;
   try {
     // A check writes nothing: it opens the client archives for reading.
     if (!updater.Open(merging ? Updater::TAccess::Merge
@@ -232,7 +200,7 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
                             ? std::string()
                             : CheckReport(totals, updater.Paths(), l)));
       WarnOfHistory(updater, false, l);
-      return TellWhatAMergeWouldMeet(fileSystem, updater, l);
+      return TellWhatAMergeWouldMeet(fs, updater, l);
     }
     updater.Merge([&bar](int32_t percent) { bar.Set(percent); });
     bar.Done();
@@ -260,4 +228,43 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
   for (const ErrorDetail& d : updater.UndeletedFiles())
     Err(Say(l, TMsg::CouldNotDelete, {PathAndReason(d, l)}));
   return kExitOk;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
+           TLanguage l) {
+  CliOptions options;
+  try {
+    options = ParseCliOptions(args);
+  } catch (const ECliUsage& error) {
+    const std::vector<std::string>& a = error.Args;
+    Err(Say(l, error.Message,
+            {a.size() > 0 ? a[0] : "", a.size() > 1 ? a[1] : ""}));
+    ConsoleWrite(ConsoleStream::Err, Say(l, UsageText()));
+    return kExitUsage;
+  }
+  if (options.Mode == CliOptions::TMode::Help) {
+    ConsoleWrite(ConsoleStream::Out, Say(l, UsageText()));
+    return kExitOk;
+  }
+  if (options.Mode == CliOptions::TMode::Version) {
+    ConsoleWrite(ConsoleStream::Out, "graphic-updater 1.0.0\n");
+    return kExitOk;
+  }
+  if (options.Mode == CliOptions::TMode::Sha256)
+    return HashFiles(fileSystem, options.Files, l);
+  if (!FolderUsable(fileSystem, options.Folder, l)) return kExitUsage;
+
+  if (options.Mode == CliOptions::TMode::Verify)
+    return Verify(fileSystem, options.Folder, l);
+  if (options.Mode == CliOptions::TMode::History)
+    return ListHistory(fileSystem, options.Folder, l);
+  if (options.Mode == CliOptions::TMode::Undo)
+    return Undo(fileSystem, options.Folder, l);
+  if (options.Mode == CliOptions::TMode::Forget)
+    return Forget(fileSystem, options.Folder, l);
+
+  return MergeOrCheck(fileSystem, options.Folder,
+                      options.Mode != CliOptions::TMode::Check, l);
 }
