@@ -80,7 +80,7 @@ run --undo "$d" >/dev/null; rc=$?
 check "second undo exits 0" [ $rc -eq 0 ]
 check "second undo restores the original client" [ "$(archives "$d")" = "$original" ]
 err=$(run --undo "$d" 2>&1); rc=$?
-check "a third undo exits 1" [ $rc -eq 1 ]
+check "a third undo exits 1 ($rc: $err)" [ $rc -eq 1 ]
 check "a third undo: nothing to undo" grep -q "nothing to undo" <<<"$err"
 check "a third undo changes nothing" [ "$(archives "$d")" = "$original" ]
 
