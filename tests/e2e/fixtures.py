@@ -6,7 +6,8 @@ import re
 import struct
 
 ARCHIVES_DEF = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                            '..', '..', 'updater', 'Archives.def')
+                            '..', '..', 'updater', 'archive',
+                            'Archives.def')
 
 
 def read_archives(path=ARCHIVES_DEF):
