@@ -76,6 +76,9 @@ std::string RecoveryLines(const std::vector<RecoveryNote>& notes, bool done,
         out +=
             Say(l, done ? TMsg::MergedBefore : TMsg::WouldDeleteOnly, {when});
         break;
+      case RecoveryNote::TKind::EndRecorded:
+        out += Say(l, done ? TMsg::EndRecorded : TMsg::WouldRecordEnd, {when});
+        break;
     }
     out += "\n";
   }

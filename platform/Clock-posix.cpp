@@ -1,8 +1,31 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/Clock.h"
 
 int64_t SecondsSinceEpoch() { return int64_t(std::time(nullptr)); }
+
+bool SystemStartGiven(int64_t* start) {
+  return ParseStartTime(std::getenv("GRAPHIC_UPDATER_SYSTEM_START"), start);
+}
+
+int64_t SystemStartTime() {
+  int64_t given = 0;
+  if (SystemStartGiven(&given)) return given;
+  // Linux's "btime": the moment of the start, in seconds since 1970.
+  std::FILE* stat = std::fopen("/proc/stat", "r");
+  if (!stat) return 0;
+  char line[256];
+  long long start = 0;
+  while (std::fgets(line, sizeof line, stat))
+    if (std::strncmp(line, "btime ", 6) == 0 &&
+        std::sscanf(line + 6, "%lld", &start) == 1)
+      break;
+  std::fclose(stat);
+  return start > 0 ? int64_t(start) : 0;
+}
 
 bool LocalTimeOf(int64_t time, TLocalTime* local) {
   const time_t t = time_t(time);

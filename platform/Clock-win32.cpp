@@ -13,6 +13,33 @@ int64_t SecondsSinceEpoch() {
   return int64_t(ticks / 10000000u) - 11644473600;
 }
 
+bool SystemStartGiven(int64_t* start) {
+  wchar_t wide[32];
+  const DWORD n = ::GetEnvironmentVariableW(L"GRAPHIC_UPDATER_SYSTEM_START",
+                                            wide, DWORD(sizeof wide / 2));
+  if (n == 0 || n >= sizeof wide / 2) return false;
+  char text[32];
+  for (DWORD i = 0; i <= n; ++i)  // digits only; anything else fails below
+    text[i] = wide[i] < 128 ? char(wide[i]) : '?';
+  return ParseStartTime(text, start);
+}
+
+// The time since the start, less the clock: GetTickCount64, which Windows
+// XP lacks (there GetTickCount wraps after 49.7 days, so the start cannot
+// be told, and 0 is returned).
+int64_t SystemStartTime() {
+  int64_t given = 0;
+  if (SystemStartGiven(&given)) return given;
+  using TGetTickCount64 = ULONGLONG(WINAPI*)();
+  const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  const auto ticks =
+      kernel ? reinterpret_cast<TGetTickCount64>(reinterpret_cast<void*>(
+                   ::GetProcAddress(kernel, "GetTickCount64")))
+             : nullptr;
+  if (!ticks) return 0;
+  return SecondsSinceEpoch() - int64_t(ticks() / 1000);
+}
+
 // SystemTimeToTzSpecificLocalTime applies the offset of the date given
 // (summer or winter time), not today's.
 bool LocalTimeOf(int64_t time, TLocalTime* local) {

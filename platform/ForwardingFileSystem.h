@@ -48,6 +48,7 @@ class ForwardingFileSystem : public TFileSystem {
     return Inner_.FolderIdentity(path);
   }
   int64_t Now() override { return Inner_.Now(); }
+  int64_t StartTime() override { return Inner_.StartTime(); }
   std::string StateFolder() override { return Inner_.StateFolder(); }
 
  protected:

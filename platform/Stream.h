@@ -128,6 +128,8 @@ class TFileSystem {
   // The clock, through the same seam as the files, since the history is
   // read and written with both: seconds since 1970-01-01 00:00:00 UTC.
   virtual int64_t Now() { return SecondsSinceEpoch(); }
+  // When the system last started (see SystemStartTime); 0: unknown.
+  virtual int64_t StartTime() { return SystemStartTime(); }
   // The folder of the user's merge histories (see platform/StateFolder.h);
   // empty when the system names none.
   virtual std::string StateFolder() { return UserStateFolder(); }

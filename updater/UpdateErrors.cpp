@@ -30,6 +30,8 @@ std::vector<std::string> ErrorArgs(TUpdateErrorId id,
     case Id::CutMergeShrunk:
     case Id::CutMergeOtherSet:
     case Id::CutMergeOtherClient:
+    case Id::CutMergeForeign:
+    case Id::CutMergeForeignReached:
     case Id::CutUndoOutOfBounds:
     case Id::CutUndoOtherClient:
     case Id::UndoAfterCutMerge:

@@ -134,12 +134,13 @@ RecoveryPlan Updater::Recover(bool write) {
     Present_.Files[k] =
         k == TArchive::Animeinfo ? UpdateIndexSize : In(k)->Size();
   Present_.IndexHash = IndexHash(*AinfoIn, UpdateIndexSize);
-  const TCountAppended count = [this](const FourSizes& start) {
-    return CountFrom(start, nullptr).Appended;
+  const TProvePass prove = [this](const FourSizes& start) {
+    return ProveFrom(start);
   };
   const RecoveryPlan plan =
-      Journal_.Recover(Present_, Client(), Paths_, count, write, Recovered_);
-  MergedBefore_ = plan.Action == RecoveryPlan::TAction::DeleteOnly;
+      Journal_.Recover(Present_, Client(), Paths_, prove, write, Recovered_);
+  MergedBefore_ = plan.Action == RecoveryPlan::TAction::DeleteOnly ||
+                  plan.Action == RecoveryPlan::TAction::RecordEnd;
   return plan;
 }
 
@@ -188,7 +189,7 @@ MergeTotals Updater::Check(const TProgressEvent& OnProgress) {
   Repairs_.clear();
   const RecoveryPlan plan = Recover(false);
   using A = RecoveryPlan::TAction;
-  if (plan.Action == A::DeleteOnly) {
+  if (plan.Action == A::DeleteOnly || plan.Action == A::RecordEnd) {
     MergeTotals t;
     t.Start = SizesOf(Client());
     if (OnProgress) OnProgress(100);
@@ -276,6 +277,22 @@ MergeTotals Updater::CountFrom(const FourSizes& start,
   StopIfAsked();
   t.EndedAt(SizesOf(out));
   return t;
+}
+
+PassProof Updater::ProveFrom(const FourSizes& start) {
+  const PassBuffers buffers(BufferSizes, TransferBuffer, TransferBufferSize);
+  UpdateSetInput in(UpdateSet(), buffers, false);
+  ClientComparers out(Client(), Paths_, in, start);
+  MergeTotals t;
+  t.Start = start;
+  WalkUpdateSet(in, out, UpdateIndexSize, Paths_, nullptr, StopRequest, t);
+  StopIfAsked();
+  PassProof proof;
+  for (TArchive k : kArchives) {
+    proof.Appended[k] = out[k].Size() - start[k];
+    proof.Matched[k] = out[k].Matched();
+  }
+  return proof;
 }
 
 void Updater::Finish() {

@@ -138,6 +138,8 @@ class Updater {
   MergeTotals CheckWalk(const TProgressEvent& OnProgress);
   MergeTotals CountFrom(const FourSizes& start,
                         const TProgressEvent& OnProgress);
+  // The pass from start held against the client archives (see PassProof).
+  PassProof ProveFrom(const FourSizes& start);
   PerArchive<TStream*> UpdateSet();
   ClientTails TailsToCut(bool write);
   void StopIfAsked() const;

@@ -140,19 +140,37 @@ out=$(run "$c" 2>&1); rc=$?
 check "after a cut: exits 0" [ $rc -eq 0 ]
 check "after a cut: says what it cut off" grep -q "^cut off [0-9]* bytes that a merge begun" <<<"$out"
 check "after a cut: one merge" [ "$(archives "$c")" = "$(archives "$work/cut-once")" ]
-# Grown past what the set adds: refused, nothing changed.
+# The whole pass on disk, cut before its end was recorded, and another
+# program's bytes after it: the merge stands, its end recorded, the set
+# deleted, the other program's bytes kept.
 file=$(listed_file "$(run --history "$c")")
 head -n 2 "$file" >"$file.cut" && mv "$file.cut" "$file"
 copy_set "$work" "$c"
 head -c 100000 /dev/zero >>"$c/$(client_path Graphic)"
 before=$(archives "$c")
+out=$(run "$c" 2>&1); rc=$?
+check "a whole pass, bytes after it: exits 0 ($out)" [ $rc -eq 0 ]
+check "a whole pass, bytes after it: recorded" \
+  grep -q "^the update set was merged whole by a run begun .* (kept): recorded the merge, deleted the set, appended nothing$" <<<"$out"
+check "a whole pass, bytes after it: nothing changed" [ "$(archives "$c")" = "$before" ]
+check "a whole pass, bytes after it: the set is gone" [ ! -e "$c/$ainfo" ]
+# Part of a pass, then another program's bytes: refused, nothing changed.
+copy_set "$work" "$c"
+run "$c" >/dev/null 2>&1
+file=$(listed_file "$(run --history "$c")")
+lines=$(wc -l <"$file")
+head -n $((lines - 2)) "$file" >"$file.cut" && mv "$file.cut" "$file"
+copy_set "$work" "$c"
+a=$c/$(client_path Animeinfo)
+truncate -s $(( $(stat -c %s "$a") - 12 )) "$a"
+head -c 100000 /dev/zero >>"$c/$(client_path Graphic)"
+before=$(archives "$c")
 err=$(run "$c" 2>&1); rc=$?
-check "a cut pass out of bounds: exits 1" [ $rc -eq 1 ]
-check "a cut pass out of bounds: says what it found" \
-  grep -q "was cut short, but the client archives are not as it could have left them: .*$graphic is [0-9]* bytes, where that merge left it between [0-9]* bytes and [0-9]* bytes; nothing was changed" <<<"$err"
-check "a cut pass out of bounds: nothing changed" [ "$(archives "$c")" = "$before" ]
-check "a cut pass out of bounds: the set stays" [ -e "$c/$ainfo" ]
-
+check "another program's bytes after a cut pass: exits 1" [ $rc -eq 1 ]
+check "another program's bytes after a cut pass: says what it found" \
+  grep -q "was cut short, and something else appended to the client archives after what it had written: .*$graphic is [0-9]* bytes, and only its first [0-9]* bytes are that merge's own; nothing was changed" <<<"$err"
+check "another program's bytes after a cut pass: nothing changed" [ "$(archives "$c")" = "$before" ]
+check "another program's bytes after a cut pass: the set stays" [ -e "$c/$ainfo" ]
 # The history cannot be written: the merge goes on, with a warning.
 w=$work/unwritable
 $emu "$sample" --seed 7 --frames 100 "$w" >/dev/null

@@ -174,7 +174,11 @@ zeroed() {  # the graphic index torn, its unflushed tail zeros
   local s; s=$(size "$orig/$(client_path Graphicinfo)")
   truncate -s "$s" "$gi" && truncate -s $((s + 40 * 3 + 17)) "$gi"
 }
-situation "a torn graphic index, its tail zeros" zeroed plain 0
+# Only a restart can leave bytes that the pass did not write where it
+# wrote (a power cut): the system's start time is given as after the cut.
+restarted() { GRAPHIC_UPDATER_SYSTEM_START=$(date +%s) plain "$@"; }
+situation "a torn graphic index, its tail zeros, after a restart" zeroed \
+  restarted 0
 unterminated() {  # the history's last line without its newline
   cut_pass "$1" "$2"
   local h; h=$(history_of "$2")
@@ -304,5 +308,67 @@ if [ -z "$wine" ]; then
     "$(archives "$work/near-once")"
   rm -rf "$work"/near* "$work"/client-$n
 fi
+
+# Another program appends to the archives after a cut (the game's patcher,
+# say), within what the cut pass could have written: its bytes are never
+# cut. The run refuses, changing nothing; --forget, then a merge, appends
+# after them, the cut pass's bytes left where nothing reaches them.
+foreign_bytes() { printf 'another program %.0s' $(seq "$1") | head -c "$1"; }
+appended_after_cut() {
+  cut_pass "$1" "$2"
+  foreign_bytes 80 >>"$1/$(client_path Graphicinfo)"
+}
+kept=$work/kept
+cp -r "$orig" "$kept"
+appended_after_cut "$kept" "$work/state-kept"
+rm -rf "$work/state-kept"
+run_in "$work/state-kept" "$(as_tool "$kept")" >/dev/null 2>&1
+refused_kept_forgotten() {
+  local before; before=$(archives "$1")
+  local out; out=$(run_in "$2" "$(as_tool "$1")" 2>&1); local rc=$?
+  check "another program's bytes: refused ($rc: $out)" [ $rc -eq 1 ]
+  check "another program's bytes: says so and names --forget" \
+    grep -q "something else appended to the client archives after what it had written: .*Graphicinfo.* graphic-updater --forget" <<<"$out"
+  check "another program's bytes: nothing changed" \
+    [ "$(archives "$1")" = "$before" ]
+  check "another program's bytes: the set stays" \
+    [ -e "$1/${update_file[Animeinfo]}" ]
+  run_in "$2" --forget "$(as_tool "$1")" >/dev/null
+  run_in "$2" "$(as_tool "$1")"
+}
+situation "another program appends after a cut" appended_after_cut \
+  refused_kept_forgotten 0 "$(archives "$kept")"
+# A run cut after its merged archives were recorded, before the deletions;
+# then another program appends: the set is deleted, not merged again, and
+# the other program's bytes stay.
+merged_then_appended() {
+  run_in "$2" "$(as_tool "$1")" >/dev/null 2>&1
+  copy_set "$orig" "$1"
+  sed -i '$d' "$(history_of "$2")"  # the deletion's line, not yet written
+  foreign_bytes 300 >>"$1/$(client_path Graphic)"
+  foreign_bytes 40 >>"$1/$(client_path Graphicinfo)"
+}
+cp -r "$work/once" "$work/once-appended"
+foreign_bytes 300 >>"$work/once-appended/$(client_path Graphic)"
+foreign_bytes 40 >>"$work/once-appended/$(client_path Graphicinfo)"
+situation "another program appends after the merge, before the deletions" \
+  merged_then_appended plain 0 "$(archives "$work/once-appended")"
+check "after the merge and another program's bytes: says the set was merged" \
+  grep -q "^the update set was merged already" <<<"$out"
+# The same, the cut within the pass's last write: the whole pass was on
+# disk, only its end not recorded. It is recorded, and the set deleted.
+whole_then_appended() {
+  run_in "$2" "$(as_tool "$1")" >/dev/null 2>&1
+  copy_set "$orig" "$1"
+  local h; h=$(history_of "$2")
+  sed -i '$d' "$h" && sed -i '$d' "$h"  # neither "deleted" nor "merged"
+  foreign_bytes 300 >>"$1/$(client_path Graphic)"
+}
+cp -r "$work/once" "$work/once-appended-g"
+foreign_bytes 300 >>"$work/once-appended-g/$(client_path Graphic)"
+situation "another program appends after a pass cut before it recorded its end" \
+  whole_then_appended plain 0 "$(archives "$work/once-appended-g")"
+check "a whole pass, another program's bytes after it: recorded" \
+  grep -q "^the update set was merged whole by a run begun .* cut short before it recorded its end" <<<"$out"
 
 report

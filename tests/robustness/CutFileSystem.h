@@ -40,6 +40,8 @@ class CutFileSystem : public TFileSystem {
   void CreateFolder(const std::string& path) override;
   std::string FullPath(const std::string& path) override;
   std::string FolderIdentity(const std::string& path) override;
+  int64_t Now() override { return Inner.Now(); }
+  int64_t StartTime() override { return Inner.StartTime(); }
 
   // What the disk holds after the cut. Garble writes random bytes where an
   // unflushed write went, for the files that `garble` selects; Mixed drops,

@@ -82,6 +82,10 @@ class MemoryFileSystem : public TFileSystem {
   // The system's clock, unless a test set Clock.
   int64_t Now() override { return Clock >= 0 ? Clock : TFileSystem::Now(); }
   int64_t Clock = -1;
+  // When the "system" started: unknown (0) unless a test sets it, so that
+  // a run after a simulated power cut may find its writes lost.
+  int64_t StartTime() override { return Started; }
+  int64_t Started = 0;
   std::string IdentityOf(const std::string& path) const;
   std::map<std::string, std::string> Identities;
 

@@ -85,8 +85,9 @@ TEST(Guide, ExplainsEveryMessageTheWindowCanShow) {
         TUpdateErrorId::NotRestored, TUpdateErrorId::Internal,
         TUpdateErrorId::NotAllOpen, TUpdateErrorId::CutMergeOutOfBounds,
         TUpdateErrorId::CutMergeShrunk, TUpdateErrorId::CutMergeOtherSet,
-        TUpdateErrorId::CutMergeOtherClient, TUpdateErrorId::CutUndoOutOfBounds,
-        TUpdateErrorId::CutUndoOtherClient,
+        TUpdateErrorId::CutMergeOtherClient, TUpdateErrorId::CutMergeForeign,
+        TUpdateErrorId::CutMergeForeignReached,
+        TUpdateErrorId::CutUndoOutOfBounds, TUpdateErrorId::CutUndoOtherClient,
         TUpdateErrorId::HistoryUnwritable}) {
     const EUpdateError e(id, std::vector<std::string>(8, value),
                          TUpdateAction::Merge);

@@ -208,6 +208,9 @@ struct CutPassCase {
   // left of it: the archives were put back to before it).
   RecoveryNote::TKind Note = RecoveryNote::TKind::CutBack;
   bool OtherClient = false;  // an archive replaced by another file since
+  // The system has not started again since the pass began: every write it
+  // made is as it made it (else a power cut may have garbled some).
+  bool NoRestart = false;
 };
 
 Bytes Prefix(const Bytes& b, size_t n) {
@@ -245,9 +248,10 @@ const CutPassCase kCutPasses[] = {
      },
      TUpdateErrorId::Text},
     {"more than the set adds", false,
-     [](const FileSet&, const FileSet& m) {
-       FileSet s = m;
-       s.Anime.push_back(0);
+     [](const FileSet& o, const FileSet& m) {
+       FileSet s = o;
+       s.Graphic = m.Graphic;
+       s.Graphic.push_back(0);
        return s;
      },
      TUpdateErrorId::CutMergeOutOfBounds},
@@ -282,14 +286,51 @@ const CutPassCase kCutPasses[] = {
        return s;
      },
      TUpdateErrorId::CutMergeOtherSet},
-    // Nothing the game reaches points past where it began: all its own.
+    // What another set wrote cannot be told from another program's bytes.
     {"another set's pass, no animation written", true,
      [](const FileSet& o, const FileSet& m) {
        FileSet s = m;
        s.Animeinfo = Prefix(m.Animeinfo, o.Animeinfo.size() + 11);
        return s;
      },
-     TUpdateErrorId::Text},
+     TUpdateErrorId::CutMergeOtherSet},
+    // Without a restart, bytes past the start are the pass's only where
+    // they are what it writes there.
+    {"its own bytes, no restart", false,
+     [](const FileSet& o, const FileSet& m) {
+       FileSet s = o;
+       s.Graphic = m.Graphic;
+       s.Graphicinfo = Prefix(m.Graphicinfo, o.Graphicinfo.size() + 100);
+       return s;
+     },
+     TUpdateErrorId::Text, RecoveryNote::TKind::CutBack, false, true},
+    {"another program's bytes after its own, no restart", false,
+     [](const FileSet& o, const FileSet& m) {
+       FileSet s = o;
+       s.Graphic = m.Graphic;
+       s.Graphicinfo = Prefix(m.Graphicinfo, o.Graphicinfo.size() + 80);
+       s.Graphicinfo.insert(s.Graphicinfo.end(), 40, 0x5A);
+       return s;
+     },
+     TUpdateErrorId::CutMergeForeign, RecoveryNote::TKind::CutBack, false,
+     true},
+    {"the index not its own, no restart", false,
+     [](const FileSet& o, const FileSet& m) {
+       FileSet s = m;
+       for (size_t k = o.Animeinfo.size(); k < s.Animeinfo.size(); ++k)
+         s.Animeinfo[k] = uint8_t(k * 77);
+       return s;
+     },
+     TUpdateErrorId::CutMergeForeign, RecoveryNote::TKind::CutBack, false,
+     true},
+    // Cut after its last byte, before its end was recorded: it stands.
+    {"the whole pass, another program's bytes after it, no restart", false,
+     [](const FileSet&, const FileSet& m) {
+       FileSet s = m;
+       s.Graphic.insert(s.Graphic.end(), 300, 0x5A);
+       return s;
+     },
+     TUpdateErrorId::Text, RecoveryNote::TKind::EndRecorded, false, true},
     {"another set's pass that wrote nothing", true,
      [](const FileSet& o, const FileSet&) { return o; }, TUpdateErrorId::Text},
 };
@@ -322,6 +363,7 @@ TEST_P(CutPass, IsCutBackWhereProvablyItsOwnAndRefusedElse) {
   left.G = set.G;
   MemoryFileSystem fs;
   left.PutInto(fs, kPaths);
+  if (c.NoRestart) fs.Started = kSomeTime - 3600;
   if (c.OtherClient) fs.Identities[kPaths.Graphic] = "another file";
   SetIdentity begun = IdentityOf(set);
   if (c.OtherSet) begun.IndexHash ^= 1;
@@ -357,9 +399,12 @@ TEST_P(CutPass, IsCutBackWhereProvablyItsOwnAndRefusedElse) {
     return;
   }
   // One clean merge onto the client the pass began on; where the client
-  // was put back to before it, onto that client.
+  // was put back to before it, onto that client; where the whole pass
+  // stands, nothing more.
   const bool settles = c.Note == RecoveryNote::TKind::Settled;
-  const FileSet once = ReferenceClient(settles ? left : set, {&set});
+  const bool stands = c.Note == RecoveryNote::TKind::EndRecorded;
+  const FileSet once =
+      stands ? left : ReferenceClient(settles ? left : set, {&set});
   updater.Merge(nullptr);
   updater.Finish();
   EXPECT_TRUE(SameClient(Files(fs), once));
@@ -368,7 +413,16 @@ TEST_P(CutPass, IsCutBackWhereProvablyItsOwnAndRefusedElse) {
   const RecoveryNote& n = updater.Recovered()[0];
   EXPECT_EQ(n.Kind, c.Note);
   EXPECT_TRUE(n.From == ClientSizesOf(left));
-  EXPECT_TRUE(n.To == ClientSizesOf(settles ? left : set));
+  EXPECT_TRUE(n.To == ClientSizesOf(settles || stands ? left : set));
+  if (stands) {
+    // Recorded as a merge that ended and whose set is deleted: the run
+    // after it merges a set placed again, and --undo finds it.
+    const MergeHistory h = HistoryIn(fs);
+    EXPECT_EQ(h.Pending(), MergeHistory::TPending::None);
+    ASSERT_NE(h.LastMerge(), nullptr);
+    EXPECT_TRUE(h.LastMerge()->End ==
+                ClientSizesOf(ReferenceClient(set, {&set})));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, CutPass, testing::ValuesIn(kCutPasses),

@@ -3,6 +3,8 @@
 // to. Nothing here touches a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/HistoryFixture.h"
 #include "updater/history/Recovery.h"
 
@@ -47,12 +49,34 @@ struct RecoveryCase {
   std::vector<HistoryEvent> Events;
   SetIdentity Present;
   FourSizes Now;
-  A Without;  // the plan without the set's figures
-  A With;     // and with them
+  A Without;  // the plan without the set held against the archives
+  A With;     // and with it
   FourSizes CutTo;
   Why Refused;
   int Archive;  // the one named by a refusal; -1: none
+  // Bytes at the end of each archive that are not what the set's pass
+  // writes there (another program's); the rest past the start is.
+  FourSizes Foreign = {};
+  // The system started after the pass began: its unflushed writes may
+  // have been lost or garbled.
+  bool Restarted = false;
 };
+
+// When the system started: before the passes of the table, or after.
+int64_t SystemStart(bool restarted) {
+  return restarted ? kSomeTime + 600 : kSomeTime - 86400;
+}
+
+// What the set's pass from kStart writes, held against archives of the
+// sizes given whose last `foreign` bytes are another program's.
+PassProof ProofOf(const FourSizes& now, const FourSizes& foreign) {
+  PassProof proof;
+  proof.Appended = kFigures;
+  for (TArchive k : kArchives)
+    proof.Matched[k] = std::max<int64_t>(
+        0, std::min(now[k] - foreign[k] - kStart[k], kFigures[k]));
+  return proof;
+}
 
 const RecoveryCase kRecoveryCases[] = {
     {"no history", {}, kSet, kStart, A::Merge, A::Merge, {}, Why::None, -1},
@@ -92,7 +116,9 @@ const RecoveryCase kRecoveryCases[] = {
      kStart,
      Why::None,
      -1},
-    {"a cut pass, an archive past what the set adds",
+    // After a restart, bytes within what the pass writes may be its own
+    // garbled; past that they are not.
+    {"after a restart, a cut pass, an archive past what the set adds",
      {MergeBegun(kSet, kStart)},
      kSet,
      Sizes(24, 531, 440, 710),
@@ -100,7 +126,51 @@ const RecoveryCase kRecoveryCases[] = {
      A::Refuse,
      {},
      Why::CutMergeOutOfBounds,
+     1,
+     {},
+     true},
+    {"after a restart, a cut pass, bytes not its own within what it writes",
+     {MergeBegun(kSet, kStart)},
+     kSet,
+     Sizes(24, 520, 440, 708),
+     A::NeedFigures,
+     A::CutBack,
+     kStart,
+     Why::None,
+     -1,
+     Sizes(0, 4, 0, 3),
+     true},
+    // Without a restart every write of the pass is as it made it: bytes
+    // that differ are another program's, and nothing is cut.
+    {"a cut pass, another program's bytes past its own",
+     {MergeBegun(kSet, kStart)},
+     kSet,
+     Sizes(24, 500, 400, 708),
+     A::NeedFigures,
+     A::Refuse,
+     {},
+     Why::CutMergeForeign,
+     3,
+     Sizes(0, 0, 0, 3)},
+    {"a cut pass, an archive past what the set adds",
+     {MergeBegun(kSet, kStart)},
+     kSet,
+     Sizes(24, 531, 440, 710),
+     A::NeedFigures,
+     A::Refuse,
+     {},
+     Why::CutMergeForeign,
      1},
+    {"a cut pass whole, another program's bytes after it",
+     {MergeBegun(kSet, kStart)},
+     kSet,
+     Sizes(40, 530, 440, 900),
+     A::NeedFigures,
+     A::RecordEnd,
+     {},
+     Why::None,
+     -1,
+     Sizes(4, 0, 0, 190)},
     {"a cut pass, an archive below its start, another above",
      {MergeBegun(kSet, kStart)},
      kSet,
@@ -138,17 +208,16 @@ const RecoveryCase kRecoveryCases[] = {
      kStart,
      Why::None,
      -1},
-    // Without a whole animation record past its start, nothing the game
-    // reaches points at what the pass left.
+    // What another set wrote cannot be told from another program's bytes.
     {"a cut pass of another set, no animation written",
      {MergeBegun(kOther, kStart)},
      kSet,
      Sizes(35, 530, 440, 700),
-     A::CutBack,
-     A::CutBack,
-     kStart,
-     Why::None,
-     -1},
+     A::Refuse,
+     A::Refuse,
+     {},
+     Why::CutMergeOtherSet,
+     0},
     {"a cut pass of another set, an animation written",
      {MergeBegun(kOther, kStart)},
      kSet,
@@ -180,7 +249,7 @@ const RecoveryCase kRecoveryCases[] = {
      {MergeBegun(kSet, kStart), Event(K::Merged, kEnd)},
      kSet,
      kEnd,
-     A::DeleteOnly,
+     A::NeedFigures,
      A::DeleteOnly,
      {},
      Why::None,
@@ -194,11 +263,32 @@ const RecoveryCase kRecoveryCases[] = {
      {},
      Why::None,
      -1},
-    {"merged, not deleted, archives changed since",
+    // The merge's bytes are there, whatever was appended after them.
+    {"merged, not deleted, something appended since",
      {MergeBegun(kSet, kStart), Event(K::Merged, kEnd)},
      kSet,
      Sizes(36, 530, 440, 711),
+     A::NeedFigures,
+     A::DeleteOnly,
+     {},
+     Why::None,
+     -1,
+     Sizes(0, 0, 0, 1)},
+    {"merged, not deleted, those bytes not the set's",
+     {MergeBegun(kSet, kStart), Event(K::Merged, kEnd)},
+     kSet,
+     kEnd,
+     A::NeedFigures,
      A::Merge,
+     {},
+     Why::None,
+     -1,
+     Sizes(0, 0, 0, 5)},
+    {"merged, not deleted, cut back since",
+     {MergeBegun(kSet, kStart), Event(K::Merged, kEnd)},
+     kSet,
+     Sizes(36, 530, 440, 709),
+     A::NeedFigures,
      A::Merge,
      {},
      Why::None,
@@ -233,6 +323,30 @@ const RecoveryCase kRecoveryCases[] = {
      {},
      Why::CutUndoOtherClient,
      -1},
+    // Without a restart, a killed undo leaves each archive cut whole or
+    // not at all: anything in between is another program's doing.
+    {"a cut undo, an archive between its ends, no restart",
+     {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted),
+      Event(K::Undo, kStart, kEnd)},
+     kOther,
+     Sizes(24, 500, 420, 710),
+     A::Refuse,
+     A::Refuse,
+     {},
+     Why::CutUndoOutOfBounds,
+     2},
+    {"a cut undo, an archive between its ends, after a restart",
+     {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted),
+      Event(K::Undo, kStart, kEnd)},
+     kOther,
+     Sizes(24, 500, 420, 710),
+     A::FinishUndo,
+     A::FinishUndo,
+     kStart,
+     Why::None,
+     -1,
+     {},
+     true},
     {"a cut undo, an archive past the merge's end",
      {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted),
       Event(K::Undo, kStart, kEnd)},
@@ -252,14 +366,19 @@ class Recovery : public testing::TestWithParam<RecoveryCase> {};
 TEST_P(Recovery, PlansFromTheHistoryTheSetAndTheSizes) {
   const RecoveryCase& c = GetParam();
   const MergeHistory h = History(c.Events);
+  const int64_t started = SystemStart(c.Restarted);
   const RecoveryPlan without =
-      PlanRecovery(h, c.Present, c.Now, nullptr, &IsThisClient);
+      PlanRecovery(h, c.Present, c.Now, nullptr, &IsThisClient, started);
   EXPECT_EQ(without.Action, c.Without);
+  const PassProof proof = ProofOf(c.Now, c.Foreign);
   const RecoveryPlan plan =
-      PlanRecovery(h, c.Present, c.Now, &kFigures, &IsThisClient);
+      PlanRecovery(h, c.Present, c.Now, &proof, &IsThisClient, started);
   EXPECT_EQ(plan.Action, c.With);
   if (plan.Action == A::CutBack || plan.Action == A::FinishUndo) {
     EXPECT_TRUE(plan.CutTo == c.CutTo);
+  }
+  if (plan.Action == A::RecordEnd) {
+    EXPECT_TRUE(plan.End == kEnd);
   }
   EXPECT_EQ(plan.Refused.Why, c.Refused);
   EXPECT_EQ(plan.Refused.Time, c.Refused == Why::None ? 0 : kSomeTime);
@@ -278,6 +397,22 @@ INSTANTIATE_TEST_SUITE_P(, Recovery, testing::ValuesIn(kRecoveryCases),
                              if (isalnum((unsigned char)*p)) name += *p;
                            return name;
                          });
+
+// Killed while it wrote the animation index, then something appended: the
+// refusal says some of the set's animations are in the client.
+TEST(RecoveryPlans, AnimationsOfTheCutPassReachableBeforeAnotherProgramsBytes) {
+  const MergeHistory h = History({MergeBegun(kSet, kStart)});
+  PassProof proof;
+  proof.Appended = Sizes(24, 30, 40, 10);
+  proof.Matched = Sizes(12, 30, 40, 10);
+  const FourSizes now = Sizes(48, 530, 440, 710);
+  const RecoveryPlan plan =
+      PlanRecovery(h, kSet, now, &proof, &IsThisClient, SystemStart(false));
+  EXPECT_EQ(plan.Action, A::Refuse);
+  EXPECT_EQ(plan.Refused.Why, Why::CutMergeForeignReached);
+  EXPECT_EQ(plan.Refused.Archive, TArchive::Animeinfo);
+  EXPECT_EQ(plan.Refused.Most, 36);  // where its own bytes end
+}
 
 TEST(UndoPlans, TheLastMergeOnlyWhereItLeftTheArchives) {
   using U = UndoPlan::TAction;
@@ -364,7 +499,8 @@ TEST(UndoPlans, TheLastMergeOnlyWhereItLeftTheArchives) {
        Why::CutUndoOutOfBounds},
   };
   for (const auto& c : cases) {
-    const UndoPlan plan = PlanUndo(History(c.Events), c.Now, &IsThisClient);
+    const UndoPlan plan =
+        PlanUndo(History(c.Events), c.Now, &IsThisClient, SystemStart(false));
     EXPECT_EQ(plan.Action, c.Action) << c.Name;
     EXPECT_EQ(plan.Refused.Why, c.Refused) << c.Name;
     if (plan.Action != U::Refuse) {

@@ -47,7 +47,7 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
     return ClientFingerprint(identity, archives, at, &found) &&
            found == fingerprint;
   };
-  const UndoPlan plan = PlanUndo(history->History(), now, same);
+  const UndoPlan plan = PlanUndo(history->History(), now, same, fs.StartTime());
   if (plan.Action == UndoPlan::TAction::Refuse)
     throw RefusalError(plan.Refused, p, history->Path());
   report.Time = plan.Time;

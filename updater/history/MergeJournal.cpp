@@ -24,6 +24,9 @@ bool NoteOf(RecoveryPlan::TAction action, RecoveryNote::TKind* kind) {
     case A::DeleteOnly:
       *kind = K::MergedBefore;
       return true;
+    case A::RecordEnd:
+      *kind = K::EndRecorded;
+      return true;
     case A::FinishUndo:
       *kind = K::UndoFinished;
       return true;
@@ -77,7 +80,7 @@ void MergeJournal::Close() { File_.reset(); }
 
 RecoveryPlan MergeJournal::Plan(const SetIdentity& present,
                                 const ClientArchives& client,
-                                const TCountAppended& count) {
+                                const TProvePass& prove) {
   const FourSizes now = SizesOf(client);
   const std::string& identity = File_->FolderIdentity();
   const TSameClient same = [&](const FourSizes& at, uint64_t fingerprint) {
@@ -86,24 +89,26 @@ RecoveryPlan MergeJournal::Plan(const SetIdentity& present,
            found == fingerprint;
   };
   const MergeHistory& history = File_->History();
-  RecoveryPlan plan = PlanRecovery(history, present, now, nullptr, same);
+  const int64_t started = FileSystem_.StartTime();
+  RecoveryPlan plan =
+      PlanRecovery(history, present, now, nullptr, same, started);
   if (plan.Action != RecoveryPlan::TAction::NeedFigures) return plan;
-  // What this set can append to the client the cut pass began on, counted
-  // from where it began: never from the leftovers.
-  const FourSizes figures = count(history.LastMerge()->Start);
-  return PlanRecovery(history, present, now, &figures, same);
+  // This set's pass from where the last one began, held against what the
+  // archives hold there: never counted from the leftovers.
+  const PassProof proof = prove(history.LastMerge()->Start);
+  return PlanRecovery(history, present, now, &proof, same, started);
 }
 
 RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
                                    const ClientArchives& client,
                                    const UpdatePaths& paths,
-                                   const TCountAppended& count, bool write,
+                                   const TProvePass& prove, bool write,
                                    std::vector<RecoveryNote>& notes) {
   using A = RecoveryPlan::TAction;
   using K = RecoveryNote::TKind;
   while (File_) {
     const FourSizes now = SizesOf(client);
-    const RecoveryPlan plan = Plan(present, client, count);
+    const RecoveryPlan plan = Plan(present, client, prove);
     if (plan.Action == A::Refuse)
       throw RefusalError(plan.Refused, paths, Path_);
     K kind;
@@ -114,6 +119,12 @@ RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
       if (cuts) CutBack(client, plan.CutTo);
     }
     notes.push_back({kind, plan.Time, now, cuts ? plan.CutTo : now});
+    if (write && kind == K::EndRecorded) {
+      // Its end, as the pass would have recorded it: the set is then
+      // deleted as that of any merge that ended.
+      RecordEnd(plan.End);
+      return plan;
+    }
     if (!write || kind == K::MergedBefore) return plan;
     HistoryEvent done;
     // Settled: should this pass's own lines have to be taken back, the

@@ -29,6 +29,9 @@ struct RecoveryNote {
                    // archives were put back to before it): nothing cut
     MergedBefore,  // a pass that ended before its set was deleted: the set
                    // is deleted, nothing appended
+    EndRecorded,   // a pass cut short after its last byte, something else
+                   // appended after it: its end recorded, then as
+                   // MergedBefore
     UndoFinished,  // an undo cut short: finished
   };
   TKind Kind;
@@ -36,10 +39,10 @@ struct RecoveryNote {
   FourSizes From, To;  // the client archives' sizes before and after
 };
 
-// The bytes a pass of the present set appends to each archive, counted
-// from the given sizes without writing: the pass's figures, which only the
-// pass can give.
-using TCountAppended = std::function<FourSizes(const FourSizes& start)>;
+// A pass of the present set from the given sizes, held against the client
+// archives without writing: what it appends, and how much of that they
+// hold there (see PassProof). Only the pass can tell.
+using TProvePass = std::function<PassProof(const FourSizes& start)>;
 
 class MergeJournal {
  public:
@@ -71,7 +74,7 @@ class MergeJournal {
   // is carried out only with write, and only while the history can be
   // written (else HistoryUnwritable). Refusals raise their error.
   RecoveryPlan Recover(const SetIdentity& present, const ClientArchives& client,
-                       const UpdatePaths& paths, const TCountAppended& count,
+                       const UpdatePaths& paths, const TProvePass& prove,
                        bool write, std::vector<RecoveryNote>& notes);
 
   // The start line of a pass, before its first byte is appended: the set,
@@ -87,7 +90,7 @@ class MergeJournal {
 
  private:
   RecoveryPlan Plan(const SetIdentity& present, const ClientArchives& client,
-                    const TCountAppended& count);
+                    const TProvePass& prove);
   void RequireWritable() const;
   // Records an event; a failure gives up the history for this run, first
   // cutting it back to cutTo (when not negative).

@@ -44,15 +44,26 @@ bool AllAtMost(const FourSizes& now, const FourSizes& most) {
   return true;
 }
 
+// Each archive where the undo left it or where the merge ended: a killed
+// undo leaves nothing else, its cuts being whole.
+bool EachAtOneOf(const FourSizes& now, const FourSizes& a, const FourSizes& b,
+                 TArchive* found) {
+  for (TArchive k : kArchives)
+    if (now[k] != a[k] && now[k] != b[k]) return *found = k, true;
+  return false;
+}
+
 RecoveryPlan PlanCutUndo(const HistoryEvent& undo, const FourSizes& now,
-                         const TSameClient& same) {
+                         const TSameClient& same, int64_t systemStart) {
   using A = RecoveryPlan::TAction;
   RecoveryPlan plan;
   plan.Time = undo.Time;
   // Cut from the merge's end towards its start, top down: anywhere in
   // between, and nowhere else; and only on the client it began on.
   TArchive k;
-  if (OutOfBounds(now, undo.Sizes, undo.From, &k)) {
+  if (OutOfBounds(now, undo.Sizes, undo.From, &k) ||
+      (!MayHaveRestartedSince(undo.Time, systemStart) &&
+       EachAtOneOf(now, undo.Sizes, undo.From, &k))) {
     plan.Action = A::Refuse;
     plan.Refused = Refuse(Refusal::TWhy::CutUndoOutOfBounds, undo.Time, k, now,
                           undo.Sizes, undo.From);
@@ -66,11 +77,85 @@ RecoveryPlan PlanCutUndo(const HistoryEvent& undo, const FourSizes& now,
   return plan;
 }
 
+// A merge ended whose set was not deleted: the present set's bytes, whole,
+// where it began.
+bool HoldsWholePass(const MergeRecord& m, const FourSizes& now,
+                    const PassProof& proof) {
+  for (TArchive k : kArchives)
+    if (proof.Appended[k] != m.End[k] - m.Start[k] ||
+        proof.Matched[k] != proof.Appended[k] || now[k] < m.End[k])
+      return false;
+  return true;
+}
+
+// The cut pass of the present set, on the client it began on, with some
+// archive past its start: cut back what is provably its own.
+RecoveryPlan PlanCutPass(const MergeRecord& m, const FourSizes& now,
+                         const PassProof& proof, int64_t systemStart) {
+  using A = RecoveryPlan::TAction;
+  using Why = Refusal::TWhy;
+  RecoveryPlan plan;
+  plan.Time = m.Time;
+  plan.CutTo = m.Start;
+  FourSizes most, own;
+  bool allOwn = true, whole = true;
+  for (TArchive a : kArchives) {
+    most[a] = m.Start[a] + proof.Appended[a];
+    own[a] = m.Start[a] + proof.Matched[a];
+    allOwn = allOwn && own[a] == now[a];
+    whole = whole && proof.Matched[a] == proof.Appended[a];
+  }
+  TArchive k = TArchive::Animeinfo;
+  if (allOwn) {
+    plan.Action = A::CutBack;
+    return plan;
+  }
+  if (whole) {
+    // Every byte of the pass is there, something else's after it: the
+    // merge is done; only its end line is missing.
+    plan.Action = A::RecordEnd;
+    plan.End = most;
+    return plan;
+  }
+  if (MayHaveRestartedSince(m.Time, systemStart)) {
+    // Writes of the pass that were not yet on the device may have been
+    // lost or garbled: within what it appends, the bytes are its own.
+    if (!OutOfBounds(now, m.Start, most, &k)) {
+      plan.Action = A::CutBack;
+      return plan;
+    }
+    plan.Action = A::Refuse;
+    plan.Refused =
+        Refuse(Why::CutMergeOutOfBounds, m.Time, k, now, m.Start, most);
+    return plan;
+  }
+  // Something else appended after bytes of the pass: cutting would take
+  // its bytes too.
+  for (TArchive a : kArchives)
+    if (own[a] != now[a]) {
+      k = a;
+      break;
+    }
+  const bool reached =
+      proof.Matched[TArchive::Animeinfo] >= int64_t(AnimeInfoRecord::Size);
+  plan.Action = A::Refuse;
+  plan.Refused =
+      Refuse(reached ? Why::CutMergeForeignReached : Why::CutMergeForeign,
+             m.Time, k, now, m.Start, own);
+  return plan;
+}
+
 }  // namespace
 
+bool MayHaveRestartedSince(int64_t time, int64_t systemStart) {
+  // The system's start time is known to a few seconds only.
+  constexpr int64_t kSlack = 10;
+  return systemStart <= 0 || systemStart >= time - kSlack;
+}
+
 RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
-                          const FourSizes& now, const FourSizes* figures,
-                          const TSameClient& same) {
+                          const FourSizes& now, const PassProof* proof,
+                          const TSameClient& same, int64_t systemStart) {
   using A = RecoveryPlan::TAction;
   using Why = Refusal::TWhy;
   RecoveryPlan plan;
@@ -78,14 +163,20 @@ RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
     case MergeHistory::TPending::None:
       return plan;
     case MergeHistory::TPending::CutUndo:
-      return PlanCutUndo(h.PendingUndo(), now, same);
+      return PlanCutUndo(h.PendingUndo(), now, same, systemStart);
     case MergeHistory::TPending::NotDeleted: {
       const MergeRecord& m = *h.LastMerge();
       plan.Time = m.Time;
-      // The same set, on archives as that pass left them: its merge stands.
-      // Anything else is a new merge (the set was deleted after all and is
-      // placed again, or another set is there).
-      if (m.Set == present && now == m.End) plan.Action = A::DeleteOnly;
+      // The same set, whose bytes the archives hold where that pass put
+      // them: its merge stands, whatever was appended since. Anything else
+      // is a new merge (the set was deleted after all and is placed again,
+      // or another set is there).
+      if (m.Set != present) return plan;
+      if (!proof) {
+        plan.Action = A::NeedFigures;
+        return plan;
+      }
+      if (HoldsWholePass(m, now, *proof)) plan.Action = A::DeleteOnly;
       return plan;
     }
     case MergeHistory::TPending::CutMerge:
@@ -117,43 +208,27 @@ RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
     return plan;
   }
   if (m.Set != present) {
-    // What that set could have added is unknown. Without a whole animation
-    // record past the start, though, nothing the game reaches points at
-    // what lies past it: all of that is the pass's own.
-    if (now[TArchive::Animeinfo] - m.Start[TArchive::Animeinfo] <
-        AnimeInfoRecord::Size) {
-      plan.Action = A::CutBack;
-      return plan;
-    }
+    // What that set wrote cannot be told from what anything else did.
     OutOfBounds(now, m.Start, m.Start, &k);  // the first that moved
     plan.Action = A::Refuse;
     plan.Refused =
         Refuse(Why::CutMergeOtherSet, m.Time, k, now, m.Start, m.Start);
     return plan;
   }
-  if (!figures) {
+  if (!proof) {
     plan.Action = A::NeedFigures;
     return plan;
   }
-  FourSizes most;
-  for (TArchive a : kArchives) most[a] = m.Start[a] + (*figures)[a];
-  if (OutOfBounds(now, m.Start, most, &k)) {
-    plan.Action = A::Refuse;
-    plan.Refused =
-        Refuse(Why::CutMergeOutOfBounds, m.Time, k, now, m.Start, most);
-    return plan;
-  }
-  plan.Action = A::CutBack;
-  return plan;
+  return PlanCutPass(m, now, *proof, systemStart);
 }
 
 UndoPlan PlanUndo(const MergeHistory& h, const FourSizes& now,
-                  const TSameClient& same) {
+                  const TSameClient& same, int64_t systemStart) {
   UndoPlan plan;
   switch (h.Pending()) {
     case MergeHistory::TPending::CutUndo: {
       const HistoryEvent& undo = h.PendingUndo();
-      const RecoveryPlan cut = PlanCutUndo(undo, now, same);
+      const RecoveryPlan cut = PlanCutUndo(undo, now, same, systemStart);
       plan.Time = undo.Time;
       plan.From = undo.From;
       plan.To = undo.Sizes;

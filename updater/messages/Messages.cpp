@@ -361,6 +361,41 @@ constexpr Row kMessages[] = {
      "{6} 开始的更新曾被打断，但现在的客户端文件已不是当时的那些，无法安全地"
      "补完它，所以没有做任何改动。请放回原来的客户端文件，或在客户端根目录"
      "运行 graphic-updater --forget 放弃那次更新，再重新更新。"},
+    {TMsg::CutMergeForeign,
+     "a merge begun {0} was cut short, and something else appended to the "
+     "client archives after what it had written: {1} is {2}, and only its "
+     "first {4} are that merge's own; nothing was changed, since cutting "
+     "that merge's bytes off would cut the others too. Nothing the game "
+     "reads points at that merge's bytes: run `graphic-updater --forget {7}` "
+     "to give it up (its bytes stay, unused), then merge again (the "
+     "history: {5})",
+     "于 {0} 开始的一次更新中途被打断，之后又有别的程序在它写入的内容后面追加"
+     "了数据：{1} 现为 {2}，其中只有前 {4}是那次更新写入的；截去那次更新的"
+     "内容会连带截去别的数据，所以没有做任何改动。游戏读取的记录都不指向那次"
+     "更新的内容：请运行 graphic-updater --forget {7} 放弃它（它的内容留在"
+     "文件中，不被使用），再重新更新（更新记录：{5}）",
+     "{6} 开始的更新曾被打断，之后又有别的程序追加了数据，截去那次更新的内容会"
+     "连带截去别的数据，所以没有做任何改动。请在客户端根目录运行 "
+     "graphic-updater --forget 放弃那次更新，再重新更新。"},
+    {TMsg::CutMergeForeignReached,
+     "a merge begun {0} was cut short while it wrote the animation index, and "
+     "something else appended to the client archives after what it had "
+     "written: {1} is {2}, and only its first {4} are that merge's own; "
+     "nothing was changed, since cutting that merge's bytes off would cut "
+     "the others too. Some animations of its update set are in the client "
+     "already: put back the client archives from before that merge, or keep "
+     "them: delete the update set and run `graphic-updater --forget {7}` "
+     "(merging the set again would add those animations twice) (the history: "
+     "{5})",
+     "于 {0} 开始的一次更新在写入动画索引时被打断，之后又有别的程序在它写入的"
+     "内容后面追加了数据：{1} 现为 {2}，其中只有前 {4}是那次更新写入的；截去"
+     "那次更新的内容会连带截去别的数据，所以没有做任何改动。那个更新档的部分"
+     "动画已在客户端中：请放回那次更新之前的客户端文件；或保留现状：删除更新档"
+     "并运行 graphic-updater --forget {7}（再次更新同一更新档会让这些动画重复）"
+     "（更新记录：{5}）",
+     "{6} 开始的更新曾在写入动画索引时被打断，之后又有别的程序追加了数据，所以"
+     "没有做任何改动。请放回那次更新之前的客户端文件；或删除更新档，在客户端"
+     "根目录运行 graphic-updater --forget 放弃那次更新。"},
     {TMsg::CutUndoOutOfBounds,
      "an undo begun {0} was cut short, but the client archives are not as it "
      "could have left them: {1} is {2}, where that undo left it between {3} "
@@ -459,6 +494,18 @@ constexpr Row kMessages[] = {
      "nothing",
      "更新档已由于 {0} 开始的运行合并过，只是删除更新档前被打断：更新时会"
      "删除更新档，不追加任何内容"},
+    {TMsg::EndRecorded,
+     "the update set was merged whole by a run begun {0} that was cut short "
+     "before it recorded its end, and something else appended after it "
+     "since (kept): recorded the merge, deleted the set, appended nothing",
+     "更新档已由于 {0} 开始的运行完整合并，只是记下结果前被打断，之后又有别的"
+     "程序追加了数据（已保留）：已补记那次更新、删除更新档，没有追加任何内容"},
+    {TMsg::WouldRecordEnd,
+     "the update set was merged whole by a run begun {0} that was cut short "
+     "before it recorded its end, and something else appended after it "
+     "since: a merge would record it, delete the set and append nothing",
+     "更新档已由于 {0} 开始的运行完整合并，只是记下结果前被打断，之后又有别的"
+     "程序追加了数据：更新时会补记那次更新、删除更新档，不追加任何内容"},
     {TMsg::HistoryOf,
      "merges into {0} (history: {1}):", "{0} 的更新记录（{1}）："},
     {TMsg::HistoryNone, "no merge into {0} is recorded (history: {1})",

@@ -64,6 +64,14 @@ const CountingArchive& ClientCounters::operator[](TArchive archive) const {
   return LevelOf<const ClientCounters, const CountingArchive>(*this, archive);
 }
 
+ComparingArchive& ClientComparers::operator[](TArchive archive) {
+  return LevelOf<ClientComparers, ComparingArchive>(*this, archive);
+}
+
+const ComparingArchive& ClientComparers::operator[](TArchive archive) const {
+  return LevelOf<const ClientComparers, const ComparingArchive>(*this, archive);
+}
+
 void ClientWriters::Commit(const std::atomic<bool>* stop) {
   for (size_t level = kArchiveCount; level-- > 0;) {
     StopIfAsked(stop);
@@ -100,6 +108,26 @@ ClientCounters::ClientCounters(const UpdatePaths& paths, const FourSizes& start)
       Graphicinfo(paths.Graphicinfo, start[TArchive::Graphicinfo]),
       Anime(paths.Anime, start[TArchive::Anime]),
       Animeinfo(paths.Animeinfo, start[TArchive::Animeinfo]) {}
+
+namespace {
+
+ComparingArchive Comparing(const ClientArchives& files,
+                           const UpdatePaths& paths, const FourSizes& start,
+                           TArchive k, TStream* source) {
+  return ComparingArchive(*files[k], paths.Client(k), start[k],
+                          files[k]->Size(), source);
+}
+
+}  // namespace
+
+ClientComparers::ClientComparers(const ClientArchives& files,
+                                 const UpdatePaths& paths, UpdateSetInput& in,
+                                 const FourSizes& start)
+    : Graphic(Comparing(files, paths, start, TArchive::Graphic, &in.Graphic)),
+      Graphicinfo(
+          Comparing(files, paths, start, TArchive::Graphicinfo, nullptr)),
+      Anime(Comparing(files, paths, start, TArchive::Anime, nullptr)),
+      Animeinfo(Comparing(files, paths, start, TArchive::Animeinfo, nullptr)) {}
 
 namespace {
 
@@ -249,6 +277,11 @@ template void WalkUpdateSet<ClientWriters>(UpdateSetInput&, ClientWriters&,
                                            const TProgressEvent&,
                                            const std::atomic<bool>*,
                                            MergeTotals&);
+template void WalkUpdateSet<ClientComparers>(UpdateSetInput&, ClientComparers&,
+                                             int64_t, const UpdatePaths&,
+                                             const TProgressEvent&,
+                                             const std::atomic<bool>*,
+                                             MergeTotals&);
 template void WalkUpdateSet<ClientCounters>(UpdateSetInput&, ClientCounters&,
                                             int64_t, const UpdatePaths&,
                                             const TProgressEvent&,

@@ -11,6 +11,7 @@
 #include "updater/archive/Paths.h"
 #include "updater/archive/UpdateReader.h"
 #include "updater/check/TornTail.h"
+#include "updater/pass/ComparingArchive.h"
 #include "updater/pass/CountingArchive.h"
 #include "updater/pass/GraphicWriter.h"
 #include "updater/pass/MergeTotals.h"
@@ -71,6 +72,19 @@ class ClientCounters {
   const CountingArchive& operator[](TArchive archive) const;
 
   CountingArchive Graphic, Graphicinfo, Anime, Animeinfo;
+};
+
+// The client archives as a recovery holds them against what a pass from
+// given sizes appends: each read from its start size up to its size now.
+class ClientComparers {
+ public:
+  ClientComparers(const ClientArchives& files, const UpdatePaths& paths,
+                  UpdateSetInput& in, const FourSizes& start);
+
+  ComparingArchive& operator[](TArchive archive);
+  const ComparingArchive& operator[](TArchive archive) const;
+
+  ComparingArchive Graphic, Graphicinfo, Anime, Animeinfo;
 };
 
 // Walks every animation of the update set (indexSize bytes of its index)
