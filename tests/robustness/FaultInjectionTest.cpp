@@ -246,8 +246,9 @@ void FailEveryCall(const FileSet& set, bool mappable) {
     EXPECT_TRUE(SameUpdateSet(now, set)) << what;
     // A client archive's size that cannot be told stops the merge before
     // it writes: nothing to restore, whatever else fails.
-    if (calls[f.At].Op == TOp::Size && IsClientArchive(p, calls[f.At].Path))
+    if (calls[f.At].Op == TOp::Size && IsClientArchive(p, calls[f.At].Path)) {
       EXPECT_TRUE(SameClient(now, set)) << what << ": " << *error;
+    }
     if (SameClient(now, set)) continue;
     // Not restored: only when the rollback itself was failed, and then the
     // message says so and the archives are still consistent.
