@@ -14,8 +14,10 @@ enum class TFileFault {
   ReadOnly,      // a read-only file or medium, opened for writing
   Held,          // another program holds it open
   DiskFull,
-  NotRegular,  // a folder, a device, a pipe
-  Other,       // see the system's code
+  NotRegular,   // a folder, a device, a pipe
+  DeviceError,  // the device failed to read or write (a bad sector, a
+                // medium taken away)
+  Other,        // see the system's code
 };
 
 // The fault a system error code stands for: errno on POSIX, GetLastError on
@@ -66,12 +68,16 @@ class EFOpenError : public Exception {
   std::string Path;
 };
 
-// Fewer bytes than asked could be read.
+// Fewer bytes than asked could be read, or the file's size could not be.
 class EReadError : public Exception {
  public:
   EReadError() : Exception("Stream read error") {}
   explicit EReadError(ErrorDetail detail)
       : Exception("Stream read error", std::move(detail)) {}
+  // A query of path (its size, its identity) that the system refused with
+  // this code.
+  EReadError(const std::string& path, long systemCode)
+      : EReadError(ErrorDetail{path, FileFaultOf(systemCode), systemCode}) {}
 };
 
 // Fewer bytes than asked were stored, or a flush or truncation failed.

@@ -24,6 +24,8 @@ TFileFault FileFaultOf(long code) {
     case EISDIR:
     case ENXIO:
       return TFileFault::NotRegular;
+    case EIO:
+      return TFileFault::DeviceError;
     default:
       return TFileFault::Other;
   }

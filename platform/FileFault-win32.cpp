@@ -22,6 +22,15 @@ TFileFault FileFaultOf(long code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return TFileFault::DiskFull;
+    case ERROR_CRC:  // a sector the disk cannot read back
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
+    case ERROR_NOT_READY:  // a medium taken away
+    case ERROR_DEVICE_NOT_CONNECTED:
+      return TFileFault::DeviceError;
     default:
       return TFileFault::Other;
   }

@@ -142,22 +142,28 @@ TFileStream::~TFileStream() {
 
 int64_t TFileStream::Size() {
   struct stat st;
-  if (::fstat(static_cast<int>(Handle_), &st) != 0) return 0;
+  if (::fstat(static_cast<int>(Handle_), &st) != 0)
+    throw EReadError(FileName_, long(errno));
   return st.st_size;
 }
 
 size_t TFileStream::Read(void* buffer, size_t count) {
+  ReadError_ = 0;
   if (Position_ < 0) return 0;
   for (;;) {
     ssize_t got = ::pread(static_cast<int>(Handle_), buffer, count, Position_);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return 0;
+    if (got <= 0) {
+      if (got < 0) ReadError_ = errno;  // EIO: the device failed
+      return 0;
+    }
     Position_ += got;
     return static_cast<size_t>(got);
   }
 }
 
 size_t TFileStream::Write(const void* buffer, size_t count) {
+  WriteError_ = 0;
   if (Position_ < 0) return 0;
   const char* p = static_cast<const char*>(buffer);
   size_t stored = 0;
@@ -186,7 +192,8 @@ std::unique_ptr<TFileMapping> TFileStream::Map() {
 
 std::string TFileStream::Identity() {
   struct stat st;
-  if (::fstat(static_cast<int>(Handle_), &st) != 0) return std::string();
+  if (::fstat(static_cast<int>(Handle_), &st) != 0)
+    throw EReadError(FileName_, long(errno));
   return IdentityOf(st, static_cast<int>(Handle_), "");
 }
 
@@ -219,7 +226,12 @@ class PosixFileSystem : public TFileSystem {
   }
   bool IsReadOnly(const std::string& path) override {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
+    if (::stat(path.c_str(), &st) != 0) {
+      // Missing: not read-only. Anything else the system could not tell.
+      const long code = errno;
+      if (FileFaultOf(code) == TFileFault::NotFound) return false;
+      throw EFOpenError(path, code);
+    }
     return !(st.st_mode & 0222) ||
            (::access(path.c_str(), W_OK) != 0 && errno == EROFS);
   }

@@ -18,13 +18,22 @@ HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 const DWORD kMaxChunk = 1u << 30;
 
 // The volume's serial number and the file's index on it: what Windows
-// itself tells files apart by. Empty when the file system gives neither.
-std::string IdentityOf(HANDLE h) {
+// itself tells files apart by. Empty when the file system gives neither;
+// false, with the system's code in *code, when the query failed otherwise.
+bool IdentityOf(HANDLE h, std::string* out, long* code) {
+  out->clear();
   BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(h, &info)) return std::string();
+  if (!::GetFileInformationByHandle(h, &info)) {
+    const DWORD error = ::GetLastError();
+    // A file system without the query (some network redirectors).
+    if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED)
+      return true;
+    *code = long(error);
+    return false;
+  }
   if (info.dwVolumeSerialNumber == 0 && info.nFileIndexHigh == 0 &&
       info.nFileIndexLow == 0)
-    return std::string();
+    return true;
   // By hand: the runtime's formatting functions are not on the release's
   // list of imports.
   std::string text;
@@ -36,7 +45,8 @@ std::string IdentityOf(HANDLE h) {
   text += ':';
   hex(info.nFileIndexHigh);
   hex(info.nFileIndexLow);
-  return text;
+  *out = text;
+  return true;
 }
 
 // A folder opened for its identity or a flush: backup semantics is what
@@ -95,23 +105,32 @@ TFileStream::~TFileStream() {
 
 int64_t TFileStream::Size() {
   LARGE_INTEGER size;
-  if (!::GetFileSizeEx(AsHandle(Handle_), &size)) return 0;
+  if (!::GetFileSizeEx(AsHandle(Handle_), &size))
+    throw EReadError(FileName_, long(::GetLastError()));
   return size.QuadPart;
 }
 
 size_t TFileStream::Read(void* buffer, size_t count) {
+  ReadError_ = 0;
   if (Position_ < 0) return 0;
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(Position_);
   at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(Position_) >> 32);
   DWORD got = 0;
   DWORD ask = count > kMaxChunk ? kMaxChunk : static_cast<DWORD>(count);
-  if (!::ReadFile(AsHandle(Handle_), buffer, ask, &got, &at)) return 0;
+  if (!::ReadFile(AsHandle(Handle_), buffer, ask, &got, &at)) {
+    // A read at an offset past the end fails with ERROR_HANDLE_EOF: the
+    // end of the file, no error.
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_HANDLE_EOF) ReadError_ = long(code);
+    return 0;
+  }
   Position_ += got;
   return got;
 }
 
 size_t TFileStream::Write(const void* buffer, size_t count) {
+  WriteError_ = 0;
   if (Position_ < 0) return 0;
   const char* p = static_cast<const char*>(buffer);
   size_t stored = 0;
@@ -142,7 +161,13 @@ std::unique_ptr<TFileMapping> TFileStream::Map() {
   return TMappedFile::Open(Handle_, FileName_, Size());
 }
 
-std::string TFileStream::Identity() { return IdentityOf(AsHandle(Handle_)); }
+std::string TFileStream::Identity() {
+  std::string identity;
+  long code = 0;
+  if (!IdentityOf(AsHandle(Handle_), &identity, &code))
+    throw EReadError(FileName_, code);
+  return identity;
+}
 
 // Windows has no call that starts the write-back of a range without waiting
 // for it.
@@ -173,7 +198,13 @@ class Win32FileSystem : public TFileSystem {
   }
   bool IsReadOnly(const std::string& path) override {
     const DWORD attr = ::GetFileAttributesW(Utf8ToWide(path).c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY);
+    if (attr == INVALID_FILE_ATTRIBUTES) {
+      // Missing: not read-only. Anything else the system could not tell.
+      const long code = long(::GetLastError());
+      if (FileFaultOf(code) == TFileFault::NotFound) return false;
+      throw EFOpenError(path, code);
+    }
+    return attr & FILE_ATTRIBUTE_READONLY;
   }
   int64_t FileSizeByName(const std::string& path) override {
     HANDLE h = ::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ,
@@ -218,8 +249,11 @@ class Win32FileSystem : public TFileSystem {
     HANDLE h = OpenFolder(path, FILE_READ_ATTRIBUTES);
     if (h == INVALID_HANDLE_VALUE)
       throw EFOpenError(path, long(::GetLastError()));
-    const std::string identity = IdentityOf(h);
+    std::string identity;
+    long code = 0;
+    const bool ok = IdentityOf(h, &identity, &code);
     ::CloseHandle(h);
+    if (!ok) throw EFOpenError(path, code);
     return identity;
   }
   bool FolderExists(const std::string& path) override {

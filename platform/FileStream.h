@@ -33,6 +33,15 @@ class TFileStream : public TStream {
   std::string Path() const override { return FileName_; }
   std::string Identity() override;
 
+  // For tests that provoke the system's errors: puts handle (a descriptor or
+  // a HANDLE, by backend) in the place of the stream's own and returns the
+  // one it held, which the test puts back before the stream closes.
+  intptr_t SwapHandle(intptr_t handle) {
+    const intptr_t held = Handle_;
+    Handle_ = handle;
+    return held;
+  }
+
  private:
   std::string FileName_;
   intptr_t Handle_;  // file descriptor or HANDLE, by backend

@@ -1,6 +1,7 @@
 // POSIX views: mmap of the descriptor; a mapped byte the system cannot read
 // raises SIGBUS in the reading thread, which the guarded copy turns into a
 // failed copy.
+#include <errno.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -19,7 +20,11 @@ void TMappedFile::CloseSection() {}
 const uint8_t* TMappedFile::MapView(int64_t start, size_t length) {
   void* data = ::mmap(nullptr, length, PROT_READ, MAP_SHARED,
                       static_cast<int>(Handle_), off_t(start));
-  return data == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(data);
+  if (data == MAP_FAILED) {
+    Error_ = errno;
+    return nullptr;
+  }
+  return static_cast<const uint8_t*>(data);
 }
 
 void TMappedFile::UnmapView(const uint8_t* data, size_t length) {
@@ -35,7 +40,9 @@ size_t TMappedFile::ReadThreshold() { return 128; }
 size_t TMappedFile::ReadPieces(const TPiece* pieces, size_t count) {
   // One ring for every file the thread reads, set up on first use.
   static thread_local TReadRing ring;
-  return ring.Read(static_cast<int>(Handle_), pieces, count);
+  const size_t whole = ring.Read(static_cast<int>(Handle_), pieces, count);
+  Error_ = ring.Error();
+  return whole;
 }
 
 size_t TMappedFile::Granularity() {

@@ -32,6 +32,7 @@ const uint8_t* TMappedFile::MapView(int64_t start, size_t length) {
   void* data = ::MapViewOfFile(AsHandle(Section_), FILE_MAP_READ,
                                DWORD(uint64_t(start) >> 32),
                                DWORD(uint64_t(start)), length);
+  if (!data) Error_ = long(::GetLastError());
   return static_cast<const uint8_t*>(data);
 }
 

@@ -41,7 +41,12 @@ TMappedFile::~TMappedFile() {
 }
 
 void TMappedFile::Fail(int64_t pos, size_t n) const {
-  throw EReadError(ErrorDetail(Path_, pos, int64_t(n)));
+  ErrorDetail detail(Path_, pos, int64_t(n));
+  if (Error_ != 0) {
+    detail.Fault = FileFaultOf(Error_);
+    detail.SystemCode = Error_;
+  }
+  throw EReadError(detail);
 }
 
 const TMappedFile::View* TMappedFile::ViewOf(int64_t pos) {
@@ -75,7 +80,8 @@ const TMappedFile::View* TMappedFile::ViewOf(int64_t pos) {
   return slot;
 }
 
-void TMappedFile::CheckInside(int64_t pos, size_t n) const {
+void TMappedFile::CheckInside(int64_t pos, size_t n) {
+  Error_ = 0;
   if (pos < 0 || pos > Size_ || int64_t(n) > Size_ - pos) Fail(pos, n);
 }
 
@@ -89,6 +95,8 @@ void TMappedFile::CopyOut(int64_t pos, void* buffer, size_t n) {
     if (!view) Fail(pos, n);
     const size_t offset = size_t(at - view->Start);
     const size_t piece = std::min(left, view->Length - offset);
+    // The fault names no code: the device failed, or another program cut
+    // the file short.
     if (!GuardedCopy(out, view->Data + offset, piece)) Fail(pos, n);
     out += piece;
     at += int64_t(piece);

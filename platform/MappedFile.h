@@ -32,11 +32,14 @@ class TMappedFile final : public TFileMapping {
 
   TMappedFile(intptr_t handle, const std::string& path, int64_t size);
   const View* ViewOf(int64_t pos);
+  // Raises the read error of the n bytes at pos, with the system's code in
+  // Error_ when it gave one.
   [[noreturn]] void Fail(int64_t pos, size_t n) const;
   // Fails unless the n bytes at pos lie inside the file.
-  void CheckInside(int64_t pos, size_t n) const;
+  void CheckInside(int64_t pos, size_t n);
 
-  // Backend.
+  // Backend. A view that cannot be mapped or a piece that cannot be read
+  // leaves the system's code in Error_.
   bool CreateSection();
   void CloseSection();
   const uint8_t* MapView(int64_t start, size_t length);
@@ -56,4 +59,5 @@ class TMappedFile final : public TFileMapping {
   int ViewCount_;
   View Views_[kMaxViews];
   uint64_t Clock_ = 0;
+  long Error_ = 0;
 };

@@ -18,13 +18,17 @@
 
 namespace {
 
-// Reads n bytes at pos whole; false when the file ends first or the read
-// fails.
-bool ReadWhole(int fd, uint8_t* to, size_t n, int64_t pos) {
+// Reads n bytes at pos whole; false when the file ends first (*error 0) or
+// the read fails (*error the system's code).
+bool ReadWhole(int fd, uint8_t* to, size_t n, int64_t pos, long* error) {
+  *error = 0;
   while (n > 0) {
     const ssize_t got = ::pread(fd, to, n, off_t(pos));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (got <= 0) {
+      if (got < 0) *error = errno;
+      return false;
+    }
     to += got;
     pos += got;
     n -= size_t(got);
@@ -40,6 +44,7 @@ size_t TReadRing::Read(int fd, const TFileMapping::TPiece* pieces,
                        size_t count) {
   if (State_ == TState::Unset)
     State_ = SetUp() ? TState::Ready : TState::Unavailable;
+  Error_ = 0;
   for (size_t done = 0; done < count;) {
     const size_t n = std::min<size_t>(count - done, kEntries);
     const TFileMapping::TPiece* batch = pieces + done;
@@ -55,7 +60,7 @@ size_t TReadRing::Read(int fd, const TFileMapping::TPiece* pieces,
       const size_t got = Results_[k] > 0 ? size_t(Results_[k]) : 0;
       if (got >= p.Count) continue;
       if (!ReadWhole(fd, static_cast<uint8_t*>(p.Buffer) + got, p.Count - got,
-                     p.Position + int64_t(got)))
+                     p.Position + int64_t(got), &Error_))
         return done + k;
     }
     done += n;

@@ -23,6 +23,9 @@ class TReadRing {
   // index of the first piece that could not be read whole (the file ends
   // before its end, or the system reports an error).
   size_t Read(int fd, const TFileMapping::TPiece* pieces, size_t count);
+  // Why that piece could not be read: the system's code (errno), 0 when
+  // the file ended first.
+  long Error() const { return Error_; }
 
   // Whether the batches went through the ring (false before the first, and
   // when it could not be set up: the reads then go one by one).
@@ -41,6 +44,7 @@ class TReadRing {
   static constexpr unsigned kEntries = 64;
 
   TState State_ = TState::Unset;
+  long Error_ = 0;
   int Ring_ = -1;
   void* SqRing_ = nullptr;
   size_t SqRingSize_ = 0;

@@ -30,17 +30,22 @@ class TStream {
   TStream& operator=(const TStream&) = delete;
   virtual ~TStream() = default;
 
-  // Current length in bytes; leaves the position alone.
+  // Current length in bytes; leaves the position alone. Throws EReadError
+  // naming the file, with the system's reason, when the system cannot tell
+  // it: no caller may take a guess for it (writers append at it, rollbacks
+  // cut back to it).
   virtual int64_t Size() = 0;
   int64_t Position() const { return Position_; }
   // Setting the position never fails; a later read or write may.
   void SetPosition(int64_t position) { Position_ = position; }
 
   // Reads up to count bytes at the position and advances it; returns how
-  // many were read (0 at the end of the file).
+  // many were read (0 at the end of the file, or when the system refused
+  // the read: ReadErrorCode then says why).
   virtual size_t Read(void* buffer, size_t count) = 0;
   // Writes count bytes at the position (extending the file at its end) and
-  // advances the position by what was stored; returns that count.
+  // advances the position by what was stored; returns that count (short
+  // when the system refused: WriteErrorCode then says why).
   virtual size_t Write(const void* buffer, size_t count) = 0;
   // Pushes written bytes to the storage device; throws EWriteError.
   virtual void Flush() = 0;
@@ -54,9 +59,11 @@ class TStream {
   // Cuts the file to size bytes; throws EWriteError.
   virtual void Truncate(int64_t size) = 0;
 
-  // Reads exactly count bytes or throws EReadError.
+  // Reads exactly count bytes or throws EReadError, with the system's code
+  // when it refused the read.
   void ReadBuffer(void* buffer, size_t count);
-  // Writes exactly count bytes or throws EWriteError.
+  // Writes exactly count bytes or throws EWriteError, with the system's
+  // code when it refused the write.
   void WriteBuffer(const void* buffer, size_t count);
 
   // A read-only mapping of the file as it is now, or null where the stream
@@ -69,13 +76,19 @@ class TStream {
   // What tells this file from every other on the machine, whatever name
   // reaches it (device and inode; volume serial and file index): the same
   // file gives the same text for as long as it exists. Empty where the
-  // system gives none.
+  // system gives none; throws EReadError when the system fails to tell.
   virtual std::string Identity() { return std::string(); }
+
+  // The system's code for why the last read or write stopped short (errno,
+  // GetLastError), as the backend set it; 0 when it does not know, or when
+  // a read stopped at the end of the file. Valid after a call that moved
+  // fewer bytes than asked.
+  long ReadErrorCode() const { return ReadError_; }
+  long WriteErrorCode() const { return WriteError_; }
 
  protected:
   int64_t Position_ = 0;
-  // The system's code for why the last write stopped short (errno,
-  // GetLastError), set by a backend; 0 when it does not know.
+  long ReadError_ = 0;
   long WriteError_ = 0;
 };
 
@@ -93,7 +106,8 @@ class TFileSystem {
   virtual bool FolderExists(const std::string& path) = 0;
   // True when the file at path cannot be opened for writing because it is
   // read-only (its attribute or permissions, or a read-only medium), as
-  // TFileStream refuses it; false too when it is missing.
+  // TFileStream refuses it; false too when it is missing. Throws
+  // EFOpenError when the system cannot tell.
   virtual bool IsReadOnly(const std::string& path) = 0;
   // Size of the regular file at path, read with sharing allowed; throws
   // EFOpenError, without waiting, for anything else.

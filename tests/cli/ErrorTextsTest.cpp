@@ -25,9 +25,12 @@ namespace {
 
 #ifdef _WIN32
 const long kDiskFull = ERROR_DISK_FULL;
+const long kDeviceError = ERROR_IO_DEVICE;
 #else
 const long kDiskFull = ENOSPC;
+const long kDeviceError = EIO;
 #endif
+const std::string kDeviceErrorCode = std::to_string(kDeviceError);
 
 // One animation of one action of one frame showing graphic 0: 5 bytes.
 FileSet OneFrame() {
@@ -75,6 +78,18 @@ void CutPass(MemoryFileSystem& fs, const UpdatePaths& p, bool sameSet,
              {MergeBegun(set, ClientSizesOf(OneFrame()))});
   fs.Get(p.Graphic).resize(fs.Get(p.Graphic).size() + grown, 9);
   if (animation) fs.Get(p.Animeinfo).resize(fs.Get(p.Animeinfo).size() + 12);
+}
+
+// The device fails a read of the update's graphic data, or the size query
+// of the client's.
+void DeviceFails(MemoryFileSystem& fs, const UpdatePaths& p) {
+  fs.ShortReadError = kDeviceError;
+  fs.Hook = [p](const MemoryFileSystem::TCall& c) -> int64_t {
+    if (c.Op == MemoryFileSystem::TOp::Read && c.Path == p.G) return 0;
+    if (c.Op == MemoryFileSystem::TOp::Size && c.Path == p.Graphic)
+      throw EReadError(c.Path, kDeviceError);
+    return -1;
+  };
 }
 
 const ErrorCase kCases[] = {
@@ -128,6 +143,23 @@ const ErrorCase kCases[] = {
      "disk is full; and the client archives could not be restored: {Graphic}",
      "写入出错：{Graphic}：偏移 700 处的 5 字节未能写入：磁盘已满；"
      "且无法恢复客户端文件的原状：{Graphic}"},
+    {"a read the device fails",
+     [](MemoryFileSystem& fs, const UpdatePaths& p) {
+       DeviceFails(fs, p);
+       fs.Hook = [p, fails = fs.Hook](const MemoryFileSystem::TCall& c) {
+         return c.Op == MemoryFileSystem::TOp::Size ? -1 : fails(c);
+       };
+     },
+     Merge, "Stream read error",
+     "Stream read error: {G}: reading 5 bytes at offset 0 failed: an I/O "
+     "error of the device (system error " +
+         kDeviceErrorCode + ")",
+     "读取出错：{G}：偏移 0 处的 5 字节无法读取：设备读写出错（系统错误 " +
+         kDeviceErrorCode + "）"},
+    {"a size the device cannot tell", DeviceFails, Merge, "Stream read error",
+     "Stream read error: {Graphic}: an I/O error of the device (system error " +
+         kDeviceErrorCode + ")",
+     "读取出错：{Graphic}：设备读写出错（系统错误 " + kDeviceErrorCode + "）"},
     {"a damaged client index",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
        Bytes& gi = fs.Get(p.Graphicinfo);
@@ -227,15 +259,11 @@ const std::string kLocal = ReadableLocalChinese(kSomeTime);
 std::string WithPaths(std::string text, const UpdatePaths& p,
                       const std::string& history) {
   const std::pair<const char*, const std::string*> names[] = {
-      {"{Ainfo}", &p.Ainfo},
-      {"{Ginfo}", &p.Ginfo},
-      {"{Anime}", &p.Anime},
-      {"{Graphicinfo}", &p.Graphicinfo},
-      {"{Graphic}", &p.Graphic},
-      {"{History}", &history},
-      {"{Animeinfo}", &p.Animeinfo},
-      {"{Local}", &kLocal},
-      {"{A}", &p.A}};
+      {"{Ainfo}", &p.Ainfo},     {"{Ginfo}", &p.Ginfo},
+      {"{Anime}", &p.Anime},     {"{Graphicinfo}", &p.Graphicinfo},
+      {"{Graphic}", &p.Graphic}, {"{G}", &p.G},
+      {"{History}", &history},   {"{Animeinfo}", &p.Animeinfo},
+      {"{Local}", &kLocal},      {"{A}", &p.A}};
   for (const auto& [name, path] : names)
     for (size_t at; (at = text.find(name)) != std::string::npos;)
       text.replace(at, std::string(name).size(), *path);

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,6 +230,9 @@ TEST_F(FileStreamTest, ErrorsNameTheFileAndTheBytes) {
     EXPECT_EQ(e.Detail.Path, path);
     EXPECT_EQ(e.Detail.Offset, 2);
     EXPECT_EQ(e.Detail.Length, 4);
+    // The end of the file: the system refused nothing.
+    EXPECT_EQ(e.Detail.SystemCode, 0);
+    EXPECT_EQ(e.Detail.Fault, TFileFault::None);
   }
   f.SetPosition(0);
   try {
@@ -240,6 +246,96 @@ TEST_F(FileStreamTest, ErrorsNameTheFileAndTheBytes) {
     EXPECT_NE(e.Detail.SystemCode, 0);
   }
 }
+
+// A size or a read the system refuses is an error with the file's path and
+// the system's code, never a size of 0 or an end of the file: writers append
+// at the size, rollbacks cut back to it. A handle the system does not know
+// makes every call fail, on any system.
+TEST_F(FileStreamTest, ARefusedSizeOrReadCarriesTheSystemsCode) {
+#ifdef _WIN32
+  const intptr_t unknown = 0;
+  const long kUnknownHandle = ERROR_INVALID_HANDLE;
+#else
+  const intptr_t unknown = -1;
+  const long kUnknownHandle = EBADF;
+#endif
+  const std::string path = dir / "data.bin";
+  WriteBytes(path, Bytes(8, 7));
+  {
+    TFileStream f(path, fmOpenReadWrite);
+    const intptr_t own = f.SwapHandle(unknown);
+    const auto expect = [&](const Exception& e, const char* call) {
+      EXPECT_EQ(e.Detail.Path, path) << call;
+      EXPECT_EQ(e.Detail.SystemCode, kUnknownHandle) << call;
+      EXPECT_EQ(e.Detail.Fault, FileFaultOf(kUnknownHandle)) << call;
+    };
+    try {
+      ADD_FAILURE() << "a size of " << f.Size();
+    } catch (const EReadError& e) {
+      expect(e, "size");
+    }
+    uint8_t b[4];
+    f.SetPosition(2);
+    try {
+      f.ReadBuffer(b, sizeof b);
+      ADD_FAILURE() << "read from an unknown handle";
+    } catch (const EReadError& e) {
+      expect(e, "read");
+      EXPECT_EQ(e.Detail.Offset, 2);
+      EXPECT_EQ(e.Detail.Length, 4);
+    }
+    try {
+      f.WriteBuffer(b, sizeof b);
+      ADD_FAILURE() << "wrote to an unknown handle";
+    } catch (const EWriteError& e) {
+      expect(e, "write");
+    }
+    // A mapping needs the size, a fingerprint the identity.
+    EXPECT_THROW(f.Map(), EReadError);
+    EXPECT_THROW(f.Identity(), EReadError);
+    f.SwapHandle(own);
+    EXPECT_EQ(f.Size(), 8);
+  }
+  EXPECT_EQ(ReadBytes(path), Bytes(8, 7));
+}
+
+#ifndef _WIN32
+// A read the system refuses for a reason it names: the fault is the
+// system's, in the tool's terms. (A folder's descriptor in the place of the
+// file's: the size of a folder can be taken, a read of it is refused.)
+TEST_F(FileStreamTest, ARefusedReadSaysWhy) {
+  const std::string path = dir / "data.bin";
+  WriteBytes(path, Bytes(8, 7));
+  const int folder = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  TFileStream f(path, fmOpenRead);
+  const intptr_t own = f.SwapHandle(folder);
+  uint8_t b[4];
+  try {
+    f.ReadBuffer(b, sizeof b);
+    ADD_FAILURE() << "read a folder";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Detail.Path, path);
+    EXPECT_EQ(e.Detail.SystemCode, EISDIR);
+    EXPECT_EQ(e.Detail.Fault, TFileFault::NotRegular);
+  }
+  ::close(int(f.SwapHandle(own)));
+}
+
+// Whether a file is read-only: false when it is missing, an error when the
+// system cannot tell (here, a name longer than any the system takes).
+TEST_F(FileStreamTest, ReadOnlyIsAskedNotGuessed) {
+  EXPECT_FALSE(RealFileSystem().IsReadOnly(dir / "missing.bin"));
+  EXPECT_FALSE(RealFileSystem().IsReadOnly(dir / "missing/a.bin"));
+  const std::string tooLong = dir / std::string(4096, 'x');
+  try {
+    RealFileSystem().IsReadOnly(tooLong);
+    ADD_FAILURE() << "told a name the system refuses";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Detail.SystemCode, ENAMETOOLONG);
+  }
+}
+#endif
 
 // The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
 TEST(UserLanguage, LocaleVariablesInTheirOrder) {

@@ -1,5 +1,6 @@
 // Reads at scattered places of a file in batches: every piece whole, with
 // the ring or one by one, and the first piece the file cannot give named.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -62,12 +63,16 @@ TEST_P(ReadRingTest, NamesTheFirstPieceTheFileCannotGive) {
       {int64_t(bytes.size()) - 500, b.data(), 1000},  // ends past the file
       {int64_t(bytes.size()) + 10, c.data(), 10}};
   EXPECT_EQ(ring.Read(fd, pieces, 3), 1u);
+  EXPECT_EQ(ring.Error(), 0);  // the file ended: no error of the system's
   EXPECT_TRUE(std::equal(a.begin(), a.end(), bytes.begin()));
-  // A closed file: nothing can be read, and the ring stays usable.
+  // A closed file: nothing can be read, the system says why, and the ring
+  // stays usable.
   const int closed = ::open(path.c_str(), O_RDONLY);
   ::close(closed);
   EXPECT_EQ(ring.Read(closed, pieces, 1), 0u);
+  EXPECT_EQ(ring.Error(), EBADF);
   EXPECT_EQ(ring.Read(fd, pieces, 1), 1u);
+  EXPECT_EQ(ring.Error(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheRing, ReadRingTest,

@@ -6,12 +6,17 @@
 // or written fails no merge, which goes on as it would without one and
 // says why the history was given up.
 //
+// The size query of every client archive is among the calls: a writer
+// appends at the size it was told, a rollback cuts back to it, so a size
+// the system cannot tell must fail the merge, never stand for 0.
+//
 // Seeking is not among the calls: a stream's position lives in the stream
 // and is passed along with each read or write, so setting it cannot fail.
 // Truncation happens only in a rollback, so it is failed together with an
 // earlier fault that starts one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -52,8 +57,11 @@ bool Faultable(TOp op) {
 [[noreturn]] void Raise(const MemoryFileSystem::TCall& c) {
   if (c.Op == TOp::Open || c.Op == TOp::SizeByName || c.Op == TOp::FullPath)
     throw EFOpenError(c.Path);
-  if (c.Op == TOp::Read || c.Op == TOp::Size || c.Op == TOp::MapRead)
-    throw EReadError();
+  // A size query as the real streams refuse it: the file and the system's
+  // reason (EIO's code here).
+  if (c.Op == TOp::Size)
+    throw EReadError(ErrorDetail(c.Path, TFileFault::DeviceError, 5));
+  if (c.Op == TOp::Read || c.Op == TOp::MapRead) throw EReadError();
   throw EWriteError();
 }
 
@@ -62,6 +70,12 @@ bool Faultable(TOp op) {
 bool OfHistory(const MemoryFileSystem::TCall& c) {
   return c.Path.compare(0, sizeof kHistory - 1, kHistory) == 0 ||
          c.Op == TOp::FullPath;
+}
+
+bool IsClientArchive(const UpdatePaths& p, const std::string& path) {
+  for (TArchive k : kArchives)
+    if (path == p.Client(k)) return true;
+  return false;
 }
 
 struct Fault {
@@ -169,6 +183,12 @@ void FailEveryCall(const FileSet& set, bool mappable) {
   const std::vector<MemoryFileSystem::TCall> calls =
       CallsOfACleanRun(set, mappable, &cleanResult);
   ASSERT_GT(calls.size(), 20u);
+  for (TArchive k : kArchives)
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [&](const MemoryFileSystem::TCall& c) {
+                              return c.Op == TOp::Size && c.Path == p.Client(k);
+                            }))
+        << "the size of " << p.Client(k) << " is never asked";
 
   std::vector<Fault> faults;
   size_t historyCalls = 0;
@@ -224,6 +244,11 @@ void FailEveryCall(const FileSet& set, bool mappable) {
       EXPECT_EQ(run.ErrorKind, "write error") << what << ": " << *error;
     }
     EXPECT_TRUE(SameUpdateSet(now, set)) << what;
+    // A client archive's size that cannot be told stops the merge before
+    // it writes: nothing to restore, whatever else fails.
+    if (calls[f.At].Op == TOp::Size && IsClientArchive(p, calls[f.At].Path)) {
+      EXPECT_TRUE(SameClient(now, set)) << what << ": " << *error;
+    }
     if (SameClient(now, set)) continue;
     // Not restored: only when the rollback itself was failed, and then the
     // message says so and the archives are still consistent.

@@ -86,10 +86,14 @@ class MemoryStream : public TStream {
   }
   size_t Read(void* buffer, size_t count) override {
     int64_t allowed = Fs_.Call(MemoryFileSystem::TOp::Read, Path_, count);
+    ReadError_ = 0;
     Bytes& d = Data();
     if (Position_ < 0 || Position_ >= int64_t(d.size())) return 0;
     size_t n = std::min(count, size_t(int64_t(d.size()) - Position_));
-    if (allowed >= 0) n = std::min(n, size_t(allowed));
+    if (allowed >= 0 && size_t(allowed) < n) {
+      n = size_t(allowed);
+      ReadError_ = Fs_.ShortReadError;
+    }
     std::memcpy(buffer, d.data() + Position_, n);
     Position_ += n;
     return n;

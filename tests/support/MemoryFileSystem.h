@@ -109,6 +109,8 @@ class MemoryFileSystem : public TFileSystem {
   // The system's code that a write cut short by the hook reports (as a full
   // disk's ENOSPC would); 0 for none.
   long ShortWriteError = 0;
+  // The same for a read (as a failing device's EIO would).
+  long ShortReadError = 0;
 
   int64_t Call(TOp op, const std::string& path, size_t count = 0);
 };

@@ -21,6 +21,8 @@ std::string FaultText(TLanguage l, const ErrorDetail& d) {
       return Say(l, TMsg::FaultDiskFull);
     case TFileFault::NotRegular:
       return Say(l, TMsg::FaultNotRegular);
+    case TFileFault::DeviceError:
+      return Say(l, TMsg::FaultDevice, {std::to_string(d.SystemCode)});
     case TFileFault::Other:
       break;
   }

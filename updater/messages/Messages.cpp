@@ -244,6 +244,8 @@ constexpr Row kMessages[] = {
      "文件正被其他程序占用：游戏，或在另一个窗口中运行的本工具"},
     {TMsg::FaultDiskFull, "the disk is full", "磁盘已满"},
     {TMsg::FaultNotRegular, "not a regular file", "不是普通文件"},
+    {TMsg::FaultDevice, "an I/O error of the device (system error {0})",
+     "设备读写出错（系统错误 {0}）"},
     {TMsg::FaultOther, "system error {0}", "系统错误 {0}"},
     {TMsg::UpdateSetDamaged, "the update set is damaged: {0}: {1}",
      "更新档已损坏：{0}：{1}"},

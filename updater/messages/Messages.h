@@ -61,6 +61,7 @@ enum class TMsg {
   FaultHeld,
   FaultDiskFull,
   FaultNotRegular,
+  FaultDevice,
   FaultOther,
   UpdateSetDamaged,
   UpdateSetPointsPast,
