@@ -23,9 +23,13 @@ void CreateFolders(TFileSystem& fs, const std::string& folder) {
   size_t cut = f.size();
   while (cut > 0 && !IsSeparator(f[cut - 1])) --cut;
   // Up to the root ("/", "C:\") or the first name of a relative path.
-  if (cut > 1 && !(cut == 3 && f[1] == ':'))
-    CreateFolders(fs, f.substr(0, cut - 1));
+  const bool root = cut <= 1 || (cut == 3 && f[1] == ':');
+  const std::string parent = cut == 0 ? "." : f.substr(0, root ? cut : cut - 1);
+  if (!root) CreateFolders(fs, parent);
   fs.CreateFolder(f);
+  // The new folder's entry on the device: else a power cut may take the
+  // folder, and the history in it, after the history said a pass began.
+  if (!fs.FlushFolder(parent)) throw EWriteError(ErrorDetail(parent));
 }
 
 HistoryFile::HistoryFile(TFileSystem& fs, const std::string& folder,
