@@ -1,8 +1,18 @@
+#include <errno.h>
+#include <time.h>
+
 #include <ctime>
 
 #include "platform/Clock.h"
 
 int64_t SecondsSinceEpoch() { return int64_t(std::time(nullptr)); }
+
+void PauseMilliseconds(int milliseconds) {
+  struct timespec left = {milliseconds / 1000,
+                          long(milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 bool LocalTimeOf(int64_t time, TLocalTime* local) {
   const time_t t = time_t(time);

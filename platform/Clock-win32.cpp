@@ -13,6 +13,8 @@ int64_t SecondsSinceEpoch() {
   return int64_t(ticks / 10000000u) - 11644473600;
 }
 
+void PauseMilliseconds(int milliseconds) { ::Sleep(DWORD(milliseconds)); }
+
 // SystemTimeToTzSpecificLocalTime applies the offset of the date given
 // (summer or winter time), not today's.
 bool LocalTimeOf(int64_t time, TLocalTime* local) {

@@ -48,6 +48,7 @@ class ForwardingFileSystem : public TFileSystem {
     return Inner_.FolderIdentity(path);
   }
   int64_t Now() override { return Inner_.Now(); }
+  void Pause(int milliseconds) override { Inner_.Pause(milliseconds); }
   std::string StateFolder() override { return Inner_.StateFolder(); }
 
  protected:

@@ -128,6 +128,9 @@ class TFileSystem {
   // The clock, through the same seam as the files, since the history is
   // read and written with both: seconds since 1970-01-01 00:00:00 UTC.
   virtual int64_t Now() { return SecondsSinceEpoch(); }
+  // Lets the milliseconds pass, on the same clock (a wait for another
+  // program to let go of a file).
+  virtual void Pause(int milliseconds) { PauseMilliseconds(milliseconds); }
   // The folder of the user's merge histories (see platform/StateFolder.h);
   // empty when the system names none.
   virtual std::string StateFolder() { return UserStateFolder(); }

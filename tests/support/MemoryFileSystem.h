@@ -82,6 +82,14 @@ class MemoryFileSystem : public TFileSystem {
   // The system's clock, unless a test set Clock.
   int64_t Now() override { return Clock >= 0 ? Clock : TFileSystem::Now(); }
   int64_t Clock = -1;
+  // A pause lets no time pass: it is counted, and OnPause is called (a test
+  // lets go of a file there).
+  void Pause(int milliseconds) override {
+    PausedMs += milliseconds;
+    if (OnPause) OnPause();
+  }
+  int64_t PausedMs = 0;
+  std::function<void()> OnPause;
   std::string IdentityOf(const std::string& path) const;
   std::map<std::string, std::string> Identities;
 

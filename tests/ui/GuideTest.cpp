@@ -86,8 +86,9 @@ TEST(Guide, ExplainsEveryMessageTheWindowCanShow) {
         TUpdateErrorId::NotAllOpen, TUpdateErrorId::CutMergeOutOfBounds,
         TUpdateErrorId::CutMergeShrunk, TUpdateErrorId::CutMergeOtherSet,
         TUpdateErrorId::CutMergeOtherClient, TUpdateErrorId::CutUndoOutOfBounds,
-        TUpdateErrorId::CutUndoOtherClient,
-        TUpdateErrorId::HistoryUnwritable}) {
+        TUpdateErrorId::CutUndoOtherClient, TUpdateErrorId::HistoryUnwritable,
+        TUpdateErrorId::HistoryUnreadable, TUpdateErrorId::HistoryHeld,
+        TUpdateErrorId::HistoryNoteUnwritable}) {
     const EUpdateError e(id, std::vector<std::string>(8, value),
                          TUpdateAction::Merge);
     messages.push_back(FixedPart(e.Message, value));
