@@ -181,6 +181,9 @@ int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
   InterruptScope interrupts;
   Updater updater(fs, folder);
   updater.StopRequest = &InterruptRequest();
+  updater.OnHistoryWait = [l](const std::string& history) {
+    Err(Say(l, TMsg::HistoryWaiting, {history}));
+  };
   ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
   try {
     // A check writes nothing: it opens the client archives for reading.

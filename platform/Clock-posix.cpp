@@ -1,3 +1,6 @@
+#include <errno.h>
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,13 @@ int64_t SystemStartTime() {
       break;
   std::fclose(stat);
   return start > 0 ? int64_t(start) : 0;
+}
+
+void PauseMilliseconds(int milliseconds) {
+  struct timespec left = {milliseconds / 1000,
+                          long(milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 bool LocalTimeOf(int64_t time, TLocalTime* local) {

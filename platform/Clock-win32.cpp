@@ -40,6 +40,8 @@ int64_t SystemStartTime() {
   return SecondsSinceEpoch() - int64_t(ticks() / 1000);
 }
 
+void PauseMilliseconds(int milliseconds) { ::Sleep(DWORD(milliseconds)); }
+
 // SystemTimeToTzSpecificLocalTime applies the offset of the date given
 // (summer or winter time), not today's.
 bool LocalTimeOf(int64_t time, TLocalTime* local) {

@@ -17,6 +17,9 @@ int64_t SystemStartTime();
 bool SystemStartGiven(int64_t* start);
 // The variable's value: decimal digits, a positive number.
 bool ParseStartTime(const char* text, int64_t* start);
+// Lets the given milliseconds pass, doing nothing (a wait for another
+// program to let go of a file).
+void PauseMilliseconds(int milliseconds);
 
 // A moment as the user's clock shows it.
 struct TLocalTime {

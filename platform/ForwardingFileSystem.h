@@ -49,6 +49,7 @@ class ForwardingFileSystem : public TFileSystem {
   }
   int64_t Now() override { return Inner_.Now(); }
   int64_t StartTime() override { return Inner_.StartTime(); }
+  void Pause(int milliseconds) override { Inner_.Pause(milliseconds); }
   std::string StateFolder() override { return Inner_.StateFolder(); }
 
  protected:

@@ -144,6 +144,9 @@ class TFileSystem {
   virtual int64_t Now() { return SecondsSinceEpoch(); }
   // When the system last started (see SystemStartTime); 0: unknown.
   virtual int64_t StartTime() { return SystemStartTime(); }
+  // Lets the milliseconds pass, on the same clock (a wait for another
+  // program to let go of a file).
+  virtual void Pause(int milliseconds) { PauseMilliseconds(milliseconds); }
   // The folder of the user's merge histories (see platform/StateFolder.h);
   // empty when the system names none.
   virtual std::string StateFolder() { return UserStateFolder(); }

@@ -25,6 +25,9 @@ std::vector<std::string> ErrorArgs(TUpdateErrorId id,
       return {cause.empty() ? arg(0) : cause, archives};
     }
     case Id::HistoryUnwritable:
+    case Id::HistoryUnreadable:
+    case Id::HistoryHeld:
+    case Id::HistoryNoteUnwritable:
       return {arg(0), cause};
     case Id::CutMergeOutOfBounds:
     case Id::CutMergeShrunk:

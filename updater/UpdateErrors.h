@@ -13,7 +13,8 @@
 //   AlreadyMerged, FailedBefore, Closed, OpenedForCheck: the folder; these
 //   and NotOpen also name the refused action. NothingToUndo: the client
 //   folder. HistoryUnwritable: the history file (Cause: why it cannot be
-//   written).
+//   written); so HistoryUnreadable, HistoryHeld and HistoryNoteUnwritable
+//   (Cause: why it cannot be read, is held, or the note was not written).
 //   The refusals of a pass or undo cut short (CutMerge..., CutUndo...,
 //   UndoAfterCutMerge, UndoMovedOn, UndoOtherClient), in this order: when it
 //   began ("2025-01-02 03:04:05 UTC"), a client archive, its size, the

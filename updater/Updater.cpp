@@ -94,8 +94,10 @@ bool Updater::Open(TAccess access) {
       if (FileSystem_.IsReadOnly(Paths_.Client(k)))
         ReadOnlyArchives_.push_back(Paths_.Client(k));
   Access_ = access;
-  State_ = TState::Ready;
+  // A history refused (see MergeJournal::Open) leaves the Updater failed.
+  Journal_.OnWait = OnHistoryWait;
   Journal_.Open(HistoryFolder, Paths_.Root, access == TAccess::Merge);
+  State_ = TState::Ready;
   return true;
 }
 

@@ -54,7 +54,10 @@ class Updater {
   // (the files' sizes those of that set, the archives where it left them):
   // see Leftovers. A history that cannot be written is still read: a merge
   // then refuses to go on while it records a pass or undo cut short
-  // (HistoryUnwritable), rather than merge a set twice.
+  // (HistoryUnwritable), rather than merge a set twice. One that is there
+  // but cannot be read, or that another run holds for more than a few
+  // seconds, is refused here (HistoryUnreadable, HistoryHeld), having
+  // changed nothing.
   bool Open(TAccess access = TAccess::Merge);
   // First finishes what the history says an earlier run left unfinished,
   // before anything else reads the client archives: an undo cut short is
@@ -114,6 +117,9 @@ class Updater {
   // pass stops, rolls back and raises EInterrupted. Once the merged archives
   // are on disk it is no longer looked at, and the merge stands.
   const std::atomic<bool>* StopRequest = nullptr;
+  // Told, with the history's path, when Open finds the history held by
+  // another run and waits for it (a few seconds at most).
+  std::function<void(const std::string& historyPath)> OnHistoryWait;
   // The folder of the merge histories; the file system's StateFolder() unless
   // changed before Open. Empty: the system names none, and no history is kept.
   std::string HistoryFolder;

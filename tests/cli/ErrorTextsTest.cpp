@@ -406,6 +406,20 @@ TEST(EngineErrorTexts, WindowTextOfEachError) {
        TUpdateAction::Merge,
        "更新记录无法写入，而其中记有一次未完成的更新或撤销；为免重复更新，没有"
        "做任何改动。请让更新记录可以写入后再运行。"},
+      {Id::HistoryUnreadable,
+       {"H"},
+       TUpdateAction::Merge,
+       "更新记录无法读取；为免漏掉其中可能记有的未完成的更新而重复更新，没有做"
+       "任何改动。请让当前用户可以读写更新记录后再运行。"},
+      {Id::HistoryHeld,
+       {"H"},
+       TUpdateAction::Merge,
+       "更新记录正被另一个程序占用；为免这次更新没有记录，没有做任何改动。请"
+       "关闭本程序的其他窗口后再运行。"},
+      {Id::HistoryNoteUnwritable,
+       {"H"},
+       TUpdateAction::Merge,
+       "更新记录无法写入，这次更新没有继续。请腾出磁盘空间后再运行。"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(EUpdateError(c.Error, c.Args, c.Action).Message, c.Window)

@@ -66,7 +66,7 @@ cut_pass() {  # DIR STATE
   declare -A start=()
   for k in "${archives[@]}"; do start[$k]=$(size "$dir/$(client_path $k)"); done
   copy_set "$orig" "$dir"
-  run_in "$state" "$(as_tool "$dir")" >/dev/null 2>&1
+  ${cut_run:-run_in} "$state" "$(as_tool "$dir")" >/dev/null 2>&1
   local h; h=$(history_of "$state")
   local start; start=$(grep -n ' merge ' "$h" | tail -1 | cut -d: -f1)
   head -n "$start" "$h" >"$h.cut" && cat "$h.cut" >"$h" && rm "$h.cut"
@@ -370,5 +370,145 @@ situation "another program appends after a pass cut before it recorded its end" 
   whole_then_appended plain 0 "$(archives "$work/once-appended-g")"
 check "a whole pass, another program's bytes after it: recorded" \
   grep -q "^the update set was merged whole by a run begun .* cut short before it recorded its end" <<<"$out"
+# The history is never passed over. One that cannot be read (a folder in
+# its place; natively, as another account, that account's file) is
+# refused, changing nothing, until it can be read. A merge that starts
+# while a reader (as --history and --check hold it) holds the history
+# waits, then records its start, or refuses: never merges unrecorded; so a
+# cut after it is completed as one merge.
+exec {err_copy}>&2
+unread_refused() {  # DIR STATE ARGS...: the run refused, nothing changed
+  local dir=$1 state=$2 h; shift 2
+  h=$(cat "$work/history-$n")
+  local before; before=$(archives "$dir")
+  local history; history=$(sha256sum <"$h" 2>/dev/null || echo folder)
+  local out; out=$("$@" 2>&1); local rc=$?
+  check "$what: refused ($rc: $out)" [ $rc -eq 1 ]
+  check "$what: names the history and the way out" grep -q \
+    "the merge history .*$(basename "$h") cannot be read (.*); nothing was changed.*Let this user read and write the history" <<<"$out"
+  check "$what: the archives unchanged" [ "$(archives "$dir")" = "$before" ]
+  check "$what: the set stays" [ -e "$dir/${update_file[Animeinfo]}" ]
+  check "$what: the history unchanged" \
+    [ "$(sha256sum <"$h" 2>/dev/null || echo folder)" = "$history" ]
+}
+folder_in_place() {
+  cut_pass "$1" "$2"
+  local h; h=$(history_of "$2")
+  echo "$h" >"$work/history-$n"
+  mv "$h" "$2/aside" && mkdir "$h"
+}
+folder_then_file() {
+  what="a folder in the history's place"
+  unread_refused "$1" "$2" run_in "$2" "$(as_tool "$1")"
+  local h; h=$(cat "$work/history-$n")
+  rmdir "$h" && mv "$2/aside" "$h"
+  run_in "$2" "$(as_tool "$1")"
+}
+situation "a folder in the history's place" folder_in_place folder_then_file 0
+if [ -z "$emu" ] && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  as_nobody() {  # STATE DIR
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+      env GRAPHIC_UPDATER_HISTORY="$1" "$tool" "$2"
+  }
+  others_history() {  # the client and state nobody's, the history root's
+    cut_pass "$1" "$2"
+    local h; h=$(history_of "$2")
+    echo "$h" >"$work/history-$n"
+    chmod 755 "$work" && chown -R nobody "$1" "$2" && chmod 600 "$h"
+    chown root "$h"
+  }
+  others_then_own() {
+    what="another account's history"
+    unread_refused "$1" "$2" as_nobody "$2" "$1"
+    chown nobody "$(cat "$work/history-$n")"
+    as_nobody "$2" "$1"
+  }
+  situation "another account's history" others_history others_then_own 0
+else
+  echo "skipped: another account's history (needs root and setpriv, natively)"
+fi
+
+# Readers of the history: a helper holds it as --history does.
+hold_file=${GU_HOLD_FILE:-}
+if [ -n "$hold_file" ] && [ -x "$hold_file" ]; then
+  hold_begin() {  # FILE
+    coproc HOLDER { $emu "$hold_file" "$(as_tool "$1")"; }
+    local line=; read -r line <&"${HOLDER[0]}"
+    [[ $line == held* ]]
+  }
+  hold_end() {
+    local in=${HOLDER[1]} pid=$HOLDER_PID
+    eval "exec $in>&-"
+    wait "$pid"
+  }
+  # An earlier merge, so that there is a history to hold; the set in place.
+  $emu "$sample" --seed 12 --frames 50 "$work/earlier" >/dev/null
+  earlier_merged() {
+    copy_set "$work/earlier" "$1"
+    run_in "$2" "$(as_tool "$1")" >/dev/null 2>&1
+    copy_set "$orig" "$1"
+  }
+  cp -r "$orig" "$work/after-earlier"
+  earlier_merged "$work/after-earlier" "$work/state-after-earlier"
+  run_in "$work/state-after-earlier" "$(as_tool "$work/after-earlier")" \
+    >/dev/null 2>&1
+  after_earlier=$(archives "$work/after-earlier")
+
+  held_throughout() {
+    local h; h=$(history_of "$2")
+    local before history
+    before=$(archives "$1") history=$(sha256sum <"$h")
+    check "a reader holds the history" hold_begin "$h"
+    local out; out=$(run_in "$2" "$(as_tool "$1")" 2>&1); local rc=$?
+    hold_end
+    check "held throughout: refused ($rc: $out)" [ $rc -eq 1 ]
+    check "held throughout: waited, then named the history" grep -q \
+      "waiting a few seconds.*the merge history .*$(basename "$h") stayed held" \
+      <<<"${out//$'\n'/ }"
+    check "held throughout: the archives unchanged" [ "$(archives "$1")" = "$before" ]
+    check "held throughout: the history unchanged" [ "$(sha256sum <"$h")" = "$history" ]
+    check "held throughout: the set stays" [ -e "$1/${update_file[Animeinfo]}" ]
+    run_in "$2" "$(as_tool "$1")"
+  }
+  situation "a reader holding the history throughout" earlier_merged \
+    held_throughout 0 "$after_earlier"
+
+  # The merge of a cut pass, started while a reader holds the history; the
+  # reader lets go once the merge says it waits.
+  racing() {  # STATE DIR-AS-TOOL, as run_in
+    local h; h=$(history_of "$1")
+    local starts; starts=$(grep -c ' merge ' "$h")
+    local before; before=$(archives "$race_dir")
+    check "a reader holds the history" hold_begin "$h" 2>&$err_copy
+    run_in "$1" "$2" >/dev/null 2>"$work/race-$n" &
+    local merge=$!
+    until grep -q 'waiting a few seconds' "$work/race-$n" ||
+      ! kill -0 $merge 2>/dev/null; do sleep 0.05; done
+    hold_end
+    wait $merge; local rc=$?
+    if [ $rc -eq 0 ]; then
+      check "racing a reader: the merge waited" \
+        grep -q 'waiting a few seconds' "$work/race-$n" 2>&$err_copy
+      check "racing a reader: its start recorded" \
+        [ "$(grep -c ' merge ' "$h")" -eq $((starts + 1)) ] 2>&$err_copy
+    else
+      # The wait ran out (a loaded machine): refused, nothing changed.
+      check "racing a reader: refused, else merged ($rc)" [ $rc -eq 1 ] \
+        2>&$err_copy
+      check "racing a reader: nothing changed" \
+        [ "$(archives "$race_dir")" = "$before" ] 2>&$err_copy
+      run_in "$1" "$2"
+    fi
+  }
+  raced_then_cut() {
+    earlier_merged "$1" "$2"
+    race_dir=$1 cut_run=racing cut_pass "$1" "$2"
+  }
+  situation "a merge that waited for a reader, then cut" raced_then_cut \
+    plain 0 "$after_earlier"
+  rm -rf "$work"/earlier "$work"/after-earlier "$work"/state-after-earlier
+else
+  check "the helper that holds a file is built (GU_HOLD_FILE=$hold_file)" false
+fi
 
 report

@@ -46,6 +46,20 @@ class CutStream : public ForwardingStream {
   std::string Path_;
 };
 
+// The folder that holds path, spelled as the tool names it.
+std::string ParentOf(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  if (cut == std::string::npos) return ".";
+  if (cut == 0 || (cut == 2 && path[1] == ':')) return path.substr(0, cut + 1);
+  return path.substr(0, cut);
+}
+
+bool Within(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() &&
+         path.compare(0, folder.size(), folder) == 0 &&
+         (path[folder.size()] == '/' || path[folder.size()] == '\\');
+}
+
 }  // namespace
 
 void CutFileSystem::Before(bool change) {
@@ -110,6 +124,8 @@ bool CutFileSystem::FlushFolder(const std::string& path) {
         cut == std::string::npos ? "." : d->first.substr(0, cut);
     d = folder == path ? PendingDeletions_.erase(d) : std::next(d);
   }
+  for (auto f = NewFolders_.begin(); f != NewFolders_.end();)
+    f = ParentOf(*f) == path ? NewFolders_.erase(f) : std::next(f);
   return Inner.FlushFolder(path);
 }
 
@@ -119,8 +135,10 @@ std::string CutFileSystem::FolderIdentity(const std::string& path) {
 }
 
 void CutFileSystem::CreateFolder(const std::string& path) {
-  Before(!Inner.FolderExists(path));
+  const bool made = !Inner.FolderExists(path);
+  Before(made);
   Inner.CreateFolder(path);
+  if (made) NewFolders_.insert(path);
 }
 
 std::string CutFileSystem::FullPath(const std::string& path) {
@@ -175,5 +193,15 @@ void CutFileSystem::Restore(TAfter how, uint64_t seed,
     const bool back =
         how == TAfter::Drop || (how == TAfter::Mixed && random() % 2 == 0);
     if (back && !Inner.Has(path)) Inner.Put(path, bytes);
+  }
+  for (const std::string& folder : NewFolders_) {
+    const bool gone =
+        how == TAfter::Drop || (how == TAfter::Mixed && random() % 2 == 0);
+    if (!gone) continue;
+    for (auto f = Inner.Files.begin(); f != Inner.Files.end();)
+      f = Within(f->first, folder) ? Inner.Files.erase(f) : std::next(f);
+    for (auto f = Inner.Folders.begin(); f != Inner.Folders.end();)
+      f = *f == folder || Within(*f, folder) ? Inner.Folders.erase(f)
+                                             : std::next(f);
   }
 }

@@ -2,15 +2,18 @@
 // system, remembers what each file held at its last flush and the writes
 // and cuts made since, and at a chosen change (a write, flush, truncation,
 // deletion, rename, flush of a folder, or the creation of a file or folder)
-// stops everything. A file or folder once created stays, empty until
-// flushed (the backends make the folder's entry durable), and so does a
-// rename; a deletion stays only once its folder is flushed. Restore then
+// stops everything. A file once created stays, empty until flushed (the
+// backends make its folder's entry durable), and so does a rename; a
+// deletion stays only once its folder is flushed, and so does a folder's
+// creation once its parent is (else the folder, and all that was put in
+// it, may be gone). Restore then
 // puts on the "disk" what a power cut may leave: every unflushed change
 // dropped, kept or garbled.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,7 +55,8 @@ class CutFileSystem : public TFileSystem {
   // (file systems that log a new size before the data, such as ext4 with
   // data=writeback). A deletion whose folder was not flushed is dropped
   // (the file is back, as it last was on the disk) by Drop, at random by
-  // Mixed, and kept by the others.
+  // Mixed, and kept by the others; so is a folder created whose parent was
+  // not flushed since (gone, with all in it).
   void Restore(TAfter how, uint64_t seed,
                bool (*garble)(const std::string& path));
 
@@ -87,4 +91,6 @@ class CutFileSystem : public TFileSystem {
   // the disk held of each file.
   std::map<std::string, Bytes> PendingDeletions_;
   std::map<std::string, std::vector<TPending>> Pending_;
+  // Folders created whose parent has not been flushed since.
+  std::set<std::string> NewFolders_;
 };

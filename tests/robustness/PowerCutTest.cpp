@@ -117,15 +117,20 @@ TEST(PowerCut, AtEveryChangeTheNextRunLeavesExactlyOneMerge) {
   const size_t changes = run.Changes;
   ASSERT_TRUE(SameClient(Snapshot(clean, p), once));
   ASSERT_GT(changes, 8u);
-  size_t cases = 0, torn = 0, cutBack = 0, mergedBefore = 0, undeleted = 0;
+  size_t cases = 0, torn = 0, cutBack = 0, mergedBefore = 0, undeleted = 0,
+         foldersLost = 0;
   for (size_t at = 0; at < changes; ++at) {
     for (const Fate& fate : kFates) {
       const std::string what =
           "cut at change " + std::to_string(at) + ", unflushed " + fate.Name;
+      // The first merge on this machine: no state folder yet. The run
+      // makes it, and a cut may take it, with the history in it.
       MemoryFileSystem disk;
       set.PutInto(disk, p);
+      ASSERT_FALSE(disk.FolderExists("/state"));
       RunCut(disk, at, fate);
       ++cases;
+      foldersLost += !disk.FolderExists(kHistory) && at > 0;
       // Deleted before the cut, back after it.
       undeleted += at > run.DeletedAt.at(p.Ainfo) && disk.Has(p.Ainfo);
       const FileSet cut = Snapshot(disk, p);
@@ -169,9 +174,11 @@ TEST(PowerCut, AtEveryChangeTheNextRunLeavesExactlyOneMerge) {
             << " changes in a run); the next run cut off a cut pass's bytes "
             << cutBack << " times, found the merge on disk " << mergedBefore
             << " times; " << torn << " cuts left a torn index tail, "
-            << undeleted << " undid a deletion\n";
+            << undeleted << " undid a deletion, " << foldersLost
+            << " took the history's new folder\n";
   EXPECT_GT(torn, 0u);
   EXPECT_GT(undeleted, 0u);
+  EXPECT_GT(foldersLost, 0u);
   EXPECT_GT(cutBack, 0u);
   EXPECT_GT(mergedBefore, 0u);
 }

@@ -144,6 +144,9 @@ int64_t MemoryFileSystem::Call(TOp op, const std::string& path, size_t count) {
 std::unique_ptr<TStream> MemoryFileSystem::OpenFile(const std::string& path,
                                                     TFileMode mode) {
   Call(TOp::Open, path);
+  // A folder is no file to open, as on the real backends.
+  if (!Files.count(path) && Folders.count(path))
+    throw EFOpenError(path, TFileFault::NotRegular);
   if (mode == fmOpenOrCreate && !Files.count(path)) {
     const size_t cut = path.find_last_of("/\\");
     if (cut != std::string::npos && cut > 0 &&

@@ -86,6 +86,14 @@ class MemoryFileSystem : public TFileSystem {
   // a run after a simulated power cut may find its writes lost.
   int64_t StartTime() override { return Started; }
   int64_t Started = 0;
+  // A pause lets no time pass: it is counted, and OnPause is called (a test
+  // lets go of a file there).
+  void Pause(int milliseconds) override {
+    PausedMs += milliseconds;
+    if (OnPause) OnPause();
+  }
+  int64_t PausedMs = 0;
+  std::function<void()> OnPause;
   std::string IdentityOf(const std::string& path) const;
   std::map<std::string, std::string> Identities;
 

@@ -88,7 +88,8 @@ TEST(Guide, ExplainsEveryMessageTheWindowCanShow) {
         TUpdateErrorId::CutMergeOtherClient, TUpdateErrorId::CutMergeForeign,
         TUpdateErrorId::CutMergeForeignReached,
         TUpdateErrorId::CutUndoOutOfBounds, TUpdateErrorId::CutUndoOtherClient,
-        TUpdateErrorId::HistoryUnwritable}) {
+        TUpdateErrorId::HistoryUnwritable, TUpdateErrorId::HistoryUnreadable,
+        TUpdateErrorId::HistoryHeld, TUpdateErrorId::HistoryNoteUnwritable}) {
     const EUpdateError e(id, std::vector<std::string>(8, value),
                          TUpdateAction::Merge);
     messages.push_back(FixedPart(e.Message, value));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 #include "tests/support/GeneratedSet.h"
 #include "tests/support/HistoryFixture.h"
@@ -636,6 +638,214 @@ TEST(HistoryKeeping, OneThatCannotBeWrittenStopsTheMergeOfACutPass) {
   fs.ReadOnly.clear();
   RunTool(fs);
   EXPECT_TRUE(SameClient(Files(fs), ReferenceClient(set, {&set})));
+}
+
+// A history that is there but cannot be read, or that another run holds
+// while the merge starts: never passed over. Refused, naming the file and
+// changing nothing (a merge past an unread cut pass merges a set twice; a
+// merge while a reader holds the history could not record its start), or,
+// once the reader lets go within the wait, merged and recorded. Then, the
+// way out taken, the next run ends as one merge.
+TEST(HistoryKeeping, OneThatCannotBeReadOrStaysHeldIsNeverPassedOver) {
+  using Op = MemoryFileSystem::TOp;
+  const FileSet set = Generated(1);
+  const FileSet once = ReferenceClient(set, {&set});
+  const struct Case {
+    const char* Name;
+    bool Cut;  // a pass cut short recorded
+    // Makes the history unreadable (or held) and returns the way out.
+    std::function<std::function<void()>(MemoryFileSystem&, const std::string&)>
+        Block;
+    TUpdateErrorId Refusal;  // Text: no refusal, the merge waits
+  } cases[] = {
+      {"no permission to read it", true,
+       [](MemoryFileSystem& fs, const std::string& h) {
+         fs.Hook = [h](const MemoryFileSystem::TCall& c) -> int64_t {
+           if (c.Op == Op::Open && c.Path == h)
+             throw EFOpenError(h, TFileFault::AccessDenied);
+           return -1;
+         };
+         return std::function<void()>([&fs] { fs.Hook = nullptr; });
+       },
+       TUpdateErrorId::HistoryUnreadable},
+      {"a read error", true,
+       [](MemoryFileSystem& fs, const std::string& h) {
+         fs.Hook = [h](const MemoryFileSystem::TCall& c) -> int64_t {
+           if (c.Op == Op::Read && c.Path == h) throw EReadError();
+           return -1;
+         };
+         return std::function<void()>([&fs] { fs.Hook = nullptr; });
+       },
+       TUpdateErrorId::HistoryUnreadable},
+      {"a folder in its place", true,
+       [](MemoryFileSystem& fs, const std::string& h) {
+         const Bytes history = fs.Get(h);
+         fs.Files.erase(h);
+         fs.Folders.insert(h);
+         return std::function<void()>([&fs, h, history] {
+           fs.Folders.erase(h);
+           fs.Put(h, history);
+         });
+       },
+       TUpdateErrorId::HistoryUnreadable},
+      {"held by a reader throughout, after a cut", true,
+       [](MemoryFileSystem& fs, const std::string& h) {
+         fs.SharedReaders[h] = 1;
+         return std::function<void()>([&fs] { fs.SharedReaders.clear(); });
+       },
+       TUpdateErrorId::HistoryHeld},
+      {"held by a reader throughout, nothing cut", false,
+       [](MemoryFileSystem& fs, const std::string& h) {
+         fs.SharedReaders[h] = 1;
+         return std::function<void()>([&fs] { fs.SharedReaders.clear(); });
+       },
+       TUpdateErrorId::HistoryHeld},
+      {"held by a reader that lets go while the merge waits", true,
+       [](MemoryFileSystem& fs, const std::string& h) {
+         fs.SharedReaders[h] = 1;
+         fs.OnPause = [&fs] {
+           if (fs.PausedMs >= 1000) fs.SharedReaders.clear();
+         };
+         return std::function<void()>([] {});
+       },
+       TUpdateErrorId::Text},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    set.PutInto(fs, kPaths);
+    if (c.Cut) {
+      CutPassOf(fs, set);
+    } else {
+      // A history of an earlier merge, and the same set placed again.
+      RunTool(fs);
+      PlaceSet(fs, set);
+    }
+    const std::string h = HistoryPath(fs);
+    const Bytes history = fs.Get(h);
+    const FileSet before = Files(fs);
+    const std::function<void()> wayOut = c.Block(fs, h);
+    std::string waitedFor;
+    {
+      Updater u(fs);
+      u.HistoryFolder = kHistory;
+      u.OnHistoryWait = [&](const std::string& path) { waitedFor = path; };
+      try {
+        ASSERT_TRUE(u.Open());
+        EXPECT_EQ(c.Refusal, TUpdateErrorId::Text) << c.Name << ": opened";
+        u.Merge(nullptr);
+        u.Finish();
+      } catch (const EUpdateError& e) {
+        EXPECT_EQ(e.Id, c.Refusal) << c.Name;
+        EXPECT_EQ(e.Args.at(0), h) << c.Name;
+        EXPECT_TRUE(e.Cause) << c.Name;
+        EXPECT_FALSE(u.HistoryProblem()) << c.Name;  // the refusal says it
+        EXPECT_EQ(u.State(), Updater::TState::OpenFailed) << c.Name;
+      }
+    }
+    const bool held = !fs.SharedReaders.empty() || fs.PausedMs > 0;
+    EXPECT_EQ(waitedFor, held ? h : "") << c.Name;
+    // A bounded wait: a few seconds.
+    EXPECT_LE(fs.PausedMs, 10000) << c.Name;
+    if (c.Refusal == TUpdateErrorId::Text) {
+      EXPECT_GT(fs.PausedMs, 0) << c.Name;
+      EXPECT_TRUE(SameClient(Files(fs), once)) << c.Name;
+      EXPECT_TRUE(HistoryIn(fs).LastMerge()->Completed) << c.Name;
+      continue;
+    }
+    wayOut();
+    fs.OnPause = nullptr;
+    EXPECT_TRUE(SameClient(Files(fs), before)) << c.Name;
+    EXPECT_TRUE(SameUpdateSet(Files(fs), set)) << c.Name;
+    EXPECT_EQ(fs.Get(h), history) << c.Name;
+    RunTool(fs);
+    EXPECT_TRUE(SameClient(Files(fs),
+                           c.Cut ? once : ReferenceClient(set, {&set, &set})))
+        << c.Name;
+  }
+}
+
+// Only where no history can be kept does the merge go on without one: a
+// history folder that cannot be created (here the history has never been)
+// is no refusal, nor is a file in the place of the folder (the case above
+// that refuses is a folder in the place of the file).
+TEST(HistoryKeeping, OneThatCannotBeCreatedLetsTheMergeGoOn) {
+  const FileSet set = Generated(1);
+  MemoryFileSystem fs;
+  set.PutInto(fs, kPaths);
+  fs.Hook = [](const MemoryFileSystem::TCall& c) -> int64_t {
+    if (c.Op == MemoryFileSystem::TOp::MakeFolder)
+      throw EWriteError(ErrorDetail(c.Path, TFileFault::AccessDenied));
+    return -1;
+  };
+  const std::unique_ptr<Updater> u = RunTool(fs);
+  EXPECT_TRUE(u->HistoryProblem());
+  EXPECT_TRUE(SameClient(Files(fs), ReferenceClient(set, {&set})));
+}
+
+// What a merge finishes first is noted before it goes on; a note that
+// cannot be written (the history's disk full) stops the merge there, with
+// the history still telling where to go on, so that a later merge, of
+// this set or another, finds the archives as the history says and is not
+// refused.
+TEST(HistoryKeeping, ANoteOfARecoveryThatCannotBeWrittenStopsTheMerge) {
+  const FileSet set = Generated(1), other = Generated(2);
+  const struct {
+    const char* Name;
+    void (*Leave)(MemoryFileSystem& fs, const FileSet& set);
+  } cases[] = {
+      {"a pass cut short",
+       [](MemoryFileSystem& fs, const FileSet& s) { CutPassOf(fs, s); }},
+      {"an undo cut short",
+       [](MemoryFileSystem& fs, const FileSet& s) {
+         RunTool(fs);
+         std::atomic<bool> stop{false};
+         fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
+           if (c.Op == MemoryFileSystem::TOp::Truncate) stop = true;
+           return -1;
+         };
+         EXPECT_THROW(UndoLastMerge(fs, kPaths, kHistory, &stop),
+                      EUndoInterrupted);
+         fs.Hook = nullptr;
+         PlaceSet(fs, s);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const FileSet* next : {&set, &other}) {
+      MemoryFileSystem fs;
+      set.PutInto(fs, kPaths);
+      c.Leave(fs, set);
+      const std::string h = HistoryPath(fs);
+      const Bytes history = fs.Get(h);
+      fs.Hook = [h](const MemoryFileSystem::TCall& call) -> int64_t {
+        if (call.Op == MemoryFileSystem::TOp::Write && call.Path == h)
+          throw EWriteError(ErrorDetail(h, TFileFault::DiskFull));
+        return -1;
+      };
+      {
+        Updater u(fs);
+        u.HistoryFolder = kHistory;
+        ASSERT_TRUE(u.Open());
+        try {
+          u.Merge(nullptr);
+          ADD_FAILURE() << c.Name << ": merged";
+        } catch (const EUpdateError& e) {
+          EXPECT_EQ(e.Id, TUpdateErrorId::HistoryNoteUnwritable) << c.Name;
+          EXPECT_EQ(e.Args.at(0), h) << c.Name;
+          EXPECT_TRUE(e.Cause) << c.Name;
+        }
+      }
+      fs.Hook = nullptr;
+      // Finished, and nothing merged: the client as before the pass or
+      // the undone merge; the history as it was, no torn note in it.
+      EXPECT_TRUE(SameClient(Files(fs), set)) << c.Name;
+      EXPECT_TRUE(SameUpdateSet(Files(fs), set)) << c.Name;
+      EXPECT_EQ(fs.Get(h), history) << c.Name;
+      PlaceSet(fs, *next);
+      RunTool(fs);
+      EXPECT_TRUE(SameClient(Files(fs), ReferenceClient(set, {next})))
+          << c.Name;
+    }
+  }
 }
 
 // A merge on disk whose set was not deleted, with a history that cannot be

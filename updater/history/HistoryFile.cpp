@@ -23,9 +23,13 @@ void CreateFolders(TFileSystem& fs, const std::string& folder) {
   size_t cut = f.size();
   while (cut > 0 && !IsSeparator(f[cut - 1])) --cut;
   // Up to the root ("/", "C:\") or the first name of a relative path.
-  if (cut > 1 && !(cut == 3 && f[1] == ':'))
-    CreateFolders(fs, f.substr(0, cut - 1));
+  const bool root = cut <= 1 || (cut == 3 && f[1] == ':');
+  const std::string parent = cut == 0 ? "." : f.substr(0, root ? cut : cut - 1);
+  if (!root) CreateFolders(fs, parent);
   fs.CreateFolder(f);
+  // The new folder's entry on the device: else a power cut may take the
+  // folder, and the history in it, after the history said a pass began.
+  if (!fs.FlushFolder(parent)) throw EWriteError(ErrorDetail(parent));
 }
 
 HistoryFile::HistoryFile(TFileSystem& fs, const std::string& folder,
@@ -70,7 +74,12 @@ void HistoryFile::OpenToAppend(int64_t now) {
   CreateFolders(FileSystem_, Folder_);
   TakeOverEarlierName();
   File_ = FileSystem_.OpenFile(Path_, fmOpenOrCreate);
-  ReadOpenFile();
+  try {
+    ReadOpenFile();
+  } catch (...) {
+    File_.reset();  // let go: else it holds off its own reading
+    throw;
+  }
   if (History_.SoundLength() == 0) {
     HistoryEvent folder;
     folder.Kind = HistoryEvent::TKind::Folder;
@@ -93,18 +102,26 @@ void HistoryFile::Read() {
     if (cut == 0 || cut == f.size()) break;
     f.resize(cut);
   }
+  // Nothing is in a folder that is not there.
+  if (!FileSystem_.FolderExists(Folder_)) return;
   // An earlier version's file is read where it lies; the next run that
   // writes takes it over. Only a file that is not there is no history: one
-  // that cannot be read says why.
+  // that cannot be read says why, and so does a folder in its place, or a
+  // folder this user may not look into (another account's): the open
+  // tells those from a file that is not there.
   for (const std::string* path : {&Path_, &EarlierPath_}) {
-    if (!FileSystem_.FileExists(*path)) continue;
     try {
       File_ = FileSystem_.OpenFile(*path, fmOpenReadShared);
     } catch (const EFOpenError& error) {
       if (error.Detail.Fault == TFileFault::NotFound) continue;
       throw;
     }
-    ReadOpenFile();
+    try {
+      ReadOpenFile();
+    } catch (...) {
+      File_.reset();
+      throw;
+    }
     File_.reset();
     return;
   }

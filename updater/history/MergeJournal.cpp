@@ -51,28 +51,77 @@ void MergeJournal::Open(const std::string& folder, const std::string& root,
   Problem_ = nullptr;
   Path_.clear();
   StartMark_ = -1;
+  std::exception_ptr refusal;
   try {
     if (folder.empty()) throw EUpdateError(TUpdateErrorId::NoHistoryFolder, {});
     auto file = std::make_unique<HistoryFile>(FileSystem_, folder, root);
     Path_ = file->Path();
-    if (!toAppend) {
-      file->Read();
-      File_ = std::move(file);
-      return;
-    }
     try {
-      file->OpenToAppend(FileSystem_.Now());
-      Writable_ = true;
-    } catch (const Exception&) {
-      // Read still: what it says of a run cut short must not be passed
-      // over (a merge then refuses rather than merge a set twice).
-      Problem_ = std::current_exception();
-      file->Read();
+      if (toAppend) {
+        try {
+          Patiently([&] { file->OpenToAppend(FileSystem_.Now()); });
+          Writable_ = true;
+        } catch (const Exception&) {
+          // Read still: what it says of a run cut short must not be passed
+          // over (a merge then refuses rather than merge a set twice).
+          Problem_ = std::current_exception();
+          if (HeldError(Problem_)) throw;
+          Patiently([&] { file->Read(); });
+        }
+      } else {
+        Patiently([&] { file->Read(); });
+      }
+      File_ = std::move(file);
+    } catch (const Exception& error) {
+      if (!Problem_) Problem_ = std::current_exception();
+      // Only where no history can be (a file in the place of its folder)
+      // is there none to follow: one held by another run, or that cannot be
+      // read, may record a pass cut short, and merging past it would merge
+      // a set twice; merging while it is held would leave this merge
+      // unrecorded.
+      const auto* open = dynamic_cast<const EFOpenError*>(&error);
+      if (!open || open->Detail.Fault != TFileFault::NotRegular ||
+          FileSystem_.FolderExists(folder)) {
+        const std::exception_ptr why = std::current_exception();
+        refusal = std::make_exception_ptr(EUpdateError(
+            HeldError(why) ? TUpdateErrorId::HistoryHeld
+                           : TUpdateErrorId::HistoryUnreadable,
+            {Path_}, toAppend ? TUpdateAction::Merge : TUpdateAction::Check,
+            why));
+        Problem_ = nullptr;  // the refusal says it
+      }
+      throw;
     }
-    File_ = std::move(file);
   } catch (const Exception&) {
-    if (!Problem_) Problem_ = std::current_exception();
+    if (!Problem_ && !refusal) Problem_ = std::current_exception();
     File_.reset();
+  }
+  if (refusal) std::rethrow_exception(refusal);
+}
+
+bool MergeJournal::HeldError(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const EFOpenError& e) {
+    return e.Detail.Fault == TFileFault::Held;
+  } catch (...) {
+  }
+  return false;
+}
+
+void MergeJournal::Patiently(const std::function<void()>& open) {
+  // Readers hold the history only while they read it: a few seconds are
+  // ample, and a merge refuses (changing nothing) rather than wait on.
+  constexpr int kPollMs = 100, kWaitMs = 5000;
+  for (int waited = 0;; waited += kPollMs) {
+    try {
+      open();
+      return;
+    } catch (const EFOpenError& e) {
+      if (e.Detail.Fault != TFileFault::Held || waited >= kWaitMs) throw;
+      if (waited == 0 && OnWait) OnWait(Path_);
+      FileSystem_.Pause(kPollMs);
+    }
   }
 }
 
@@ -131,7 +180,16 @@ RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
     // history must not send the next run after the old pass again.
     done.Kind = kind == K::UndoFinished ? HistoryEvent::TKind::Undone
                                         : HistoryEvent::TKind::Recovered;
-    Record(done, -1);
+    Record(done, File_->Length());
+    // Unnoted, the next run would find the pass or undo unfinished, past
+    // archives that this merge moved on, and refuse, or cut: it is left
+    // for the next run to note, from archives as the recovery left them.
+    if (!File_) {
+      const std::exception_ptr cause = Problem_;
+      Problem_ = nullptr;  // the refusal says it
+      throw EUpdateError(TUpdateErrorId::HistoryNoteUnwritable, {Path_},
+                         TUpdateAction::Merge, cause);
+    }
     // A finished undo: on to what comes before it.
     if (kind != K::UndoFinished) return plan;
   }

@@ -54,8 +54,16 @@ class MergeJournal {
   // The history of the client folder root, kept in folder (empty: none is
   // kept). Read; for a merge (toAppend) also opened to append, created if
   // missing. One that cannot be written is still read: what it says of a
-  // run cut short must not be passed over.
+  // run cut short must not be passed over. One that is there but cannot be
+  // read (HistoryUnreadable), or stays held by another run for a few
+  // seconds (HistoryHeld; OnWait is told when the wait begins), is refused:
+  // it raises, and the run changes nothing. One that cannot be there (no
+  // folder named; a file in the place of its folder) or cannot be created
+  // is no failure: Problem says why, and the run goes on without it.
   void Open(const std::string& folder, const std::string& root, bool toAppend);
+  // Called with the history's path when Open finds it held and begins to
+  // wait for it.
+  std::function<void(const std::string& path)> OnWait;
   // Lets the file go; nothing more is recorded in this run.
   void Close();
   // Whether the history is followed (and, once opened to append, written)
@@ -72,7 +80,10 @@ class MergeJournal {
   // to notes what it did (or, without write, what a merge would do) and
   // returns the plan that ends it. A plan to cut back or finish an undo
   // is carried out only with write, and only while the history can be
-  // written (else HistoryUnwritable). Refusals raise their error.
+  // written (else HistoryUnwritable). Refusals raise their error; so does a
+  // note of what was finished that cannot be written
+  // (HistoryNoteUnwritable): the merge stops there, and the history still
+  // tells the next run what to finish.
   RecoveryPlan Recover(const SetIdentity& present, const ClientArchives& client,
                        const UpdatePaths& paths, const TProvePass& prove,
                        bool write, std::vector<RecoveryNote>& notes);
@@ -92,6 +103,9 @@ class MergeJournal {
   RecoveryPlan Plan(const SetIdentity& present, const ClientArchives& client,
                     const TProvePass& prove);
   void RequireWritable() const;
+  // Runs open, waiting while another run holds the history.
+  void Patiently(const std::function<void()>& open);
+  static bool HeldError(const std::exception_ptr& error);
   // Records an event; a failure gives up the history for this run, first
   // cutting it back to cutTo (when not negative).
   void Record(HistoryEvent event, int64_t cutTo);

@@ -462,6 +462,41 @@ constexpr Row kMessages[] = {
      "warning: the merge history could not be read ({0}); a merge would not "
      "complete what an earlier run left unfinished",
      "警告：无法读取更新记录（{0}）；更新时不会补完以前未完成的运行"},
+    {TMsg::HistoryUnreadable,
+     "the merge history {0} cannot be read ({1}); nothing was changed, so "
+     "that no merge or undo cut short that it may record is passed over and "
+     "a set merged twice. Let this user read and write the history (or move "
+     "away what stands in its place), then run again",
+     "无法读取更新记录 {0}（{1}）；为免漏掉其中可能记有的中途被打断的更新或"
+     "撤销而重复更新，没有做任何改动。请让当前用户可以读写更新记录（或移走"
+     "占用其位置的东西）后再运行",
+     "更新记录无法读取；为免漏掉其中可能记有的未完成的更新而重复更新，没有做"
+     "任何改动。请让当前用户可以读写更新记录后再运行。"},
+    {TMsg::HistoryHeld,
+     "the merge history {0} stayed held by another program for several "
+     "seconds ({1}); nothing was changed, so that this merge is not made "
+     "unrecorded (cut short, it could not be completed). Run again once the "
+     "other run of this tool (--history, --check, --undo, --forget, or "
+     "another window) has ended",
+     "更新记录 {0} 被其他程序占用，几秒内没有释放（{1}）；为免这次更新没有"
+     "记录（被打断后无法补完），没有做任何改动。请等本工具的另一个运行"
+     "（--history、--check、--undo、--forget 或另一个窗口）结束后再运行",
+     "更新记录正被另一个程序占用；为免这次更新没有记录，没有做任何改动。请"
+     "关闭本程序的其他窗口后再运行。"},
+    {TMsg::HistoryNoteUnwritable,
+     "the merge history {0} could not record that the merge or undo cut "
+     "short was finished ({1}); so that no later run takes the archives for "
+     "unfinished, this merge did not go on. Free space on the history's disk "
+     "(or make it writable), then run again: it goes on from here",
+     "更新记录 {0} 无法记下中途被打断的更新或撤销已经补完（{1}）；为免以后的"
+     "运行把客户端文件当作尚未补完，这次更新没有继续。请腾出更新记录所在磁盘"
+     "的空间（或让它可以写入）后再运行，程序会从这里继续",
+     "更新记录无法写入，这次更新没有继续。请腾出磁盘空间后再运行。"},
+    {TMsg::HistoryWaiting,
+     "the merge history {0} is held by another program (another run of this "
+     "tool); waiting a few seconds for it to be let go",
+     "更新记录 {0} 正被其他程序（本工具的另一个运行）占用；等待几秒钟让它"
+     "释放"},
     {TMsg::RecoveredCutBack,
      "cut off {0} that a merge begun {1} and cut short had appended",
      "已截去于 {1} 开始、中途被打断的更新所追加的 {0}"},
