@@ -118,6 +118,11 @@ std::string CutFileSystem::FolderIdentity(const std::string& path) {
   return Inner.FolderIdentity(path);
 }
 
+std::vector<std::string> CutFileSystem::ListFiles(const std::string& folder) {
+  Before(false);
+  return Inner.ListFiles(folder);
+}
+
 void CutFileSystem::CreateFolder(const std::string& path) {
   Before(!Inner.FolderExists(path));
   Inner.CreateFolder(path);

@@ -40,6 +40,7 @@ class CutFileSystem : public TFileSystem {
   void CreateFolder(const std::string& path) override;
   std::string FullPath(const std::string& path) override;
   std::string FolderIdentity(const std::string& path) override;
+  std::vector<std::string> ListFiles(const std::string& folder) override;
 
   // What the disk holds after the cut. Garble writes random bytes where an
   // unflushed write went, for the files that `garble` selects; Mixed drops,
