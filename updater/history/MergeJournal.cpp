@@ -2,10 +2,11 @@
 
 #include "platform/Exceptions.h"
 #include "updater/UpdateErrors.h"
-#include "updater/history/ClientFingerprint.h"
 #include "updater/history/CutBack.h"
+#include "updater/history/HistoryByContent.h"
 #include "updater/history/HistoryFile.h"
 #include "updater/history/RefusalError.h"
+#include "updater/history/SameClient.h"
 
 namespace {
 
@@ -79,13 +80,9 @@ RecoveryPlan MergeJournal::Plan(const SetIdentity& present,
                                 const ClientArchives& client,
                                 const TCountAppended& count) {
   const FourSizes now = SizesOf(client);
-  const std::string& identity = File_->FolderIdentity();
-  const TSameClient same = [&](const FourSizes& at, uint64_t fingerprint) {
-    uint64_t found = 0;
-    return ClientFingerprint(identity, client, at, &found) &&
-           found == fingerprint;
-  };
   const MergeHistory& history = File_->History();
+  const TSameClient same =
+      SameClientAs(history, File_->FolderIdentity(), client);
   RecoveryPlan plan = PlanRecovery(history, present, now, nullptr, same);
   if (plan.Action != RecoveryPlan::TAction::NeedFigures) return plan;
   // What this set can append to the client the cut pass began on, counted
@@ -101,6 +98,7 @@ RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
                                    std::vector<RecoveryNote>& notes) {
   using A = RecoveryPlan::TAction;
   using K = RecoveryNote::TKind;
+  TakeUpFoundByContent(client);
   while (File_) {
     const FourSizes now = SizesOf(client);
     const RecoveryPlan plan = Plan(present, client, count);
@@ -125,6 +123,29 @@ RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
     if (kind != K::UndoFinished) return plan;
   }
   return RecoveryPlan();
+}
+
+void MergeJournal::TakeUpFoundByContent(const ClientArchives& client) {
+  if (!File_) return;
+  try {
+    if (TakeUpByContent(FileSystem_, *File_, client)) Path_ = File_->Path();
+  } catch (const Exception&) {
+    // Not taken up: the history found is still where it was, and says what
+    // a merge must not pass over. Followed from there, only read.
+    if (!Problem_) Problem_ = std::current_exception();
+    Writable_ = false;
+    HistoryFound found;
+    try {
+      if (FindHistoryByContent(FileSystem_, *File_, client, false, &found)) {
+        auto read = std::make_unique<HistoryFile>(FileSystem_, File_->Folder(),
+                                                  File_->FullRoot());
+        read->TakeUp(found.Path, false, FileSystem_.Now());
+        File_ = std::move(read);
+        Path_ = File_->Path();
+      }
+    } catch (const Exception&) {
+    }
+  }
 }
 
 void MergeJournal::RequireWritable() const {
@@ -171,8 +192,7 @@ void MergeJournal::RecordStart(const SetIdentity& set,
   e.Set = set;
   e.Sizes = start;
   // The client it begins on, so that a later run cuts back no other.
-  e.HasClient =
-      ClientFingerprint(File_->FolderIdentity(), client, start, &e.Client);
+  FingerprintInto(e, File_->FolderIdentity(), client, start);
   StartMark_ = File_->Length();
   Record(e, StartMark_);
 }

@@ -88,6 +88,9 @@ class MergeJournal {
  private:
   RecoveryPlan Plan(const SetIdentity& present, const ClientArchives& client,
                     const TCountAppended& count);
+  // When the history has nothing unfinished, takes up one found by the
+  // client's content (see HistoryByContent.h).
+  void TakeUpFoundByContent(const ClientArchives& client);
   void RequireWritable() const;
   // Records an event; a failure gives up the history for this run, first
   // cutting it back to cutTo (when not negative).
