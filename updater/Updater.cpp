@@ -95,7 +95,7 @@ bool Updater::Open(TAccess access) {
         ReadOnlyArchives_.push_back(Paths_.Client(k));
   Access_ = access;
   State_ = TState::Ready;
-  Journal_.Open(HistoryFolder, Paths_.Root, access == TAccess::Merge);
+  Journal_.Open(HistoryFolder, Paths_.Root, Client(), access == TAccess::Merge);
   return true;
 }
 

@@ -173,12 +173,15 @@ bool FindHistoryByContent(TFileSystem& fs, const HistoryFile& file,
 }
 
 bool TakeUpByContent(TFileSystem& fs, HistoryFile& file,
-                     const ClientArchives& client) {
+                     const ClientArchives& client, bool write) {
   const MergeHistory& own = file.History();
   if (own.Pending() != MergeHistory::TPending::None) return false;
   const bool haveOwn = !own.Merges().empty() || own.EarlierMerges() > 0;
   HistoryFound found;
   if (!FindHistoryByContent(fs, file, client, haveOwn, &found)) return false;
-  file.TakeUp(found.Path, found.Copy, fs.Now());
+  if (write)
+    file.TakeUp(found.Path, found.Copy, fs.Now());
+  else
+    file.ReadInPlace(found.Path);
   return true;
 }

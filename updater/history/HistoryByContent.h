@@ -34,7 +34,8 @@ bool FindHistoryByContent(TFileSystem& fileSystem, const HistoryFile& file,
                           HistoryFound* found);
 
 // When the file's history has nothing unfinished, finds one by content and
-// takes it up (see HistoryFile::TakeUp). True when it did. Throws the
-// errors of taking it up; the errors of the search only skip a file.
+// takes it up (see HistoryFile::TakeUp), or without write reads it where it
+// lies. True when it did. Throws the errors of taking it up; the errors of
+// the search only skip a file.
 bool TakeUpByContent(TFileSystem& fileSystem, HistoryFile& file,
-                     const ClientArchives& client);
+                     const ClientArchives& client, bool write = true);

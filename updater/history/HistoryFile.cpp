@@ -72,7 +72,8 @@ void HistoryFile::OpenToAppend(int64_t now) {
   TakeOverEarlierName();
   File_ = FileSystem_.OpenFile(Path_, fmOpenOrCreate);
   ReadOpenFile();
-  if (History_.SoundLength() == 0) {
+  if (History_.SoundLength() == 0 ||
+      (NameFolder_ && History_.Folder() != FullRoot_)) {
     HistoryEvent folder;
     folder.Kind = HistoryEvent::TKind::Folder;
     folder.Time = now;
@@ -154,14 +155,15 @@ void HistoryFile::CopyFile(const std::string& from, const std::string& to) {
   out->Flush();
 }
 
+void HistoryFile::ReadInPlace(const std::string& other) {
+  Path_ = other;
+  File_ = FileSystem_.OpenFile(Path_, fmOpenReadShared);
+  ReadOpenFile();
+  File_.reset();
+}
+
 void HistoryFile::TakeUp(const std::string& other, bool copy, int64_t now) {
-  if (!File_) {
-    Path_ = other;
-    File_ = FileSystem_.OpenFile(Path_, fmOpenReadShared);
-    ReadOpenFile();
-    File_.reset();
-    return;
-  }
+  const bool open = File_ != nullptr;
   File_.reset();
   if (FileSystem_.FileExists(Path_)) {
     if (FileSystem_.FileSizeByName(Path_) == 0) {
@@ -187,14 +189,8 @@ void HistoryFile::TakeUp(const std::string& other, bool copy, int64_t now) {
     FileSystem_.RenameFile(other, Path_);
   }
   FolderLine_.clear();
-  OpenToAppend(now);
   // The next line names the folder that goes on with it: a later search
   // asks that folder, not the one before.
-  if (FolderLine_.empty() && History_.Folder() != FullRoot_) {
-    HistoryEvent folder;
-    folder.Kind = HistoryEvent::TKind::Folder;
-    folder.Time = now;
-    folder.Folder = FullRoot_;
-    AppendHistoryLine(folder, FolderLine_);
-  }
+  NameFolder_ = true;
+  if (open) OpenToAppend(now);
 }

@@ -59,9 +59,12 @@ class HistoryFile {
   // under this folder's name: renamed to it, or with copy a copy made
   // (atomically: a cut leaves the name as it was). A history already at
   // the name is kept beside it under a name of its own; an empty one is
-  // removed. Opened to append again if it was. Only read (not open): read
-  // where it lies. Throws the errors of the move and of the reading.
+  // removed. Opened to append again if it was. Throws the errors of the
+  // move and of the reading.
   void TakeUp(const std::string& other, bool copy, int64_t now);
+  // Reads the history file `other` where it lies, for a run that only
+  // looks.
+  void ReadInPlace(const std::string& other);
 
  private:
   void ReadOpenFile();
@@ -77,6 +80,7 @@ class HistoryFile {
   // line naming the client folder (so a person who opens the file can tell
   // which client it is about).
   std::string FolderLine_;
+  bool NameFolder_ = false;  // taken up: name this folder again
   std::string Line_;
 };
 

@@ -46,7 +46,8 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
 
   const FourSizes now = SizesOf(archives);
   const std::string identity = history->FolderIdentity();
-  const TSameClient same = SameClientAs(history->History(), identity, archives);
+  const SameClientCheck check(history->History(), identity, archives);
+  const TSameClient same = std::cref(check);
   const UndoPlan plan = PlanUndo(history->History(), now, same);
   if (plan.Action == UndoPlan::TAction::Refuse)
     throw RefusalError(plan.Refused, p, history->Path());

@@ -43,12 +43,13 @@ MergeJournal::MergeJournal(TFileSystem& fileSystem) : FileSystem_(fileSystem) {}
 MergeJournal::~MergeJournal() = default;
 
 void MergeJournal::Open(const std::string& folder, const std::string& root,
-                        bool toAppend) {
+                        const ClientArchives& client, bool toAppend) {
   File_.reset();
   Writable_ = false;
   Problem_ = nullptr;
   Path_.clear();
   StartMark_ = -1;
+  bool searched = false;
   try {
     if (folder.empty()) throw EUpdateError(TUpdateErrorId::NoHistoryFolder, {});
     auto file = std::make_unique<HistoryFile>(FileSystem_, folder, root);
@@ -56,7 +57,18 @@ void MergeJournal::Open(const std::string& folder, const std::string& root,
     if (!toAppend) {
       file->Read();
       File_ = std::move(file);
+      TakeUpFoundByContent(client);
       return;
+    }
+    // No history of its own yet: one found by content is taken up before
+    // a file is made for it (else as below).
+    if (!FileSystem_.FileExists(file->Path()) &&
+        !FileSystem_.FileExists(file->EarlierPath())) {
+      searched = true;
+      try {
+        TakeUpByContent(FileSystem_, *file, client);
+      } catch (const Exception&) {
+      }
     }
     try {
       file->OpenToAppend(FileSystem_.Now());
@@ -72,6 +84,7 @@ void MergeJournal::Open(const std::string& folder, const std::string& root,
     if (!Problem_) Problem_ = std::current_exception();
     File_.reset();
   }
+  if (!searched) TakeUpFoundByContent(client);
 }
 
 void MergeJournal::Close() { File_.reset(); }
@@ -81,8 +94,8 @@ RecoveryPlan MergeJournal::Plan(const SetIdentity& present,
                                 const TCountAppended& count) {
   const FourSizes now = SizesOf(client);
   const MergeHistory& history = File_->History();
-  const TSameClient same =
-      SameClientAs(history, File_->FolderIdentity(), client);
+  const SameClientCheck check(history, File_->FolderIdentity(), client);
+  const TSameClient same = std::cref(check);
   RecoveryPlan plan = PlanRecovery(history, present, now, nullptr, same);
   if (plan.Action != RecoveryPlan::TAction::NeedFigures) return plan;
   // What this set can append to the client the cut pass began on, counted
@@ -98,7 +111,6 @@ RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
                                    std::vector<RecoveryNote>& notes) {
   using A = RecoveryPlan::TAction;
   using K = RecoveryNote::TKind;
-  TakeUpFoundByContent(client);
   while (File_) {
     const FourSizes now = SizesOf(client);
     const RecoveryPlan plan = Plan(present, client, count);
@@ -128,7 +140,8 @@ RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
 void MergeJournal::TakeUpFoundByContent(const ClientArchives& client) {
   if (!File_) return;
   try {
-    if (TakeUpByContent(FileSystem_, *File_, client)) Path_ = File_->Path();
+    if (TakeUpByContent(FileSystem_, *File_, client, Writable_))
+      Path_ = File_->Path();
   } catch (const Exception&) {
     // Not taken up: the history found is still where it was, and says what
     // a merge must not pass over. Followed from there, only read.
@@ -139,7 +152,7 @@ void MergeJournal::TakeUpFoundByContent(const ClientArchives& client) {
       if (FindHistoryByContent(FileSystem_, *File_, client, false, &found)) {
         auto read = std::make_unique<HistoryFile>(FileSystem_, File_->Folder(),
                                                   File_->FullRoot());
-        read->TakeUp(found.Path, false, FileSystem_.Now());
+        read->ReadInPlace(found.Path);
         File_ = std::move(read);
         Path_ = File_->Path();
       }

@@ -51,8 +51,11 @@ class MergeJournal {
   // The history of the client folder root, kept in folder (empty: none is
   // kept). Read; for a merge (toAppend) also opened to append, created if
   // missing. One that cannot be written is still read: what it says of a
-  // run cut short must not be passed over.
-  void Open(const std::string& folder, const std::string& root, bool toAppend);
+  // run cut short must not be passed over. Where it has nothing unfinished,
+  // one found by the content of the client archives is taken up (see
+  // HistoryByContent.h).
+  void Open(const std::string& folder, const std::string& root,
+            const ClientArchives& client, bool toAppend);
   // Lets the file go; nothing more is recorded in this run.
   void Close();
   // Whether the history is followed (and, once opened to append, written)

@@ -36,21 +36,16 @@ bool ContentOf(const MergeHistory& h, const FourSizes& at, uint64_t client,
 
 }  // namespace
 
-TSameClient SameClientAs(const MergeHistory& history,
-                         const std::string& folderIdentity,
-                         const ClientArchives& archives) {
-  return [&history, folderIdentity, &archives](const FourSizes& at,
-                                               uint64_t fingerprint) {
-    uint64_t recorded = 0, found = 0;
-    bool cutMerge = false;
-    if (ClientFingerprint(folderIdentity, archives, at, &found) &&
-        found == fingerprint)
-      return true;
-    return ContentOf(history, at, fingerprint, &recorded, &cutMerge) &&
-           ClientContentFingerprint(archives, at, &found) &&
-           found == recorded &&
-           (!cutMerge || NothingReachablePast(archives, at));
-  };
+bool SameClientCheck::operator()(const FourSizes& at,
+                                 uint64_t fingerprint) const {
+  uint64_t recorded = 0, found = 0;
+  bool cutMerge = false;
+  if (ClientFingerprint(Identity_, Archives_, at, &found) &&
+      found == fingerprint)
+    return true;
+  return ContentOf(History_, at, fingerprint, &recorded, &cutMerge) &&
+         ClientContentFingerprint(Archives_, at, &found) && found == recorded &&
+         (!cutMerge || NothingReachablePast(Archives_, at));
 }
 
 void FingerprintInto(HistoryEvent& event, const std::string& folderIdentity,

@@ -19,10 +19,22 @@
 #include "updater/history/MergeHistory.h"
 #include "updater/history/Recovery.h"
 
-// The history and the archives must outlive the check.
-TSameClient SameClientAs(const MergeHistory& history,
-                         const std::string& folderIdentity,
-                         const ClientArchives& archives);
+// The history, identity and archives must outlive the check. Handed to the
+// plans as std::cref(check): no allocation (a merge takes none before its
+// pass).
+class SameClientCheck {
+ public:
+  SameClientCheck(const MergeHistory& history,
+                  const std::string& folderIdentity,
+                  const ClientArchives& archives)
+      : History_(history), Identity_(folderIdentity), Archives_(archives) {}
+  bool operator()(const FourSizes& at, uint64_t fingerprint) const;
+
+ private:
+  const MergeHistory& History_;
+  const std::string& Identity_;
+  const ClientArchives& Archives_;
+};
 
 // No whole animation record past `at`.
 bool NothingReachablePast(const ClientArchives& archives, const FourSizes& at);
