@@ -120,6 +120,8 @@ const AfterCut kAfterCuts[] = {
      }},
 };
 
+void PrintTo(const AfterCut& c, std::ostream* os) { *os << c.Name; }
+
 class ChangedIdentity : public testing::TestWithParam<AfterCut> {};
 
 // The cut pass is found whatever became of the folder's identity, and cut
