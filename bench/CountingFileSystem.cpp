@@ -192,6 +192,13 @@ std::string CountingFileSystem::FullPath(const std::string& path) {
   return Inner_.FullPath(path);
 }
 
+std::vector<std::string> CountingFileSystem::ListFiles(
+    const std::string& folder) {
+  ++Calls;
+  PhaseTimer timer(*this, &Phases.Other);
+  return Inner_.ListFiles(folder);
+}
+
 std::string CountingFileSystem::FolderIdentity(const std::string& path) {
   ++Calls;
   PhaseTimer timer(*this, &Phases.Other);

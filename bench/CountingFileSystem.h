@@ -31,6 +31,7 @@ class CountingFileSystem : public ForwardingFileSystem {
   void CreateFolder(const std::string& path) override;
   std::string FullPath(const std::string& path) override;
   std::string FolderIdentity(const std::string& path) override;
+  std::vector<std::string> ListFiles(const std::string& folder) override;
 
   int64_t Calls = 0;
   int64_t Flushes = 0;  // also counted in Calls

@@ -4,6 +4,7 @@
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE  // sync_file_range
 #endif
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -279,6 +280,19 @@ class PosixFileSystem : public TFileSystem {
     if (::stat(path.c_str(), &st) != 0) throw EFOpenError(path, long(errno));
     if (!S_ISDIR(st.st_mode)) throw EFOpenError(path, TFileFault::NotRegular);
     return IdentityOf(st, AT_FDCWD, path.c_str());
+  }
+  std::vector<std::string> ListFiles(const std::string& folder) override {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) throw EFOpenError(folder, long(errno));
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+      struct stat st;
+      if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 &&
+          !S_ISDIR(st.st_mode))
+        names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
   }
   bool FolderExists(const std::string& path) override {
     struct stat st;

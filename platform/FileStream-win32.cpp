@@ -256,6 +256,26 @@ class Win32FileSystem : public TFileSystem {
     if (!ok) throw EFOpenError(path, code);
     return identity;
   }
+  std::vector<std::string> ListFiles(const std::string& folder) override {
+    std::wstring pattern = Utf8ToWide(folder);
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/')
+      pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    HANDLE h = ::FindFirstFileW(pattern.c_str(), &found);
+    std::vector<std::string> names;
+    if (h == INVALID_HANDLE_VALUE) {
+      const long code = long(::GetLastError());
+      if (code == ERROR_FILE_NOT_FOUND) return names;  // an empty drive root
+      throw EFOpenError(folder, code);
+    }
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        names.push_back(WideToUtf8(found.cFileName));
+    } while (::FindNextFileW(h, &found));
+    ::FindClose(h);
+    return names;
+  }
   bool FolderExists(const std::string& path) override {
     DWORD attr = ::GetFileAttributesW(Utf8ToWide(path).c_str());
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);

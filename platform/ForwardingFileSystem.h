@@ -47,6 +47,9 @@ class ForwardingFileSystem : public TFileSystem {
   std::string FolderIdentity(const std::string& path) override {
     return Inner_.FolderIdentity(path);
   }
+  std::vector<std::string> ListFiles(const std::string& folder) override {
+    return Inner_.ListFiles(folder);
+  }
   int64_t Now() override { return Inner_.Now(); }
   int64_t StartTime() override { return Inner_.StartTime(); }
   void Pause(int milliseconds) override { Inner_.Pause(milliseconds); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/FileMapping.h"
@@ -139,6 +140,10 @@ class TFileSystem {
   // Empty where the system gives none; throws EFOpenError when the folder
   // cannot be reached.
   virtual std::string FolderIdentity(const std::string& path) = 0;
+  // The names (not paths) of the files in a folder that are not folders, in
+  // no set order: a look over the tool's own folder. Throws EFOpenError when
+  // the folder cannot be read.
+  virtual std::vector<std::string> ListFiles(const std::string& folder) = 0;
   // The clock, through the same seam as the files, since the history is
   // read and written with both: seconds since 1970-01-01 00:00:00 UTC.
   virtual int64_t Now() { return SecondsSinceEpoch(); }

@@ -244,37 +244,23 @@ refused_then_writable() {
 }
 situation "a history that cannot be written" unwritable refused_then_writable 0
 
-# A refusal names its way out, and the way out works: archives replaced
-# since the cut are not those the pass began on; --forget gives the pass
-# up, and the merge goes on from the archives as they stand.
+# Archives replaced by byte-identical copies since the cut (new files, the
+# same bytes): the same client by content. The pass is cut back, and the
+# merge is one clean merge onto the original client.
+identical_copies() {  # DIR: each client archive replaced by a copy of it
+  local k a
+  for k in "${archives[@]}"; do
+    a="$1/$(client_path $k)"
+    cp "$a" "$a.copy" && mv "$a.copy" "$a"
+  done
+}
 replaced_archive() {
   cut_pass "$1" "$2"
-  local g="$1/$(client_path Graphic)"
-  cp "$g" "$g.copy" && mv "$g.copy" "$g"
-  cp -r "$1" "$work/stands-$n"
-  rm -f "$work/stands-$n"/"${update_files[0]}"
+  identical_copies "$1"
 }
-forgotten() {
-  local out; out=$(run_in "$2" "$(as_tool "$1")" 2>&1); local rc=$?
-  check "another client: refused ($rc)" [ $rc -eq 1 ]
-  check "another client: names --forget" \
-    grep -q "not the ones it was made on.*run \`graphic-updater --forget .*\` to give that merge up" <<<"$out"
-  out=$(run_in "$2" --forget "$(as_tool "$1")"); rc=$?
-  check "--forget exits 0 ($rc)" [ $rc -eq 0 ]
-  check "--forget says what it leaves" \
-    grep -q "^gave up the merge begun .* UTC that was cut short; the client archives were not touched$" <<<"$out"
-  check "--forget: the archives keep the pass's bytes" \
-    grep -q "^the client archives keep [0-9]* bytes past where it began" <<<"$out"
-  run_in "$2" "$(as_tool "$1")"
-}
-# Expected: the set merged onto the archives as they stood at --forget.
-stood=$work/stood
-cp -r "$orig" "$stood"
-cut_pass "$stood" "$work/state-stood"
-rm -rf "$work/state-stood"
-run_in "$work/state-stood" "$(as_tool "$stood")" >/dev/null 2>&1
-situation "archives replaced since the cut, given up" replaced_archive \
-  forgotten 0 "$(archives "$stood")"
+situation "archives replaced by identical copies since the cut" \
+  replaced_archive plain 0
+copies_n=$n
 
 # The history only under an absolute folder: a relative one would put it
 # in the client folder. The merge goes on without one, and says so.
@@ -510,5 +496,32 @@ if [ -n "$hold_file" ] && [ -x "$hold_file" ]; then
 else
   check "the helper that holds a file is built (GU_HOLD_FILE=$hold_file)" false
 fi
+# The client known by its content, whatever its folder's identity: the
+# folder moved to another file system after the cut (a tmpfs mounted in a
+# mount namespace of the test's own, the folder moved back for the checks)
+# has its history found and taken up: one clean merge. An undo after the
+# archives were replaced by identical copies undoes the merge.
+if [ -z "$wine" ] && unshare -m mount -t tmpfs tmpfs "$work" 2>/dev/null; then
+  elsewhere() {
+    mkdir "$work/disk-$n"
+    GRAPHIC_UPDATER_HISTORY=$2 unshare -m sh -c \
+      'disk=$1 dir=$2; shift 2
+       mount -t tmpfs tmpfs "$disk" && mv "$dir" "$disk/client" || exit 99
+       "$@"; rc=$?; mv "$disk/client" "$dir"; exit $rc' sh \
+      "$work/disk-$n" "$1" $emu "$tool" "$work/disk-$n/client"
+  }
+  situation "the folder moved to another file system after the cut" \
+    cut_pass elsewhere 0
+  check "moved: the history taken up, none left behind" \
+    [ "$(ls "$work/state-$n" | grep -c '\.log$')" -eq 1 ]
+else
+  echo "skipped: the folder moved to another file system (this machine lets no test mount)"
+fi
+copies=$work/client-$copies_n
+identical_copies "$copies"
+out=$(run_in "$work/state-$copies_n" --undo "$(as_tool "$copies")" 2>&1); rc=$?
+check "identical copies: --undo exits 0 ($rc: $out)" [ $rc -eq 0 ]
+check "identical copies: --undo gives the client back" \
+  [ "$(archives "$copies")" = "$(archives "$orig")" ]
 
 report

@@ -134,6 +134,11 @@ std::string CutFileSystem::FolderIdentity(const std::string& path) {
   return Inner.FolderIdentity(path);
 }
 
+std::vector<std::string> CutFileSystem::ListFiles(const std::string& folder) {
+  Before(false);
+  return Inner.ListFiles(folder);
+}
+
 void CutFileSystem::CreateFolder(const std::string& path) {
   const bool made = !Inner.FolderExists(path);
   Before(made);

@@ -45,6 +45,7 @@ class CutFileSystem : public TFileSystem {
   std::string FolderIdentity(const std::string& path) override;
   int64_t Now() override { return Inner.Now(); }
   int64_t StartTime() override { return Inner.StartTime(); }
+  std::vector<std::string> ListFiles(const std::string& folder) override;
 
   // What the disk holds after the cut. Garble writes random bytes where an
   // unflushed write went, for the files that `garble` selects; Mixed drops,

@@ -43,6 +43,8 @@ const char* Name(MemoryFileSystem::TOp op) {
       return "rename";
     case MemoryFileSystem::TOp::FlushFolder:
       return "flushfolder";
+    case MemoryFileSystem::TOp::List:
+      return "list";
   }
   return "?";
 }
@@ -240,6 +242,23 @@ std::string MemoryFileSystem::FolderIdentity(const std::string& path) {
   if (p != "." && !FolderExists(p))
     throw EFOpenError(path, TFileFault::NotFound);
   return IdentityOf(p);
+}
+
+std::vector<std::string> MemoryFileSystem::ListFiles(
+    const std::string& folder) {
+  Call(TOp::List, folder);
+  if (!FolderExists(folder)) throw EFOpenError(folder, TFileFault::NotFound);
+  std::vector<std::string> names;
+  for (const auto& file : Files) {
+    const std::string& p = file.first;
+    if (p.size() <= folder.size() + 1 || p.compare(0, folder.size(), folder) ||
+        (p[folder.size()] != '/' && p[folder.size()] != '\\') ||
+        DeletePending.count(p))
+      continue;
+    const std::string name = p.substr(folder.size() + 1);
+    if (name.find_first_of("/\\") == std::string::npos) names.push_back(name);
+  }
+  return names;
 }
 
 void MemoryFileSystem::CreateFolder(const std::string& path) {

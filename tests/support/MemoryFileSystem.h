@@ -37,6 +37,7 @@ class MemoryFileSystem : public TFileSystem {
     FullPath,
     Rename,
     FlushFolder,
+    List,
   };
   struct TCall {
     TOp Op;
@@ -79,6 +80,8 @@ class MemoryFileSystem : public TFileSystem {
   // test gives another name the same identity, or a file put in place of
   // another a new one, by setting it).
   std::string FolderIdentity(const std::string& path) override;
+  // The files right in the folder, delete-pending ones left out.
+  std::vector<std::string> ListFiles(const std::string& folder) override;
   // The system's clock, unless a test set Clock.
   int64_t Now() override { return Clock >= 0 ? Clock : TFileSystem::Now(); }
   int64_t Clock = -1;

@@ -4,6 +4,11 @@
 // at, so that a later run cuts back only that client, and not a copy put in
 // its place, another client at the same path, or archives restored or
 // replaced since.
+//
+// The content fingerprint leaves the identities out: the sizes and the
+// bytes before them alone. The same client moved to another disk, mounted
+// again, copied away and back, or with archives replaced by byte-identical
+// copies gives the same one; so does any copy of it.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +26,6 @@ constexpr int64_t kFingerprintBytes = 4096;
 bool ClientFingerprint(const std::string& folderIdentity,
                        const ClientArchives& archives, const FourSizes& at,
                        uint64_t* fingerprint);
+// The same without identities: the sizes in `at` and the bytes before them.
+bool ClientContentFingerprint(const ClientArchives& archives,
+                              const FourSizes& at, uint64_t* fingerprint);

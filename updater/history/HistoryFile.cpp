@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Exceptions.h"
+#include "updater/history/HistoryLine.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ void HistoryFile::OpenToAppend(int64_t now) {
     File_.reset();  // let go: else it holds off its own reading
     throw;
   }
-  if (History_.SoundLength() == 0) {
+  if (History_.SoundLength() == 0 ||
+      (NameFolder_ && History_.Folder() != FullRoot_)) {
     HistoryEvent folder;
     folder.Kind = HistoryEvent::TKind::Folder;
     folder.Time = now;
@@ -149,4 +151,63 @@ void HistoryFile::CutBackTo(int64_t length) {
   std::unique_ptr<TStream> file = std::move(File_);
   file->Truncate(length);
   file->Flush();
+}
+
+void HistoryFile::CopyFile(const std::string& from, const std::string& to) {
+  const std::unique_ptr<TStream> in =
+      FileSystem_.OpenFile(from, fmOpenReadShared);
+  const std::unique_ptr<TStream> out = FileSystem_.OpenFile(to, fmOpenOrCreate);
+  out->Truncate(0);
+  char buffer[16384];
+  const int64_t size = in->Size();
+  for (int64_t at = 0; at < size;) {
+    const size_t n =
+        size_t(std::min<int64_t>(size - at, int64_t(sizeof buffer)));
+    in->SetPosition(at);
+    in->ReadBuffer(buffer, n);
+    out->SetPosition(at);
+    out->WriteBuffer(buffer, n);
+    at += int64_t(n);
+  }
+  out->Flush();
+}
+
+void HistoryFile::ReadInPlace(const std::string& other) {
+  Path_ = other;
+  File_ = FileSystem_.OpenFile(Path_, fmOpenReadShared);
+  ReadOpenFile();
+  File_.reset();
+}
+
+void HistoryFile::TakeUp(const std::string& other, bool copy, int64_t now) {
+  const bool open = File_ != nullptr;
+  File_.reset();
+  if (FileSystem_.FileExists(Path_)) {
+    if (FileSystem_.FileSizeByName(Path_) == 0) {
+      FileSystem_.RemoveFile(Path_);
+    } else {
+      // "client-<hash>.log" -> "client-<hash>-2025-01-02T03-04-05Z.log":
+      // still a history a person can read.
+      std::string stamp = FormatUtc(now);
+      for (char& c : stamp)
+        if (c == ':') c = '-';
+      const std::string stem = Path_.substr(0, Path_.size() - 4);
+      std::string aside = stem + "-" + stamp + ".log";
+      for (int n = 2; FileSystem_.FileExists(aside); ++n)
+        aside = stem + "-" + stamp + "-" + std::to_string(n) + ".log";
+      FileSystem_.RenameFile(Path_, aside);
+    }
+  }
+  if (copy) {
+    const std::string part = Path_ + ".part";
+    CopyFile(other, part);
+    FileSystem_.RenameFile(part, Path_);
+  } else {
+    FileSystem_.RenameFile(other, Path_);
+  }
+  FolderLine_.clear();
+  // The next line names the folder that goes on with it: a later search
+  // asks that folder, not the one before.
+  NameFolder_ = true;
+  if (open) OpenToAppend(now);
 }

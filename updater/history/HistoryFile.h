@@ -8,7 +8,9 @@
 // letter given to it, a network name; the folder renamed or moved) finds
 // the same history. A copy of the whole folder is another folder and
 // starts a history of its own. A history that an earlier version named
-// from the folder's path is taken over (renamed) when found.
+// from the folder's path is taken over (renamed) when found; so is one
+// found by the client's content when the identity changed (see
+// HistoryByContent.h).
 #pragma once
 
 #include <cstdint>
@@ -50,9 +52,24 @@ class HistoryFile {
   // it says is then no longer followed). Throws the write error.
   void CutBackTo(int64_t length);
 
+  // The state folder, and the file an earlier version would have named.
+  const std::string& Folder() const { return Folder_; }
+  const std::string& EarlierPath() const { return EarlierPath_; }
+  // Continues the history file `other` (of this client, found by content)
+  // under this folder's name: renamed to it, or with copy a copy made
+  // (atomically: a cut leaves the name as it was). A history already at
+  // the name is kept beside it under a name of its own; an empty one is
+  // removed. Opened to append again if it was. Throws the errors of the
+  // move and of the reading.
+  void TakeUp(const std::string& other, bool copy, int64_t now);
+  // Reads the history file `other` where it lies, for a run that only
+  // looks.
+  void ReadInPlace(const std::string& other);
+
  private:
   void ReadOpenFile();
   void TakeOverEarlierName();
+  void CopyFile(const std::string& from, const std::string& to);
 
   TFileSystem& FileSystem_;
   std::string Folder_, FullRoot_, Identity_, Path_, EarlierPath_;
@@ -63,6 +80,7 @@ class HistoryFile {
   // line naming the client folder (so a person who opens the file can tell
   // which client it is about).
   std::string FolderLine_;
+  bool NameFolder_ = false;  // taken up: name this folder again
   std::string Line_;
 };
 

@@ -85,6 +85,7 @@ void AppendSizes(std::string& out, const char* key, const FourSizes& s) {
 
 void AppendClient(std::string& out, const HistoryEvent& e) {
   if (e.HasClient) AppendHex64(out, "client", e.Client);
+  if (e.HasContent) AppendHex64(out, "content", e.Content);
 }
 
 // A cursor over the fields of a line: "key=value" words after one space
@@ -250,7 +251,8 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
       if (!f.Next("set", &v, &n) ||
           !ParseHex64(std::string(v, n), &e.Set.IndexHash) ||
           !f.Sizes("files", &e.Set.Files) || !f.Sizes("start", &e.Sizes) ||
-          !f.Hash("client", &e.HasClient, &e.Client))
+          !f.Hash("client", &e.HasClient, &e.Client) ||
+          !f.Hash("content", &e.HasContent, &e.Content))
         return false;
       break;
     case HistoryKind::Merged:
@@ -258,7 +260,8 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
       break;
     case HistoryKind::Undo:
       if (!f.Sizes("from", &e.From) || !f.Sizes("to", &e.Sizes) ||
-          !f.Hash("client", &e.HasClient, &e.Client))
+          !f.Hash("client", &e.HasClient, &e.Client) ||
+          !f.Hash("content", &e.HasContent, &e.Content))
         return false;
       break;
     case HistoryKind::Deleted:

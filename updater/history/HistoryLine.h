@@ -3,7 +3,8 @@
 // tore or garbled is known and ignored:
 //
 //   2025-01-02T03:04:05Z merge set=9f2c41d07be35a18 files=12,30,40,10
-//   start=24,500,400,700 client=<16 hex digits> #<16 hex digits>
+//   start=24,500,400,700 client=<16 hex digits> content=<16 hex digits>
+//   #<16 hex digits>
 //
 // A sound line may carry fields after those of its kind (a later version's):
 // they are passed over.
@@ -52,6 +53,10 @@ struct HistoryEvent {
   // none.
   bool HasClient = false;
   uint64_t Client = 0;
+  // The same by content alone (see ClientContentFingerprint): whatever
+  // the identities now. Lines of earlier versions have none.
+  bool HasContent = false;
+  uint64_t Content = 0;
 };
 
 // The line for the event, "\n" included, appended to out (which keeps its

@@ -1,10 +1,11 @@
 #include "updater/history/HistoryUndo.h"
 
 #include "platform/Exceptions.h"
-#include "updater/history/ClientFingerprint.h"
 #include "updater/history/CutBack.h"
+#include "updater/history/HistoryByContent.h"
 #include "updater/history/Recovery.h"
 #include "updater/history/RefusalError.h"
+#include "updater/history/SameClient.h"
 
 namespace {
 
@@ -39,15 +40,16 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
   const OpenArchives open = OpenClientArchives(fs, p, fmOpenReadWrite);
   const ClientArchives& archives = open.Files;
   history->OpenToAppend(fs.Now());
+  // A folder whose identity changed since a pass or undo was cut short.
+  if (TakeUpByContent(fs, *history, archives))
+    report.HistoryPath = history->Path();
 
   const FourSizes now = SizesOf(archives);
   const std::string identity = history->FolderIdentity();
-  const TSameClient same = [&](const FourSizes& at, uint64_t fingerprint) {
-    uint64_t found = 0;
-    return ClientFingerprint(identity, archives, at, &found) &&
-           found == fingerprint;
-  };
-  const UndoPlan plan = PlanUndo(history->History(), now, same, fs.StartTime());
+  const SameClientCheck check(history->History(), identity, archives);
+  const TSameClient same = std::cref(check);
+  const UndoPlan plan =
+      PlanUndo(history->History(), now, same, fs.StartTime());
   if (plan.Action == UndoPlan::TAction::Refuse)
     throw RefusalError(plan.Refused, p, history->Path());
   report.Time = plan.Time;
@@ -63,8 +65,7 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
     undo.Time = fs.Now();
     undo.From = plan.From;
     undo.Sizes = plan.To;
-    undo.HasClient =
-        ClientFingerprint(identity, archives, plan.To, &undo.Client);
+    FingerprintInto(undo, identity, archives, plan.To);
     history->Append(undo);  // a failure refuses the undo: nothing is cut
   }
   CutBack(archives, plan.To, [stop] { StopIfAsked(stop, true); });

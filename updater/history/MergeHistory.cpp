@@ -71,7 +71,8 @@ const MergeRecord* MergeHistory::Undoable() const {
 void MergeHistory::Apply(const HistoryEvent& e) {
   using K = HistoryEvent::TKind;
   switch (e.Kind) {
-    case K::Folder:  // for a person reading the file
+    case K::Folder:  // for a person reading the file, and a search
+      Folder_ = e.Folder;
       return;
     case K::Merge: {
       MergeRecord m;
@@ -80,6 +81,8 @@ void MergeHistory::Apply(const HistoryEvent& e) {
       m.Start = e.Sizes;
       m.HasClient = e.HasClient;
       m.Client = e.Client;
+      m.HasContent = e.HasContent;
+      m.Content = e.Content;
       if (Merges_.size() == kMaxMerges) {
         EarlierMerges_ += Merges_.front().Completed;
         Merges_.pop_front();

@@ -17,6 +17,8 @@ struct MergeRecord {
   FourSizes End;           // and when it ended, once Completed
   bool HasClient = false;  // the client it began on (see HistoryEvent)
   uint64_t Client = 0;
+  bool HasContent = false;  // and by content alone
+  uint64_t Content = 0;
   bool Completed = false;  // its merged archives reached the disk
   bool Deleted = false;    // its update set was deleted afterwards
   bool CutShort = false;   // it never ended: what it appended was cut off
@@ -51,6 +53,9 @@ class MergeHistory {
   // Completed merges read but no longer kept (see kMaxMerges).
   int64_t EarlierMerges() const { return EarlierMerges_; }
   TPending Pending() const { return Pending_; }
+  // The client folder the last folder line names (a history taken up by
+  // another folder names it after the first).
+  const std::string& Folder() const { return Folder_; }
   // The last pass begun; null when none.
   const MergeRecord* LastMerge() const;
   // The merge an undo removes: the last one completed and not undone.
@@ -76,6 +81,7 @@ class MergeHistory {
   int64_t EarlierMerges_ = 0;
   TPending Pending_ = TPending::None;
   HistoryEvent Undo_;
+  std::string Folder_;
   int64_t SoundLength_ = 0;
   bool EndsInNewline_ = true;
 };

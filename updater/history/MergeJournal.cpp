@@ -2,10 +2,11 @@
 
 #include "platform/Exceptions.h"
 #include "updater/UpdateErrors.h"
-#include "updater/history/ClientFingerprint.h"
 #include "updater/history/CutBack.h"
+#include "updater/history/HistoryByContent.h"
 #include "updater/history/HistoryFile.h"
 #include "updater/history/RefusalError.h"
+#include "updater/history/SameClient.h"
 
 namespace {
 
@@ -45,17 +46,28 @@ MergeJournal::MergeJournal(TFileSystem& fileSystem) : FileSystem_(fileSystem) {}
 MergeJournal::~MergeJournal() = default;
 
 void MergeJournal::Open(const std::string& folder, const std::string& root,
-                        bool toAppend) {
+                        const ClientArchives& client, bool toAppend) {
   File_.reset();
   Writable_ = false;
   Problem_ = nullptr;
   Path_.clear();
   StartMark_ = -1;
   std::exception_ptr refusal;
+  bool searched = false;
   try {
     if (folder.empty()) throw EUpdateError(TUpdateErrorId::NoHistoryFolder, {});
     auto file = std::make_unique<HistoryFile>(FileSystem_, folder, root);
     Path_ = file->Path();
+    // No history of its own yet: one found by content is taken up before
+    // a file is made for it (else once it is read, below).
+    if (toAppend && !FileSystem_.FileExists(file->Path()) &&
+        !FileSystem_.FileExists(file->EarlierPath())) {
+      searched = true;
+      try {
+        TakeUpByContent(FileSystem_, *file, client);
+      } catch (const Exception&) {
+      }
+    }
     try {
       if (toAppend) {
         try {
@@ -97,6 +109,7 @@ void MergeJournal::Open(const std::string& folder, const std::string& root,
     File_.reset();
   }
   if (refusal) std::rethrow_exception(refusal);
+  if (!searched) TakeUpFoundByContent(client);
 }
 
 bool MergeJournal::HeldError(const std::exception_ptr& error) {
@@ -131,13 +144,9 @@ RecoveryPlan MergeJournal::Plan(const SetIdentity& present,
                                 const ClientArchives& client,
                                 const TProvePass& prove) {
   const FourSizes now = SizesOf(client);
-  const std::string& identity = File_->FolderIdentity();
-  const TSameClient same = [&](const FourSizes& at, uint64_t fingerprint) {
-    uint64_t found = 0;
-    return ClientFingerprint(identity, client, at, &found) &&
-           found == fingerprint;
-  };
   const MergeHistory& history = File_->History();
+  const SameClientCheck check(history, File_->FolderIdentity(), client);
+  const TSameClient same = std::cref(check);
   const int64_t started = FileSystem_.StartTime();
   RecoveryPlan plan =
       PlanRecovery(history, present, now, nullptr, same, started);
@@ -196,6 +205,30 @@ RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
   return RecoveryPlan();
 }
 
+void MergeJournal::TakeUpFoundByContent(const ClientArchives& client) {
+  if (!File_) return;
+  try {
+    if (TakeUpByContent(FileSystem_, *File_, client, Writable_))
+      Path_ = File_->Path();
+  } catch (const Exception&) {
+    // Not taken up: the history found is still where it was, and says what
+    // a merge must not pass over. Followed from there, only read.
+    if (!Problem_) Problem_ = std::current_exception();
+    Writable_ = false;
+    HistoryFound found;
+    try {
+      if (FindHistoryByContent(FileSystem_, *File_, client, false, &found)) {
+        auto read = std::make_unique<HistoryFile>(FileSystem_, File_->Folder(),
+                                                  File_->FullRoot());
+        read->ReadInPlace(found.Path);
+        File_ = std::move(read);
+        Path_ = File_->Path();
+      }
+    } catch (const Exception&) {
+    }
+  }
+}
+
 void MergeJournal::RequireWritable() const {
   if (Writable_) return;
   throw EUpdateError(TUpdateErrorId::HistoryUnwritable, {Path_},
@@ -240,8 +273,7 @@ void MergeJournal::RecordStart(const SetIdentity& set,
   e.Set = set;
   e.Sizes = start;
   // The client it begins on, so that a later run cuts back no other.
-  e.HasClient =
-      ClientFingerprint(File_->FolderIdentity(), client, start, &e.Client);
+  FingerprintInto(e, File_->FolderIdentity(), client, start);
   StartMark_ = File_->Length();
   Record(e, StartMark_);
 }

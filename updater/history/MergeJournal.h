@@ -59,8 +59,11 @@ class MergeJournal {
   // seconds (HistoryHeld; OnWait is told when the wait begins), is refused:
   // it raises, and the run changes nothing. One that cannot be there (no
   // folder named; a file in the place of its folder) or cannot be created
-  // is no failure: Problem says why, and the run goes on without it.
-  void Open(const std::string& folder, const std::string& root, bool toAppend);
+  // is no failure: Problem says why, and the run goes on without it. Where
+  // it has nothing unfinished, one found by the content of the client
+  // archives is taken up (see HistoryByContent.h).
+  void Open(const std::string& folder, const std::string& root,
+            const ClientArchives& client, bool toAppend);
   // Called with the history's path when Open finds it held and begins to
   // wait for it.
   std::function<void(const std::string& path)> OnWait;
@@ -102,6 +105,9 @@ class MergeJournal {
  private:
   RecoveryPlan Plan(const SetIdentity& present, const ClientArchives& client,
                     const TProvePass& prove);
+  // When the history has nothing unfinished, takes up one found by the
+  // client's content (see HistoryByContent.h).
+  void TakeUpFoundByContent(const ClientArchives& client);
   void RequireWritable() const;
   // Runs open, waiting while another run holds the history.
   void Patiently(const std::function<void()>& open);
