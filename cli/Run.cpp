@@ -117,18 +117,26 @@ int Forget(TFileSystem& fs, const std::string& folder, TLanguage l) {
   }
 }
 
-// What a run found left of a merged set and deleted.
-void TellOfLeftovers(const LeftoverDeletion& left, TLanguage l) {
-  if (!left.Deleted.empty()) {
+// What a run found left of a merged set and deleted (a check: what a merge
+// would delete), and the update files it left alone, with what to do.
+void TellOfLeftovers(const LeftoverDeletion& left, const UpdatePaths& paths,
+                     bool merging, TLanguage l) {
+  const auto list = [l](const std::vector<std::string>& paths) {
     std::string names;
-    for (const std::string& path : left.Deleted)
+    for (const std::string& path : paths)
       names += (names.empty() ? "" : Say(l, TMsg::ListSeparator)) + path;
-    ConsoleWrite(ConsoleStream::Out, Say(l, TMsg::LeftoversDeleted,
-                                         {names, ReadableLocal(left.Time)}) +
-                                         "\n");
-  }
+    return names;
+  };
+  if (!left.Deleted.empty())
+    ConsoleWrite(
+        ConsoleStream::Out,
+        Say(l, merging ? TMsg::LeftoversDeleted : TMsg::LeftoversWouldDelete,
+            {list(left.Deleted), ReadableLocal(left.Time)}) +
+            "\n");
   for (const ErrorDetail& d : left.Undeleted)
     Err(Say(l, TMsg::CouldNotDelete, {PathAndReason(d, l)}));
+  if (!left.Kept.empty())
+    Err(Say(l, TMsg::LeftoversKept, {list(left.Kept), paths.Ainfo}));
 }
 
 // What the start of a pass finished, and the partial records cut.
@@ -189,7 +197,7 @@ int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
     // A check writes nothing: it opens the client archives for reading.
     if (!updater.Open(merging ? Updater::TAccess::Merge
                               : Updater::TAccess::CheckOnly)) {
-      TellOfLeftovers(updater.Leftovers(), l);
+      TellOfLeftovers(updater.Leftovers(), updater.Paths(), merging, l);
       Err(Say(l, TMsg::NoUpdateSet, {updater.Paths().Ainfo}));
       return kExitNoUpdateSet;
     }

@@ -6,6 +6,7 @@
 #include "updater/UpdateErrors.h"
 #include "updater/archive/Records.h"
 #include "updater/history/Checksum.h"
+#include "updater/history/ContentHash.h"
 #include "updater/history/CutBack.h"
 #include "updater/pass/MergePass.h"
 
@@ -56,10 +57,12 @@ bool Updater::Open(TAccess access) {
   if (State_ != TState::Created)
     throw EUpdateError(TUpdateErrorId::AlreadyOpen, {Paths_.Ainfo});
   // What a run cut short between the deletions of a merged set left of it
-  // is deleted, rather than taken for a set to open (or merge again).
+  // is deleted when its content proves it that set's (a check only says
+  // so), rather than taken for a set to open (or merge again).
+  const bool write = access == TAccess::Merge;
   if (!FileSystem_.FileExists(Paths_.Ainfo)) {
     State_ = TState::NoUpdateSet;
-    DeleteLeftovers();
+    DeleteLeftovers(write);
     return false;
   }
   State_ = TState::OpenFailed;
@@ -76,8 +79,7 @@ bool Updater::Open(TAccess access) {
       // The index without the rest: what a run cut short between the
       // deletions of a merged set left of it is deleted, rather than
       // refused at every later start.
-      if (!FileSystem_.FileExists(Paths_.Update(k)) && DeleteLeftovers()) {
-        for (TArchive j : kArchives) In(j).reset();
+      if (!FileSystem_.FileExists(Paths_.Update(k)) && DeleteLeftovers(write)) {
         State_ = TState::NoUpdateSet;
         return false;
       }
@@ -102,15 +104,24 @@ bool Updater::Open(TAccess access) {
   return true;
 }
 
-bool Updater::DeleteLeftovers() {
-  const auto indexHash = [this] {
-    // Open already when the rest of the set turned out missing.
-    if (AinfoIn) return IndexHash(*AinfoIn, AinfoIn->Size());
-    const auto index = FileSystem_.OpenFile(Paths_.Ainfo, fmOpenRead);
-    return IndexHash(*index, index->Size());
+bool Updater::DeleteLeftovers(bool write) {
+  // The files opened so far let go first, on every system alike: Windows
+  // keeps a file held here from being measured, read or deleted by name.
+  const auto letGo = [this] {
+    for (TArchive k : kArchives) In(k).reset();
   };
-  return ::DeleteLeftovers(FileSystem_, HistoryFolder, Paths_, indexHash,
+  return ::DeleteLeftovers(FileSystem_, HistoryFolder, Paths_, write, letGo,
                            Leftovers_);
+}
+
+void Updater::HashContent() {
+  // The transfer buffer is free until the pass begins; the files' pages
+  // read here are those the pass reads next.
+  for (TArchive k : kArchives)
+    Present_.Content[k] = ContentHashOf(
+        *In(k), k == TArchive::Animeinfo ? UpdateIndexSize : In(k)->Size(),
+        TransferBuffer, TransferBufferSize);
+  Present_.HasContent = true;
 }
 
 uint64_t Updater::IndexHash(TStream& index, int64_t size) {
@@ -235,6 +246,9 @@ PerArchive<TStream*> Updater::UpdateSet() {
 }
 
 MergeTotals Updater::MergeWalk(const TProgressEvent& OnProgress) {
+  // The start line proves by content which files are this set's, for the
+  // run that finds them left after a cut between the deletions.
+  if (Journal_.Kept()) HashContent();
   const ClientTails tails = TailsToCut(true);
   const PassBuffers buffers(BufferSizes, TransferBuffer, TransferBufferSize);
   UpdateSetInput in(UpdateSet(), buffers, true);

@@ -51,13 +51,13 @@ class Updater {
   // created if missing). Opened for CheckOnly, the Updater refuses to Merge.
   // Without an update index, the rest of a set whose merge the history
   // records is deleted, when a run cut short between the deletions left it
-  // (the files' sizes those of that set, the archives where it left them):
-  // see Leftovers. A history that cannot be written is still read: a merge
-  // then refuses to go on while it records a pass or undo cut short
-  // (HistoryUnwritable), rather than merge a set twice. One that is there
-  // but cannot be read, or that another run holds for more than a few
-  // seconds, is refused here (HistoryUnreadable, HistoryHeld), having
-  // changed nothing.
+  // (each file's content that set's, the archives where it left them; a
+  // check deletes nothing and lists what a merge would): see Leftovers. A
+  // history that cannot be written is still read: a merge then refuses to
+  // go on while it records a pass or undo cut short (HistoryUnwritable),
+  // rather than merge a set twice. One that is there but cannot be read, or
+  // that another run holds for more than a few seconds, is refused here
+  // (HistoryUnreadable, HistoryHeld), having changed nothing.
   bool Open(TAccess access = TAccess::Merge);
   // First finishes what the history says an earlier run left unfinished,
   // before anything else reads the client archives: an undo cut short is
@@ -98,7 +98,8 @@ class Updater {
   const std::vector<std::string>& ReadOnlyArchives() const {
     return ReadOnlyArchives_;
   }
-  // What Open found left of a merged set and deleted; empty when nothing.
+  // What Open found left of a merged set and deleted (for a check, what a
+  // merge would delete), and the update files it left alone.
   const LeftoverDeletion& Leftovers() const { return Leftovers_; }
   // What the last Merge finished first (or Check found a merge would).
   const std::vector<RecoveryNote>& Recovered() const { return Recovered_; }
@@ -154,8 +155,10 @@ class Updater {
   RecoveryPlan Recover(bool write);
   // The update index's hash, of its first size bytes.
   uint64_t IndexHash(TStream& index, int64_t size);
-  // True when it deleted the update index too.
-  bool DeleteLeftovers();
+  // True when it deleted the update index too (or, without write, would).
+  bool DeleteLeftovers(bool write);
+  // The content hash of each of the set's files, into Present_.
+  void HashContent();
 
   TFileSystem& FileSystem_;
   UpdatePaths Paths_;

@@ -208,13 +208,13 @@ case_ "one problem names the record" one_bad_number "$en" 1 \
   --verify
 case_ "one problem, in Chinese" one_bad_number "$zh" 1 "：1 处问题" --verify
 case_ "one partial record" one_partial "$en" 0 \
-  "; 1 partial record at the end left by an interrupted write" --verify
+  "; 1 partial record at the end, past the last whole record, which no reader reaches" --verify
 case_ "one partial record, the finding" one_partial "$en" 0 \
-  "${client_file[Animeinfo]}: 5 bytes of a partial record after its" --verify
+  "${client_file[Animeinfo]}: 5 bytes of a partial record past its" --verify
 case_ "one partial record, in Chinese" one_partial "$zh" 0 \
   "末尾有 1 条不完整的记录" --verify
 case_ "a partial record is cut, in Chinese" one_partial "$zh" 0 \
-  "${client_file[Animeinfo]} 末尾截去中断的写入留下的不完整记录（5 字节）"
+  "${client_file[Animeinfo]} 末尾截去最后一条完整记录之后的 5 字节"
 
 # The merge history: the listing, an undo, and what refuses one.
 case_ "history of a merge" merged_tiny "$en" 0 "  added 92 bytes" --history

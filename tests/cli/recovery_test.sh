@@ -523,5 +523,118 @@ out=$(run_in "$work/state-$copies_n" --undo "$(as_tool "$copies")" 2>&1); rc=$?
 check "identical copies: --undo exits 0 ($rc: $out)" [ $rc -eq 0 ]
 check "identical copies: --undo gives the client back" \
   [ "$(archives "$copies")" = "$(archives "$orig")" ]
+# Leftovers: deleted only when their content proves them the rest of the
+# set last merged here; anything else stays, named with what to do. A
+# check, the listing and --verify write nothing, not even a history.
+lo=0
+lo_client() {  # DIR STATE: a client with one merge done and recorded
+  cp -r "$orig" "$1"
+  run_in "$2" "$(as_tool "$1")" >/dev/null 2>&1
+}
+other_bytes() {  # FROM TO: the same size, every byte another
+  LC_ALL=C tr '\000-\377' '\001-\377\000' <"$1" >"$2"
+}
+lo_cut_deletion() {  # DIR STATE: a run cut between the deletions
+  lo_client "$1" "$2"
+  copy_set "$orig" "$1"
+  rm "$1/${update_file[Animeinfo]}"
+  local h; h=$(history_of "$2")
+  sed -i '$d' "$h"  # the deletion's line, not yet written
+}
+kept_named() {  # OUT: the files named, and the way out
+  grep -q "${update_file[Anime]}.*without the update index .*${update_file[Animeinfo]}: neither merged nor deleted.*delete them; to merge a set, put all four of its files in place" <<<"$1"
+}
+# A set of the same sizes, other bytes, after a completed merge; then an
+# index put back with the set's other files but without the graphic data:
+# the bytes decide, on every system alike.
+d=$work/lo-same s=$work/lo-same-state
+lo_client "$d" "$s"
+for k in Anime Graphicinfo Graphic; do
+  other_bytes "$orig/${update_file[$k]}" "$d/${update_file[$k]}"
+done
+before=$(sums "$d") hist=$(sums "$s")
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "same sizes, other bytes: no update set ($rc: $out)" [ $rc -eq 3 ]
+check "same sizes, other bytes: nothing deleted" [ "$(sums "$d")" = "$before" ]
+check "same sizes, other bytes: no history line" [ "$(sums "$s")" = "$hist" ]
+check "same sizes, other bytes: named, with what to do" kept_named "$out"
+check "same sizes, other bytes: no deletion claimed" \
+  bash -c '! grep -q "^deleted" <<<"$1"' _ "$out"
+rm "$d/${update_file[Anime]}" "$d/${update_file[Graphicinfo]}" \
+  "$d/${update_file[Graphic]}"
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "deleted by hand: nothing more to say ($rc: $out)" \
+  bash -c '[ $1 -eq 3 ] && ! grep -q "without the update index" <<<"$2"' _ "$rc" "$out"
+for k in Animeinfo Anime Graphicinfo; do
+  other_bytes "$orig/${update_file[$k]}" "$d/${update_file[$k]}"
+done
+before=$(sums "$d")
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "another index without its graphic data: refused ($rc: $out)" \
+  [ $rc -eq 1 ]
+check "another index without its graphic data: names it" \
+  grep -q "Cannot open file .*${update_file[Graphic]}" <<<"$out"
+check "another index without its graphic data: nothing deleted" \
+  [ "$(sums "$d")" = "$before" ]
+for k in Animeinfo Anime Graphicinfo; do
+  cp "$orig/${update_file[$k]}" "$d/"
+done
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "the merged index put back without its graphic data: deleted ($rc: $out)" \
+  [ $rc -eq 3 ]
+check "the merged index put back without its graphic data: all three gone" \
+  set_gone "$d"
+check "the merged set's files deleted: the archives one merge" \
+  [ "$(archives "$d")" = "$once" ]
+
+# A cut between the deletions: --check, --verify and --history change
+# nothing; the merge then deletes the rest and records it.
+d=$work/lo-cut s=$work/lo-cut-state
+lo_cut_deletion "$d" "$s"
+before=$(sums "$d") hist=$(sums "$s") tree=$(cd "$work" && find lo-cut lo-cut-state | sort)
+out=$(run_in "$s" --check "$(as_tool "$d")" 2>&1); rc=$?
+check "a check of the rest: no update set ($rc: $out)" [ $rc -eq 3 ]
+check "a check of the rest: says what a merge would delete" \
+  grep -q "^a merge would delete .*${update_file[Anime]}.*${update_file[Graphic]}: the rest of the update set merged" <<<"$out"
+for mode in --check --verify --history; do
+  run_in "$s" $mode "$(as_tool "$d")" >/dev/null 2>&1
+  check "$mode after the cut: nothing deleted" [ "$(sums "$d")" = "$before" ]
+  check "$mode after the cut: the history as it was" [ "$(sums "$s")" = "$hist" ]
+  check "$mode after the cut: the folders' listing as it was" \
+    [ "$(cd "$work" && find lo-cut lo-cut-state | sort)" = "$tree" ]
+  run_in "$work/lo-none-state" $mode "$(as_tool "$d")" >/dev/null 2>&1
+  check "$mode: no history folder created" [ ! -e "$work/lo-none-state" ]
+done
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "the true rest: deleted ($rc: $out)" [ $rc -eq 3 ]
+check "the true rest: says so" \
+  grep -q "^deleted .*: the rest of the update set merged" <<<"$out"
+check "the true rest: all gone" set_gone "$d"
+check "the true rest: recorded deleted" \
+  grep -q " deleted #" <<<"$(tail -1 "$(history_of "$s")")"
+check "the true rest: the archives one merge" [ "$(archives "$d")" = "$once" ]
+
+# The rest of the set stranded by what came after the cut: an undo, or
+# another program's append to an archive. Named with what to do, kept;
+# deleted by hand, the next run has nothing more to say.
+stranded() {  # NAME AFTER-CUT
+  local d=$work/lo-$lo s=$work/lo-$lo-state; lo=$((lo + 1))
+  lo_cut_deletion "$d" "$s"
+  $2 "$d" "$s"
+  local before; before=$(sums "$d")
+  out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+  check "$1: no update set ($rc: $out)" [ $rc -eq 3 ]
+  check "$1: named, with what to do" kept_named "$out"
+  check "$1: nothing deleted" [ "$(sums "$d")" = "$before" ]
+  local f
+  for f in "${update_files[@]}"; do rm -f "$d/$f"; done
+  out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+  check "$1, deleted by hand: nothing more to say ($rc: $out)" \
+    bash -c '[ $1 -eq 3 ] && ! grep -q "without the update index" <<<"$2"' _ "$rc" "$out"
+}
+undone() { run_in "$2" --undo "$(as_tool "$1")" >/dev/null 2>&1; }
+appended() { printf x >>"$1/$(client_path Graphic)"; }
+stranded "an undo after the cut" undone
+stranded "an append after the cut" appended
 
 report

@@ -937,22 +937,54 @@ TEST(HistoryKeeping, TheDeletionIsRecordedOnceDurable) {
   EXPECT_EQ(HistoryIn(stuck).Pending(), MergeHistory::TPending::None);
 }
 
+// The history as an earlier version wrote it: merge lines without the
+// set's content hashes.
+void WithoutContentHashes(MemoryFileSystem& fs) {
+  Bytes& file = fs.Get(HistoryPath(fs));
+  const std::string text(file.begin(), file.end());
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    HistoryEvent e;
+    EXPECT_TRUE(ParseHistoryLine(text.data() + at, end - at, &e));
+    e.Set.HasContent = false;
+    AppendHistoryLine(e, out);
+    at = end + 1;
+  }
+  file.assign(out.begin(), out.end());
+}
+
 // A run cut short between the deletions leaves the rest of the set: the
-// next run, finding no update index, deletes what is provably that set's
-// (its sizes, on archives where its merge left them) and nothing else.
+// next run, finding no update index, deletes what its content proves that
+// set's (on archives where its merge left them) and nothing else, which it
+// names; a check deletes and records nothing, and says what a merge would
+// delete.
 TEST(HistoryKeeping, TheRestOfADeletionCutShortIsDeleted) {
   const FileSet set = Generated(1);
   const struct {
     const char* Name;
     bool DeletedLine;  // the history recorded the deletion
     bool Changed;      // a leftover's size changed since
+    bool OtherBytes;   // a leftover's bytes changed since, not its size
     bool Appended;     // the archives moved on since
+    bool Earlier;      // the history an earlier version's, without hashes
+    bool Check;        // the run a check
     bool Deletes;
   } cases[] = {
-      {"before the history's line", false, false, false, true},
-      {"after it (the removals lost)", true, false, false, true},
-      {"another file by that name", false, true, false, false},
-      {"archives moved on", false, false, true, false},
+      {"before the history's line", false, false, false, false, false, false,
+       true},
+      {"after it (the removals lost)", true, false, false, false, false, false,
+       true},
+      {"another file by that name", false, true, false, false, false, false,
+       false},
+      {"another file of the same size", false, false, true, false, false, false,
+       false},
+      {"the same size after the line", true, false, true, false, false, false,
+       false},
+      {"archives moved on", false, false, false, true, false, false, false},
+      {"a history without content hashes", false, false, false, false, true,
+       false, false},
+      {"a check", false, false, false, false, false, true, false},
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;
@@ -964,18 +996,30 @@ TEST(HistoryKeeping, TheRestOfADeletionCutShortIsDeleted) {
          {TArchive::Anime, TArchive::Graphicinfo, TArchive::Graphic})
       fs.Put(kPaths.Update(k), set.Of({TSide::Update, k}));
     if (c.Changed) fs.Get(kPaths.G).push_back(1);
+    if (c.OtherBytes) fs.Get(kPaths.G).back() ^= 1;
     if (c.Appended) fs.Get(kPaths.Graphic).push_back(1);
+    if (c.Earlier) WithoutContentHashes(fs);
+    const Bytes history = fs.Get(HistoryPath(fs));
     Updater u(fs);
     u.HistoryFolder = kHistory;
-    EXPECT_FALSE(u.Open()) << c.Name;
+    EXPECT_FALSE(
+        u.Open(c.Check ? Updater::TAccess::CheckOnly : Updater::TAccess::Merge))
+        << c.Name;
     for (TArchive k :
          {TArchive::Anime, TArchive::Graphicinfo, TArchive::Graphic})
       EXPECT_EQ(fs.Has(kPaths.Update(k)), !c.Deletes) << c.Name;
-    EXPECT_EQ(u.Leftovers().Deleted.size(), c.Deletes ? 3u : 0u) << c.Name;
+    const LeftoverDeletion& left = u.Leftovers();
+    const std::vector<std::string> rest{kPaths.A, kPaths.Ginfo, kPaths.G};
+    EXPECT_EQ(left.Deleted.size(), c.Deletes || c.Check ? 3u : 0u) << c.Name;
+    EXPECT_EQ(left.Kept,
+              c.Deletes || c.Check ? std::vector<std::string>{} : rest)
+        << c.Name;
     if (c.Deletes) {
       EXPECT_EQ(HistoryIn(fs).Pending(), MergeHistory::TPending::None)
           << c.Name;
       EXPECT_TRUE(HistoryIn(fs).Merges().back().Deleted) << c.Name;
+    } else {
+      EXPECT_EQ(fs.Get(HistoryPath(fs)), history) << c.Name;
     }
   }
 }

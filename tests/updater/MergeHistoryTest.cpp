@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
+#include <vector>
 
 #include "tests/support/HistoryFixture.h"
+#include "updater/history/ContentHash.h"
 #include "updater/history/MergeHistory.h"
 
 namespace {
@@ -23,7 +26,15 @@ SetIdentity SomeSet() {
 bool SameEvent(const HistoryEvent& a, const HistoryEvent& b) {
   return a.Kind == b.Kind && a.Time == b.Time && a.Folder == b.Folder &&
          a.Set == b.Set && a.Sizes == b.Sizes && a.From == b.From &&
-         a.HasClient == b.HasClient && a.Client == b.Client;
+         a.HasClient == b.HasClient && a.Client == b.Client &&
+         a.Set.HasContent == b.Set.HasContent && a.Set.Content == b.Set.Content;
+}
+
+HistoryEvent WithContent(HistoryEvent e) {
+  e.Set.HasContent = true;
+  e.Set.Content.Values = {0x0123456789abcdefu, 0, UINT64_MAX,
+                          0xfedcba9876543210u};
+  return e;
 }
 
 std::string Line(const HistoryEvent& e) {
@@ -57,6 +68,8 @@ TEST(HistoryLine, EachEventReadsBackAsWritten) {
       // Sizes past 4 GiB and a date far ahead.
       MergeBegun(SomeSet(), Sizes(5000000000, 0, 1, INT64_MAX), 4102444800),
       WithClient(MergeBegun(SomeSet(), Sizes(24, 500, 400, 700))),
+      WithContent(WithClient(MergeBegun(SomeSet(), Sizes(24, 500, 400, 700)))),
+      WithContent(MergeBegun(SomeSet(), Sizes(24, 500, 400, 700))),
       WithClient(
           Event(K::Undo, Sizes(24, 500, 400, 700), Sizes(36, 530, 440, 710))),
       Event(K::Forgotten),
@@ -130,6 +143,73 @@ TEST(HistoryLine, FieldsOfALaterVersionArePassedOver) {
       EXPECT_EQ(e.Kind, K::Merged);
     }
   }
+}
+
+// The content hashes of a merge's set: an earlier version's line has none
+// (and proves nothing of the files' content); one written with them reads
+// them back; a garbled list fails the line; a later field after them is
+// passed over.
+TEST(HistoryLine, TheSetsContentHashesAreOptional) {
+  const std::string earlier =
+      "2023-11-14T22:13:20Z merge set=9f2c41d07be35a18 files=12,30,40,10 "
+      "start=24,500,400,700";
+  const std::string hashes =
+      " sums=0000000000000001,0000000000000002,0000000000000003,"
+      "00000000000000ff";
+  const struct {
+    std::string Rest;
+    bool Sound, HasContent;
+  } cases[] = {
+      {"", true, false},
+      {hashes, true, true},
+      {hashes + " later=1", true, true},
+      {" sums=0000000000000001,0000000000000002,0000000000000003", false,
+       false},
+      {" sums=0000000000000001;0000000000000002;0000000000000003;"
+       "00000000000000ff",
+       false, false},
+  };
+  for (const auto& c : cases) {
+    std::string text = earlier + c.Rest;
+    text += " #" + Hex64(Fnv1a64Of(text.data(), text.size())) + "\n";
+    HistoryEvent e;
+    ASSERT_EQ(Parse(text, &e), c.Sound) << c.Rest;
+    if (!c.Sound) continue;
+    EXPECT_EQ(e.Set.HasContent, c.HasContent) << c.Rest;
+    EXPECT_EQ(e.Set, SomeSet()) << c.Rest;  // the set told apart as before
+    if (c.HasContent) {
+      EXPECT_EQ(e.Set.Content.Values, (std::array<uint64_t, 4>{1, 2, 3, 0xff}));
+    }
+  }
+}
+
+// The hash of a whole file: XXH64's published values, and the same value
+// however the bytes arrive.
+TEST(ContentHash, AFilesBytesHowEverTheyArrive) {
+  ContentHash empty, abc;
+  abc.Add("abc", 3);
+  EXPECT_EQ(empty.Value(), 0xEF46DB3751D8E999u);
+  EXPECT_EQ(abc.Value(), 0x44BC2CF5AD770999u);
+  std::vector<uint8_t> bytes(203);
+  for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = uint8_t(k * 37 + 11);
+  ContentHash whole;
+  whole.Add(bytes.data(), bytes.size());
+  for (size_t first : {1, 7, 31, 32, 33, 64, 100, 202}) {
+    ContentHash pieces;
+    pieces.Add(bytes.data(), first);
+    for (size_t at = first; at < bytes.size(); at += 5)
+      pieces.Add(bytes.data() + at, std::min<size_t>(5, bytes.size() - at));
+    EXPECT_EQ(pieces.Value(), whole.Value()) << first;
+  }
+  // One byte changed, or one more, is another file.
+  std::vector<uint8_t> other = bytes;
+  other[150] ^= 1;
+  ContentHash changed, longer;
+  changed.Add(other.data(), other.size());
+  longer.Add(bytes.data(), bytes.size());
+  longer.Add("", 1);
+  EXPECT_NE(changed.Value(), whole.Value());
+  EXPECT_NE(longer.Value(), whole.Value());
 }
 
 TEST(HistoryDates, CalendarDatesBothWays) {

@@ -1,10 +1,14 @@
-// A write cut short by a kill or a power failure can leave a client index
-// ending in fewer bytes than one record. Those bytes were never a record:
-// the game counts whole records only. When the last whole record before
-// them is sound, they are what a cut write left, and the next merge cuts
-// them off before it appends (its records must start on a record boundary
-// to be numbered by their position). An index whose last whole record is
-// unsound is damaged, not torn, and is refused.
+// A client index may end in fewer bytes than one record past its last
+// whole record: a write cut short by a kill or a power failure leaves
+// them, and so may another program; nothing tells which. No reader reaches
+// them: the game counts whole records only. When the last whole record
+// before them is sound, the next merge cuts them off before it appends:
+// appending after them would misalign every record it appends (numbered by
+// their position), and refusing would leave the client unmergeable for
+// bytes no reader sees; the cut takes less than one record, never one a
+// reader could read, and is named (with its size) by a check and a verify
+// first. An index whose last whole record is unsound is damaged, not
+// torn, and is refused.
 #pragma once
 
 #include <cstdint>

@@ -88,6 +88,15 @@ void AppendClient(std::string& out, const HistoryEvent& e) {
   if (e.HasContent) AppendHex64(out, "content", e.Content);
 }
 
+void AppendContent(std::string& out, const SetIdentity& set) {
+  if (!set.HasContent) return;
+  out.append(" sums=");
+  for (size_t k = 0; k < kArchiveCount; ++k) {
+    if (k > 0) out += ',';
+    AppendHexDigits(out, set.Content.Values[k]);
+  }
+}
+
 // A cursor over the fields of a line: "key=value" words after one space
 // each.
 struct Fields {
@@ -130,6 +139,25 @@ struct Fields {
       while (P != End && *P != ' ') key |= *P++ == '=';
       if (!key) return false;
     }
+    return true;
+  }
+  // An optional field of four hashes: true when absent, or present and
+  // sound.
+  bool Hashes(const char* key, bool* present, PerArchive<uint64_t>* h) {
+    const char* v;
+    size_t n;
+    const char* at = P;
+    if (!Next(key, &v, &n)) {
+      P = at;
+      *present = false;
+      return true;
+    }
+    *present = true;
+    if (n != kArchiveCount * 17 - 1) return false;
+    for (size_t k = 0; k < kArchiveCount; ++k, v += 17)
+      if ((k > 0 && v[-1] != ',') ||
+          !ParseHex64(std::string(v, 16), &h->Values[k]))
+        return false;
     return true;
   }
   bool Sizes(const char* key, FourSizes* s) {
@@ -197,6 +225,7 @@ void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
       AppendSizes(out, "files", e.Set.Files);
       AppendSizes(out, "start", e.Sizes);
       AppendClient(out, e);
+      AppendContent(out, e.Set);
       break;
     }
     case HistoryEvent::TKind::Merged:
@@ -252,7 +281,8 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
           !ParseHex64(std::string(v, n), &e.Set.IndexHash) ||
           !f.Sizes("files", &e.Set.Files) || !f.Sizes("start", &e.Sizes) ||
           !f.Hash("client", &e.HasClient, &e.Client) ||
-          !f.Hash("content", &e.HasContent, &e.Content))
+          !f.Hash("content", &e.HasContent, &e.Content) ||
+          !f.Hashes("sums", &e.Set.HasContent, &e.Set.Content))
         return false;
       break;
     case HistoryKind::Merged:

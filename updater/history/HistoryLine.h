@@ -4,7 +4,7 @@
 //
 //   2025-01-02T03:04:05Z merge set=9f2c41d07be35a18 files=12,30,40,10
 //   start=24,500,400,700 client=<16 hex digits> content=<16 hex digits>
-//   #<16 hex digits>
+//   sums=<16 hex digits>,<16>,<16>,<16> #<16 hex digits>
 //
 // A sound line may carry fields after those of its kind (a later version's):
 // they are passed over.
@@ -23,6 +23,11 @@
 struct SetIdentity {
   FourSizes Files;
   uint64_t IndexHash = 0;
+  // The content hash of each of the four files (see ContentHash), which
+  // alone proves a file one of the set's. Lines of earlier versions have
+  // none; a set is told from another by sizes and index hash, as before.
+  bool HasContent = false;
+  PerArchive<uint64_t> Content;
   bool operator==(const SetIdentity& o) const {
     return Files == o.Files && IndexHash == o.IndexHash;
   }

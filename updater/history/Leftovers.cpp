@@ -1,37 +1,87 @@
 #include "updater/history/Leftovers.h"
 
 #include "platform/Exceptions.h"
+#include "updater/history/ContentHash.h"
 #include "updater/history/HistoryFile.h"
 
+const MergeRecord* LeftoverMerge(const MergeHistory& h,
+                                 const FourSizes& client) {
+  const MergeRecord* m = h.LastMerge();
+  // A set being put in place after an undo, or any other, stays.
+  if (!m || !m->Completed || m->Undone ||
+      (h.Pending() != MergeHistory::TPending::NotDeleted && !m->Deleted))
+    return nullptr;
+  // Archives moved on since (by an undo cut short, or another program):
+  // whatever the files are, this run cannot tell they were merged onto these.
+  return client == m->End ? m : nullptr;
+}
+
+bool ProvenLeftovers(const SetIdentity& set, const PerArchive<bool>& present,
+                     const FourSizes& sizes,
+                     const PerArchive<uint64_t>& content) {
+  if (!set.HasContent) return false;
+  for (TArchive k : kArchives)
+    if (present[k] &&
+        (sizes[k] != set.Files[k] || content[k] != set.Content[k]))
+      return false;
+  return true;
+}
+
+namespace {
+
+// The update files present and their sizes; throws when one cannot be
+// measured.
+size_t Present(TFileSystem& fs, const UpdatePaths& paths,
+               PerArchive<bool>& present) {
+  size_t n = 0;
+  for (TArchive k : kArchives)
+    n += (present[k] = fs.FileExists(paths.Update(k)));
+  return n;
+}
+
+}  // namespace
+
 bool DeleteLeftovers(TFileSystem& fileSystem, const std::string& historyFolder,
-                     const UpdatePaths& paths,
-                     const std::function<uint64_t()>& indexHash,
+                     const UpdatePaths& paths, bool write,
+                     const std::function<void()>& letGo,
                      LeftoverDeletion& leftovers) {
   leftovers = LeftoverDeletion();
-  std::vector<TArchive> left;
+  PerArchive<bool> present;
+  const size_t count = Present(fileSystem, paths, present);
+  if (count == 0 || count == kArchiveCount) return false;
   for (TArchive k : kArchives)
-    if (fileSystem.FileExists(paths.Update(k))) left.push_back(k);
-  if (left.empty() || left.size() == kArchiveCount || historyFolder.empty())
-    return false;
+    if (present[k]) leftovers.Kept.push_back(paths.Update(k));
+  if (historyFolder.empty()) return false;
   try {
     HistoryFile history(fileSystem, historyFolder, paths.Root);
     history.Read();
     const MergeHistory& h = history.History();
-    const MergeRecord* m = h.LastMerge();
-    // Only the rest of the last merge's own set, on archives where that
-    // merge left them: a set being put in place, or any other, stays.
-    if (!m || !m->Completed || m->Undone ||
-        (h.Pending() != MergeHistory::TPending::NotDeleted && !m->Deleted))
-      return false;
-    for (TArchive k : left)
-      if (fileSystem.FileSizeByName(paths.Update(k)) != m->Set.Files[k])
-        return false;
+    if (!h.LastMerge()) return false;
+    if (letGo) letGo();
+    FourSizes client;
     for (TArchive k : kArchives)
-      if (fileSystem.FileSizeByName(paths.Client(k)) != m->End[k]) return false;
-    if (left[0] == TArchive::Animeinfo && indexHash() != m->Set.IndexHash)
-      return false;
+      client[k] = fileSystem.FileSizeByName(paths.Client(k));
+    const MergeRecord* m = LeftoverMerge(h, client);
+    if (!m || !m->Set.HasContent) return false;
+    // Sizes first: a file of another size is told apart without a read.
+    FourSizes sizes;
+    PerArchive<uint64_t> content;
+    for (TArchive k : kArchives)
+      if (present[k]) sizes[k] = fileSystem.FileSizeByName(paths.Update(k));
+    if (!ProvenLeftovers(m->Set, present, sizes, m->Set.Content)) return false;
+    for (TArchive k : kArchives)
+      if (present[k]) content[k] = ContentHashOf(fileSystem, paths.Update(k));
+    if (!ProvenLeftovers(m->Set, present, sizes, content)) return false;
     leftovers.Time = m->Time;
-    for (TArchive k : left) {
+    leftovers.Kept.clear();
+    if (!write) {
+      // A check writes nothing: it says what a merge would delete.
+      for (TArchive k : kArchives)
+        if (present[k]) leftovers.Deleted.push_back(paths.Update(k));
+      return true;
+    }
+    for (TArchive k : kArchives) {
+      if (!present[k]) continue;
       long code = 0;
       if (fileSystem.RemoveFile(paths.Update(k), &code))
         leftovers.Deleted.push_back(paths.Update(k));

@@ -188,28 +188,45 @@ constexpr Row kMessages[] = {
     {TMsg::CouldNotDelete, "warning: could not delete {0}",
      "警告：无法删除 {0}"},
     {TMsg::LeftoversDeleted,
-     "deleted {0}, left over from the update set merged by a run begun {1} "
-     "that was cut short while it deleted the set",
-     "已删除 {0}：它们是于 {1} 开始的运行所合并的更新档，那次运行在删除更新档时"
-     "被打断"},
+     "deleted {0}: the rest of the update set merged by a run begun {1}, "
+     "their content as that merge recorded it",
+     "已删除 {0}：它们是于 {1} 开始的运行所合并的更新档余下的文件，内容与那次"
+     "合并所记录的一致"},
+    {TMsg::LeftoversWouldDelete,
+     "a merge would delete {0}: the rest of the update set merged by a run "
+     "begun {1}, their content as that merge recorded it",
+     "更新时会删除 {0}：它们是于 {1} 开始的运行所合并的更新档余下的文件，内容"
+     "与那次合并所记录的一致"},
+    {TMsg::LeftoversKept,
+     "{0} without the update index {1}: neither merged nor deleted, as "
+     "nothing proves them the rest of the update set last merged here (its "
+     "content as the merge history recorded it, the client archives where "
+     "that merge left them). If they are left of a merged set, delete them; "
+     "to merge a set, put all four of its files in place",
+     "{0} 没有更新索引 {1}：既不合并也不删除，因为没有依据证明它们是此处上次"
+     "合并的更新档余下的文件（内容与合并记录所记的一致，客户端档案仍是那次合并"
+     "后的样子）。若它们是已合并更新档的残留，请自行删除；要合并更新档，请放齐"
+     "它的四个文件"},
     {TMsg::Merged, "merged {0}; appended {1}", "已合并 {0}；共追加 {1}"},
     {TMsg::ListSeparator, ", ", "、"},
     {TMsg::CheckSound, "update set is sound: {0}", "更新档完好：{0}"},
     {TMsg::CheckWouldAppend, "a merge would append:", "更新将追加："},
     {TMsg::RepairCut,
-     "cut {0} of a partial record, left by an interrupted write, off the end "
-     "of {1}",
-     "已从 {1} 末尾截去中断的写入留下的不完整记录（{0}）"},
+     "cut {0} past the last whole record, which no reader reaches, off the "
+     "end of {1}",
+     "已从 {1} 末尾截去最后一条完整记录之后的 {0}（任何读取都到不了这些字节）"},
     {TMsg::RepairWouldCut,
-     "a merge would first cut {0} of a partial record, left by an interrupted "
-     "write, off the end of {1}",
-     "更新前会先从 {1} 末尾截去中断的写入留下的不完整记录（{0}）"},
+     "a merge would first cut {0} past the last whole record, which no "
+     "reader reaches, off the end of {1}",
+     "更新前会先从 {1} 末尾截去最后一条完整记录之后的 {0}（任何读取都到不了这些"
+     "字节）"},
     {TMsg::VerifySound, "{0}: sound", "{0}：完好"},
     {TMsg::VerifyProblems, "{0}: {1}", "{0}：{1}"},
     {TMsg::VerifyTails,
-     "; {0} at the end left by an interrupted write, which the next merge "
-     "cuts off",
-     "；末尾有 {0}，是中断的写入留下的，下次更新时会先截去"},
+     "; {0} at the end, past the last whole record, which no reader reaches "
+     "and the next merge cuts off",
+     "；末尾有 {0}，在最后一条完整记录之后，任何读取都到不了，下次更新时会先"
+     "截去"},
     {TMsg::VerifyMore, "... {0} more", "……另有 {0} 条"},
     {TMsg::FindingNumber,
      "{0}: record {1}: its graphic number is not its position",
@@ -222,10 +239,10 @@ constexpr Row kMessages[] = {
      "the graphic index",
      "{0}：记录 {1} 指向动画数据文件或图档索引之外"},
     {TMsg::FindingTornRepairable,
-     "{0}: {1} of a partial record after its {2} (its size is not a multiple "
-     "of {3}), left by an interrupted write; the next merge cuts them off",
-     "{0}：{2}之后有 {1}不完整的记录（文件大小不是 {3}的整数倍），是中断的"
-     "写入留下的，下次更新时会先截去"},
+     "{0}: {1} of a partial record past its {2} (its size is not a multiple "
+     "of {3}), which no reader reaches; the next merge cuts them off",
+     "{0}：{2}之后有 {1}不完整的记录（文件大小不是 {3}的整数倍），任何读取都"
+     "到不了，下次更新时会先截去"},
     {TMsg::FindingTornDamaged,
      "{0}: {1} of a partial record after its {2} (its size is not a multiple "
      "of {3}), and the last whole record is damaged",

@@ -33,6 +33,8 @@ enum class TMsg {
   InterruptedMerge,
   CouldNotDelete,
   LeftoversDeleted,
+  LeftoversWouldDelete,
+  LeftoversKept,
   Merged,
   ListSeparator,
   CheckSound,
