@@ -98,8 +98,7 @@ bool Updater::Open(TAccess access) {
   Access_ = access;
   // A history refused (see MergeJournal::Open) leaves the Updater failed.
   Journal_.OnWait = OnHistoryWait;
-  Journal_.Open(HistoryFolder, Paths_.Root, Client(),
-                access == TAccess::Merge);
+  Journal_.Open(HistoryFolder, Paths_.Root, Client(), access == TAccess::Merge);
   State_ = TState::Ready;
   return true;
 }

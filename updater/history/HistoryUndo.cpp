@@ -48,8 +48,7 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
   const std::string identity = history->FolderIdentity();
   const SameClientCheck check(history->History(), identity, archives);
   const TSameClient same = std::cref(check);
-  const UndoPlan plan =
-      PlanUndo(history->History(), now, same, fs.StartTime());
+  const UndoPlan plan = PlanUndo(history->History(), now, same, fs.StartTime());
   if (plan.Action == UndoPlan::TAction::Refuse)
     throw RefusalError(plan.Refused, p, history->Path());
   report.Time = plan.Time;
