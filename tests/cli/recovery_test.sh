@@ -429,15 +429,20 @@ if [ -n "$hold_file" ] && [ -x "$hold_file" ]; then
   }
   # An earlier merge, so that there is a history to hold; the set in place.
   $emu "$sample" --seed 12 --frames 50 "$work/earlier" >/dev/null
+  # A merge the setup needs, which must succeed (else what follows and
+  # what it is compared with are not what they claim).
+  setup_merge() {  # STATE DIR
+    local out; out=$(run_in "$1" "$(as_tool "$2")" 2>&1) ||
+      check "a merge of the set-up: $out" false
+  }
   earlier_merged() {
     copy_set "$work/earlier" "$1"
-    run_in "$2" "$(as_tool "$1")" >/dev/null 2>&1
+    setup_merge "$2" "$1"
     copy_set "$orig" "$1"
   }
   cp -r "$orig" "$work/after-earlier"
   earlier_merged "$work/after-earlier" "$work/state-after-earlier"
-  run_in "$work/state-after-earlier" "$(as_tool "$work/after-earlier")" \
-    >/dev/null 2>&1
+  setup_merge "$work/state-after-earlier" "$work/after-earlier"
   after_earlier=$(archives "$work/after-earlier")
 
   held_throughout() {

@@ -496,15 +496,19 @@ def merged_before(args):
 
 
 def refusal_shown(args):
-    """A cut pass whose leftovers are not provably its own (the graphic
-    data grown past what it could have appended, or put in place anew):
-    the start button's merge is refused, changing nothing, with a short
-    message in the window's voice that says what to do, ending in a
-    Chinese full stop with no "." after it."""
+    """A cut pass followed by bytes that are not its own (another
+    program's, appended to the graphic data, which is also put in place
+    anew), the pass cut before its animation records: the start button's
+    merge is refused, changing nothing, with a short message in the
+    window's voice that says what to do, ending in a Chinese full stop with
+    no "." after it."""
     cut = left_unfinished(args, 2)
 
     def prepare(folder):
+        index = os.path.join(folder, *fixtures.CLIENT[0].split('/'))
+        before = os.path.getsize(index)
         cut(folder)
+        os.truncate(index, before)
         graphic = os.path.join(folder, *fixtures.CLIENT[-1].split('/'))
         with open(graphic, 'rb') as f:
             data = f.read()

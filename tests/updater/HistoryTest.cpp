@@ -745,7 +745,7 @@ TEST(HistoryKeeping, OneThatCannotBeReadOrStaysHeldIsNeverPassedOver) {
     const bool held = !fs.SharedReaders.empty() || fs.PausedMs > 0;
     EXPECT_EQ(waitedFor, held ? h : "") << c.Name;
     // A bounded wait: a few seconds.
-    EXPECT_LE(fs.PausedMs, 10000) << c.Name;
+    EXPECT_LE(fs.PausedMs, 20000) << c.Name;
     if (c.Refusal == TUpdateErrorId::Text) {
       EXPECT_GT(fs.PausedMs, 0) << c.Name;
       EXPECT_TRUE(SameClient(Files(fs), once)) << c.Name;

@@ -65,9 +65,11 @@ TEST(MergeAllocations, DoNotGrowWithTheUpdateSet) {
   const long small = AllocationsOfMerge(3000);
   const long large = AllocationsOfMerge(30000);
   EXPECT_EQ(large, small);
-  EXPECT_LE(small, 10)
-      << "the update files' mappings and the pass's bookkeeping, taken once "
-         "(its buffers are static)";
+  // A few more on Windows, whose paths and identities pass through wide
+  // strings.
+  EXPECT_LE(small, 16)
+      << "the update files' mappings, the history's lines and fingerprints "
+         "and the pass's bookkeeping, taken once (its buffers are static)";
 }
 
 }  // namespace

@@ -123,9 +123,10 @@ bool MergeJournal::HeldError(const std::exception_ptr& error) {
 }
 
 void MergeJournal::Patiently(const std::function<void()>& open) {
-  // Readers hold the history only while they read it: a few seconds are
-  // ample, and a merge refuses (changing nothing) rather than wait on.
-  constexpr int kPollMs = 100, kWaitMs = 5000;
+  // Readers hold the history only while they read it: fifteen seconds are
+  // ample even on a loaded machine, and a merge refuses (changing nothing)
+  // rather than wait on.
+  constexpr int kPollMs = 100, kWaitMs = 15000;
   for (int waited = 0;; waited += kPollMs) {
     try {
       open();
