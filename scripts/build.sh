@@ -10,6 +10,9 @@
 # toolchain file names now.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Paths below the checkout are hashed relative to it: a clean checkout in
+# another folder finds the objects of the last one in ccache.
+export CCACHE_BASEDIR=$PWD
 targets=()
 while [ $# -gt 0 ] && [ "$1" = --target ]; do
   targets+=(--target "$2")

@@ -1,21 +1,16 @@
 #!/usr/bin/env bash
-# Every test: the Linux build, the merge fuzzer, the 32-bit Linux build
-# under qemu-i386 (the release's data model), then the Windows build under
-# Wine, whose tests also read the 32-bit release (built first), run the
-# release zip's own programs under 32-bit Wine, and rebuild the zip twice
-# from clean clones to compare the bytes. Ends with CTest's summary.
+# Every test, from a fresh machine on: set-up, then the phases of
+# tests/tiers/CMakeLists.txt, two at a time: the five builds (Linux, its
+# 32-bit twin, the merge fuzzer, the Windows 64-bit twin, the 32-bit
+# release and its zip) and the tiers of tests each needs (Linux; the
+# fuzzer; the 32-bit Linux build under qemu-i386; the Windows build under
+# Wine; the release's own programs under 32-bit Wine and its zip rebuilt
+# twice from clean clones). Ends with CTest's summary and each phase's
+# time; a phase's whole output is in build/tiers/Testing/Temporary/LastTest.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$SECONDS
 scripts/setup.sh
-scripts/build.sh native native32 win64 win32 fuzz
-# The release zip, whose own programs the Wine tests unpack and run.
-scripts/build.sh --target package win32
-source scripts/wine-env.sh
-echo "== tests: native =="
-ctest --preset native
-echo "== tests: merge fuzzer =="
-ctest --preset fuzz
-echo "== tests: 32-bit Linux build under qemu-i386 =="
-ctest --preset native32
-echo "== tests: Windows build under Wine =="
-ctest --preset win64
+echo "== set-up: $((SECONDS - started)) s"
+cmake -S tests/tiers -B build/tiers -G Ninja >/dev/null
+exec ctest --test-dir build/tiers -j 2 --output-on-failure

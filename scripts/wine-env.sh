@@ -33,11 +33,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # The loader by name: once Debian's wine32 is installed, "wine" starts the
 # 32-bit loader for every program, and the 64-bit twin keeps its speed only
-# through the 64-bit one. 32-bit code runs here through qemu-i386, which
-# must leave Wine the upper addresses it maps its shared data at.
+# through the 64-bit one. 32-bit code runs here through qemu-i386
+# (scripts/setup.sh).
 if [ "$GU_WINE_ARCH" = win32 ]; then
   GU_WINE=/usr/lib/wine/wine
-  export QEMU_RESERVED_VA=0xf7000000
 elif [ -x /usr/lib/wine/wine64 ]; then
   GU_WINE=/usr/lib/wine/wine64
 elif command -v wine64 >/dev/null 2>&1; then

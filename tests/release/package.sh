@@ -18,6 +18,9 @@ commit=$(git -C "$repo" rev-parse --verify -q HEAD) || {
 work=$(mktemp -d "${TMPDIR:-/tmp}/gu-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# Compiled afresh both times: objects from ccache would make the bytes the
+# same whether or not the compilers give the same output.
+export CCACHE_DISABLE=1
 for copy in a b; do
   # --shared reads the objects in place: HEAD is there even when no branch
   # holds it.

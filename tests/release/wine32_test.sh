@@ -4,8 +4,7 @@
 # set up by scripts/setup.sh), in a prefix of their own. Every merge is
 # held byte for byte to the Linux build's merge of the same set.
 #   wine32_test.sh RELEASE_ZIP NATIVE_GRAPHIC_UPDATER NATIVE_MAKE_SAMPLE
-# Each Wine start costs tens of seconds under emulation, so a few strong
-# scenarios: the window's merge and an open failure, driven with xdotool;
+# Everything 32-bit runs emulated here, so a few strong scenarios: the window's merge and an open failure, driven with xdotool;
 # through the command line a set whose G.bin (over 128 MiB) goes through
 # the 32-bit mapping windows, and a pass killed and recovered by the next
 # run.
@@ -19,9 +18,8 @@ source "$repo/tests/cli/checks.sh" || exit 1
 source "$repo/tests/support/archives.sh" || exit 1
 export LC_ALL=C.UTF-8
 
-# The 32-bit prefix takes a quarter of an hour to make under emulation, so
-# it is kept outside the build folders, made once per machine (and again
-# when its settings change).
+# The 32-bit prefix is kept outside the build folders, made once per
+# machine (and again when its settings change): clean checkouts share it.
 export GU_WINE_ARCH=win32 GU_BUILD_DIR=$repo/build/win32-wine GU_NO_TRAP=1
 : "${GU_WINEPREFIX:=${XDG_CACHE_HOME:-$HOME/.cache}/graphic-updater/wine32-prefix}"
 export GU_WINEPREFIX
@@ -32,7 +30,7 @@ flock 8
 source "$repo/scripts/wine-env.sh" || exit 1
 trap 'exec 7>&-; gu_wine_cleanup; rm -rf "$work"' EXIT
 # One Wine session for every scenario: Wine ends its own services when the
-# last program ends, and starting them again takes minutes under emulation.
+# last program ends, and starting them again costs seconds under emulation.
 # A program that waits for input that never comes holds the session.
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
@@ -136,8 +134,7 @@ $sample --seed 31 --frames 2000 "$d" >/dev/null
 want=$(expected_of "$d")
 start_window "$d" "$work/state-window"
 # The session's first window also starts Wine's graphics driver and
-# desktop, which under emulation on a busy machine has taken over four
-# minutes: its wait is longer, and its time is printed.
+# desktop: its wait is longer, and its time is printed.
 started=$SECONDS
 if form=$(wait_window 图档更新器 900); then
   echo "the window: shown after $((SECONDS - started)) s"
