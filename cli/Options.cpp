@@ -22,6 +22,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
+    } else if (!optionsEnded && arg == "--again") {
+      options.Again = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       const struct {
         const char* Name;

@@ -21,6 +21,8 @@ struct CliOptions {
   } Mode = TMode::Merge;
   std::string Folder = ".";
   std::vector<std::string> Files;
+  // Merge a set the client's history holds merged already, all the same.
+  bool Again = false;
 };
 
 // A bad command line: what to say, and its arguments.

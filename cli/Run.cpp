@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "cli/HistoryReport.h"
@@ -14,6 +15,7 @@
 #include "platform/Interrupt.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
+#include "updater/archive/Records.h"
 #include "updater/history/HistoryUndo.h"
 #include "updater/history/RefusalError.h"
 #include "updater/messages/Explain.h"
@@ -181,9 +183,36 @@ int Verify(TFileSystem& fs, const std::string& folder, TLanguage l) {
   }
 }
 
+// An update index with bytes past its last whole record, or none at all:
+// the pass takes the whole records, but a download cut short is likelier
+// than a set made so.
+void WarnOfCutShortIndex(const Updater& updater, TLanguage l) {
+  const int64_t bytes = updater.UpdateIndexBytes();
+  const int64_t records = bytes / int64_t(AnimeInfoRecord::Size);
+  const int64_t rest = bytes % int64_t(AnimeInfoRecord::Size);
+  const std::string& path = updater.Paths().Ainfo;
+  if (records == 0)
+    Err(Say(l, TMsg::IndexNoRecord, {path, CountOf(l, TNoun::Bytes, bytes)}));
+  else if (rest != 0)
+    Err(Say(l, TMsg::IndexCutShort,
+            {path, CountOf(l, TNoun::WholeRecords, records),
+             CountOf(l, TNoun::Bytes, rest)}));
+}
+
+// A set the client's history holds merged already: a merge refuses it
+// unless asked again, a check says so. True when the merge may go on.
+bool MayMergeAgain(Updater& updater, bool merging, bool again, TLanguage l) {
+  if (again) return true;
+  const std::optional<MergeRecord> earlier = updater.EarlierMerge();
+  if (!earlier) return true;
+  Err(Say(l, merging ? TMsg::MergedAlready : TMsg::CheckMergedAlready,
+          {updater.Paths().Ainfo, ReadableLocal(earlier->Time)}));
+  return false;
+}
+
 // A merge (or, without merging, a check) of the update set in folder.
 int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
-                 TLanguage l) {
+                 bool again, TLanguage l) {
   // From here on an interrupt ends the pass at a safe point, rolled back,
   // instead of killing the process in the middle of a write.
   InterruptScope interrupts;
@@ -201,6 +230,9 @@ int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
       Err(Say(l, TMsg::NoUpdateSet, {updater.Paths().Ainfo}));
       return kExitNoUpdateSet;
     }
+    WarnOfCutShortIndex(updater, l);
+    const bool mayMerge = MayMergeAgain(updater, merging, again, l);
+    if (merging && !mayMerge) return kExitMergedAlready;
     if (!merging) {
       MergeTotals totals =
           updater.Check([&bar](int32_t percent) { bar.Set(percent); });
@@ -211,7 +243,8 @@ int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
                             ? std::string()
                             : CheckReport(totals, updater.Paths(), l)));
       WarnOfHistory(updater, false, l);
-      return TellWhatAMergeWouldMeet(fs, updater, l);
+      const int status = TellWhatAMergeWouldMeet(fs, updater, l);
+      return status == kExitOk && !mayMerge ? kExitMergedAlready : status;
     }
     updater.Merge([&bar](int32_t percent) { bar.Set(percent); });
     bar.Done();
@@ -277,5 +310,6 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     return Forget(fileSystem, options.Folder, l);
 
   return MergeOrCheck(fileSystem, options.Folder,
-                      options.Mode != CliOptions::TMode::Check, l);
+                      options.Mode != CliOptions::TMode::Check, options.Again,
+                      l);
 }

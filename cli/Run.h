@@ -13,6 +13,9 @@ enum ExitCode {
   kExitError = 1,
   kExitUsage = 2,
   kExitNoUpdateSet = 3,
+  // The client's history holds this very set merged already (and not
+  // undone): refused without --again, nothing changed.
+  kExitMergedAlready = 4,
   // Interrupted (Ctrl+C, a termination request) before the merge stood:
   // rolled back, the update set stays. As a shell reports a process that
   // SIGINT ended.

@@ -8,6 +8,7 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/SpeedButton.h"
 #include "updater/Updater.h"
+#include "updater/WindowAdvice.h"
 
 class TForm1 : public TForm {
  public:
@@ -25,6 +26,12 @@ class TForm1 : public TForm {
   void FormShow(TForm* Sender);
 
  private:
+  // The facts the advice under an error needs, as things stand.
+  WindowAdviceFacts AdviceFacts();
+  // True to merge: the set is not one the client holds already, or the
+  // player chose to add it again.
+  bool ConfirmAgain();
+
   Updater Updater_;
 };
 

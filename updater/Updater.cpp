@@ -8,6 +8,7 @@
 #include "updater/history/Checksum.h"
 #include "updater/history/ContentHash.h"
 #include "updater/history/CutBack.h"
+#include "updater/history/EarlierMerge.h"
 #include "updater/pass/MergePass.h"
 
 uint8_t Updater::TransferBuffer[Updater::TransferBufferSize];
@@ -137,16 +138,38 @@ uint64_t Updater::IndexHash(TStream& index, int64_t size) {
   return hash.Value();
 }
 
-RecoveryPlan Updater::Recover(bool write) {
-  Recovered_.clear();
-  MergedBefore_ = false;
-  if (!Journal_.Kept()) return RecoveryPlan();
-  StopIfAsked();
+void Updater::Identify() {
   // The index's size as Open took it, which the pass goes by.
   for (TArchive k : kArchives)
     Present_.Files[k] =
         k == TArchive::Animeinfo ? UpdateIndexSize : In(k)->Size();
   Present_.IndexHash = IndexHash(*AinfoIn, UpdateIndexSize);
+}
+
+int64_t Updater::UpdateSetBytes() {
+  int64_t total = 0;
+  for (TArchive k : kArchives)
+    if (In(k)) total += In(k)->Size();
+  return total;
+}
+
+std::optional<MergeRecord> Updater::EarlierMerge() {
+  RequireReady(TUpdateAction::None);
+  const MergeHistory* history = Journal_.History();
+  if (!history) return std::nullopt;
+  Identify();
+  const MergeRecord* found =
+      EarlierMergeOf(*history, Present_, SizesOf(Client()));
+  if (!found) return std::nullopt;
+  return *found;
+}
+
+RecoveryPlan Updater::Recover(bool write) {
+  Recovered_.clear();
+  MergedBefore_ = false;
+  if (!Journal_.Kept()) return RecoveryPlan();
+  StopIfAsked();
+  Identify();
   const TProvePass prove = [this](const FourSizes& start) {
     return ProveFrom(start);
   };

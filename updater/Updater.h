@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "updater/check/TornTail.h"
 #include "updater/history/HistoryLine.h"
 #include "updater/history/Leftovers.h"
+#include "updater/history/MergeHistory.h"
 #include "updater/history/MergeJournal.h"
 #include "updater/pass/MergeTotals.h"
 #include "updater/pass/PassBuffers.h"
@@ -111,6 +113,17 @@ class Updater {
   std::exception_ptr HistoryProblem() const { return Journal_.Problem(); }
   // The history file, once Open has found it; empty otherwise.
   const std::string& HistoryPath() const { return Journal_.Path(); }
+  // The last completed merge of this very update set that the client's
+  // history records and that is not undone (see EarlierMergeOf); empty when
+  // none, or when no history is kept. Asked once Open has succeeded, before
+  // Merge: merging the set again would append it a second time.
+  std::optional<MergeRecord> EarlierMerge();
+  // The update index's size in bytes, as Open took it. Bytes past its last
+  // whole record, or no record at all, mean a download cut short: the pass
+  // takes the whole records only.
+  int64_t UpdateIndexBytes() const { return UpdateIndexSize; }
+  // The bytes of the update files open now (all four once Open succeeded).
+  int64_t UpdateSetBytes();
 
   // Tests shrink them so that small sets fill every buffer many times.
   MergeBufferSizes BufferSizes;
@@ -153,6 +166,8 @@ class Updater {
   // What the history leaves to do before the pass, noted in Recovered_ and,
   // for a merge (write), done.
   RecoveryPlan Recover(bool write);
+  // The present set's sizes and index hash, into Present_.
+  void Identify();
   // The update index's hash, of its first size bytes.
   uint64_t IndexHash(TStream& index, int64_t size);
   // True when it deleted the update index too (or, without write, would).

@@ -128,7 +128,10 @@ int TApplication::ShowMessageBox(const std::wstring& text,
 void TApplication::ShowException(const std::exception& error) {
   auto* own = dynamic_cast<const Exception*>(&error);
   std::wstring message = Utf8ToWide(own ? own->Message : error.what());
-  ShowMessageBox(ErrorDisplayText(message), Title_, MB_OK | MB_ICONSTOP);
+  std::wstring text = ErrorDisplayText(message);
+  const std::wstring advice = ErrorAdvice ? ErrorAdvice(error) : L"";
+  if (!advice.empty()) text += L"\n\n" + advice;
+  ShowMessageBox(text, Title_, MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::Guard(const std::function<void()>& work) {

@@ -52,8 +52,11 @@ class TApplication {
   // Runs work; an error that escapes it is shown by ShowException and the
   // program goes on.
   void Guard(const std::function<void()>& work);
-  // The default error display: caption the title, error icon, OK.
+  // The default error display: caption the title, error icon, OK. Lines
+  // that ErrorAdvice gives for the error stand under its message.
   void ShowException(const std::exception& error);
+  // What to add under an error's message; empty: nothing.
+  std::function<std::wstring(const std::exception&)> ErrorAdvice;
 
   // The application's own window, created on first use.
   HWND Handle();

@@ -116,10 +116,33 @@ check "merged already: says so" \
   grep -q "^the update set was merged already, by a run begun .* that was cut short before it deleted the set: deleted it, appended nothing$" <<<"$out"
 check "merged already: appends nothing" [ "$(archives "$m")" = "$merged" ]
 check "merged already: the set is deleted" [ ! -e "$m/$ainfo" ]
-# Placed again after its deletion: merged again, as the tool always did.
+# Placed again after its deletion (extracted a second time): refused, as
+# it would be added twice, unless asked again.
 copy_set "$work" "$m"
-run "$m" >/dev/null 2>&1
-check "a set placed again merges again" [ "$(archives "$m")" != "$merged" ]
+out=$(run --check "$m" 2>&1); rc=$?
+check "check of a set placed again exits 4 ($rc)" [ $rc -eq 4 ]
+check "check of a set placed again warns" grep -q "^graphic-updater: warning: .*$ainfo: this update set was merged into this client already, on .*: a merge would refuse it without --again$" <<<"$out"
+err=$(run "$m" 2>&1); rc=$?
+check "a set placed again: exits 4 ($rc)" [ $rc -eq 4 ]
+check "a set placed again: says when and what to do" grep -q "$ainfo: this update set was merged into this client already, on [0-9-]* [0-9:]*.*Nothing was changed. To merge it again all the same, run with --again; to take that merge back out, run --undo$" <<<"$err"
+check "a set placed again: nothing changed" [ "$(archives "$m")" = "$merged" ]
+check "a set placed again: the set stays" [ -e "$m/$ainfo" ]
+check "check --again: no warning" bash -c '! grep -q "merged into this client already" <<<"$1"' _ "$(run --check --again "$m" 2>&1)"
+run --again "$m" >/dev/null 2>&1; rc=$?
+check "--again: exits 0" [ $rc -eq 0 ]
+check "--again: merged again" [ "$(archives "$m")" != "$merged" ]
+# Taken back out by undoing both merges, the set placed again merges
+# without a word (one undo leaves the first merge in the client).
+run --undo "$m" >/dev/null 2>&1
+copy_set "$work" "$m"
+run "$m" >/dev/null 2>&1; rc=$?
+check "one merge left: still refused ($rc)" [ $rc -eq 4 ]
+rm -f "${update_files[@]/#/$m/}"
+run --undo "$m" >/dev/null 2>&1
+copy_set "$work" "$m"
+out=$(run "$m" 2>&1); rc=$?
+check "after an undo: merges (exit $rc)" [ $rc -eq 0 ]
+check "after an undo: no word of an earlier merge" bash -c '! grep -q "merged into this client already" <<<"$1"' _ "$out"
 
 # A merge cut short (made here as a kill leaves it: the pass's first line,
 # bytes appended): the next run cuts them off and merges once.
@@ -156,7 +179,7 @@ check "a whole pass, bytes after it: nothing changed" [ "$(archives "$c")" = "$b
 check "a whole pass, bytes after it: the set is gone" [ ! -e "$c/$ainfo" ]
 # Part of a pass, then another program's bytes: refused, nothing changed.
 copy_set "$work" "$c"
-run "$c" >/dev/null 2>&1
+run --again "$c" >/dev/null 2>&1
 file=$(listed_file "$(run --history "$c")")
 lines=$(wc -l <"$file")
 head -n $((lines - 2)) "$file" >"$file.cut" && mv "$file.cut" "$file"

@@ -37,6 +37,7 @@ WS_TABSTOP, WS_MINIMIZEBOX, WS_MAXIMIZEBOX = 0x10000, 0x20000, 0x10000
 WS_THICKFRAME, WS_CAPTION, WS_SYSMENU = 0x40000, 0xC00000, 0x80000
 WS_EX_DLGMODALFRAME, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW = 0x1, 0x80, 0x40000
 SS_ICON = 0x3
+IDYES, IDNO = 6, 7  # a Yes/No box's buttons
 WAIT = 60  # seconds before a wait gives up: Wine can be slow to start
 STEP = 30  # seconds one helper program (probe, xdotool, import) may take
 
@@ -200,6 +201,7 @@ class Program:
                 return {'rect': w['rect'], 'caption': w['text'], 'text': text[0] if text else '',
                         'text_rect': rects[0] if rects else None,
                         'buttons': [c['text'] for c in ok],
+                        'button_ids': {c['id']: c['rect'] for c in ok},
                         'ok': ok[0]['rect'] if ok else None,
                         'icon': icon[0]['rect'] if icon else None}
         return None
@@ -382,8 +384,11 @@ def open_failure(args):
     p = Program(args, [(fixtures.UPDATE_SET[:3], fixtures.update_set()[:3]),
                        (fixtures.CLIENT, fixtures.client_archives())])
     box, shot = p.settled_box('open-failure-error.png')
+    g = '.\\' + fixtures.UPDATE_FILE['Graphic']
     check_box(box, TITLE,
-              'Cannot open file .\\%s.' % fixtures.UPDATE_FILE['Graphic'],
+              'Cannot open file %s.\n\n找不到更新档文件 %s。请把更新档的四个文件'
+              '（Ainfo.bin、A.bin、Ginfo.bin、G.bin）一起放在客户端根目录，即本程序'
+              '所在的文件夹，再重新运行本程序。' % (g, g),
               'error', shot)
     check(not p.form(p.snapshot)['visible'],
           'the main window is shown before the error is dismissed')
@@ -537,7 +542,18 @@ def read_failure(args):
     form = p.main_window()
     p.click_start(form)
     box, shot = p.settled_box('read-failure-error.png')
-    check_box(box, TITLE, 'Stream read error.', 'error', shot)
+    # The fixed text, then what happened and what to do, and that the merge
+    # was undone: the bar is back at 0.
+    lines = box['text'].split('\n')
+    check(box['caption'] == TITLE and lines[0] == 'Stream read error.' and
+          lines[1] == '' and lines[2].startswith('更新档已损坏：') and
+          '请重新下载更新档' in lines[2] and
+          lines[3].startswith('本次更新没有完成，已全部撤销') and
+          icon_kind(shot, box['icon']) == 'error',
+          'read failure box %r' % box)
+    bar = [c for c in p.form(p.snapshot)['children']
+           if c['class'] == 'msctls_progress32'][0]
+    check(bar['pos'] == 0, 'progress bar at %r after the roll-back' % bar['pos'])
     check(p.files() == p.before, 'files changed')
     p.answer_box(box)
     form = p.main_window()
@@ -546,6 +562,76 @@ def read_failure(args):
     p.click_close_box(form)
     check(p.wait_exit() == 0, 'exit code is not 0')
     check(p.files() == p.before, 'files changed')
+
+
+def error_advice(args):
+    """Causes a player meets, each told under the fixed text with the file
+    and what to do: the program outside the client root, a read-only
+    client. (The missing update file: open_failure; a damaged set:
+    read_failure; the rest, unit tests.)"""
+    anime = fixtures.CLIENT[1].replace('/', '\\')
+
+    def read_only(folder):
+        os.chmod(os.path.join(folder, *fixtures.CLIENT[1].split('/')), 0o444)
+    cases = [
+        ('not-client-root', [(fixtures.UPDATE_SET, fixtures.update_set())],
+         None, '找不到客户端文件 .\\%s：本程序不在魔力宝贝的根目录中。' %
+         fixtures.CLIENT[0].replace('/', '\\')),
+        ('read-only', full_folder(), read_only,
+         '无法写入 .\\%s：文件或文件夹是只读的。' % anime),
+    ]
+    for name, files, prepare, advice in cases:
+        args.scenario = 'error_advice-' + name
+        p = Program(args, files, prepare=prepare)
+        box, shot = p.settled_box('advice-%s.png' % name)
+        lines = box['text'].split('\n')
+        check(box['caption'] == TITLE and lines[0].startswith('Cannot open file') and
+              lines[1] == '' and lines[2].startswith(advice) and
+              icon_kind(shot, box['icon']) == 'error',
+              '%s: box %r' % (name, box))
+        p.answer_box(box)
+        p.click_close_box(p.main_window())
+        check(p.wait_exit() == 0, 'exit code is not 0')
+        check(p.files() == p.before, '%s: files changed' % name)
+
+
+def merged_again(args):
+    """The same set a second time (extracted again after its merge): the
+    start button asks first, 否 the default; 否 ends the program with every
+    file as it was; started again, 是 merges the set a second time."""
+    def prepare(folder):
+        twin = os.path.join(os.path.dirname(args.program), 'graphic-updater.exe')
+        run([os.environ.get('GU_WINE', 'wine'), twin, '.'], cwd=folder,
+            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        fixtures.write(folder, fixtures.update_set(), fixtures.UPDATE_SET)
+    update, client = fixtures.update_set(), fixtures.client_archives()
+    twice = fixtures.merged(update, fixtures.merged(update, client))
+    p = Program(args, full_folder(), prepare=prepare)
+    for answer in (IDNO, IDYES):
+        form = p.main_window()
+        p.click_start(form)
+        box, shot = p.settled_box('merged-again-%d.png' % answer)
+        check(box['caption'] == '提示' and
+              box['text'].startswith('这套更新档已于 ') and
+              box['text'].endswith('是否再次添加？') and
+              sorted(box['button_ids']) == [IDYES, IDNO],
+              'question box %r' % box)
+        p.click_rect(box['button_ids'][answer])
+        if answer == IDNO:
+            check(p.wait_exit() == 0, 'exit code is not 0')
+            check(p.files() == p.before, 'files changed after 否')
+            args.folder = p.folder  # started again in the same folder
+            p = Program(args, [])
+            continue
+        box, shot = p.settled_box('merged-again-complete.png')
+        check_box(box, '恭喜', '更新完成！', 'information', shot)
+        p.answer_box(box)
+        check(p.wait_exit() == 0, 'exit code is not 0')
+        after = p.files()
+        check(sorted(after) == sorted(fixtures.CLIENT),
+              'files left: %r' % sorted(after))
+        for name, data in zip(fixtures.CLIENT, twice):
+            check(after[name] == data, name + ' does not hold two merges')
 
 
 def close_before_start(args):
@@ -778,7 +864,8 @@ SCENARIOS = {f.__name__: f for f in (no_update_set, open_failure, happy_path,
                                      read_failure, close_before_start,
                                      layout, minimised_start, high_dpi,
                                      cut_pass_recovered, merged_before,
-                                     refusal_shown, demo)}
+                                     refusal_shown, error_advice,
+                                     merged_again, demo)}
 
 
 def main():

@@ -141,6 +141,10 @@ void MergeJournal::Patiently(const std::function<void()>& open) {
 
 void MergeJournal::Close() { File_.reset(); }
 
+const MergeHistory* MergeJournal::History() const {
+  return File_ ? &File_->History() : nullptr;
+}
+
 RecoveryPlan MergeJournal::Plan(const SetIdentity& present,
                                 const ClientArchives& client,
                                 const TProvePass& prove) {

@@ -77,6 +77,8 @@ class MergeJournal {
   // The first error that kept the history from being read or written in
   // this run; null when none.
   std::exception_ptr Problem() const { return Problem_; }
+  // What the history says, as Open read it; null when none is followed.
+  const MergeHistory* History() const;
 
   // Finishes what the history says an earlier run left unfinished, on the
   // client archives of the present set, before this run's pass: appends

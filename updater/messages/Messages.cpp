@@ -632,6 +632,93 @@ constexpr Row kMessages[] = {
      "them); a merge appends after the damage and leaves it:",
      "警告：客户端档案已损坏（{0}，与 --verify 所见相同）；更新会追加在其后，"
      "不会修复它："},
+    {TMsg::MergedAlready,
+     "{0}: this update set was merged into this client already, on {1}; "
+     "merging it again would add its animations a second time. Nothing was "
+     "changed. To merge it again all the same, run with --again; to take "
+     "that merge back out, run --undo",
+     "{0}：这套更新档已于 {1} 添加到本客户端，再次添加会使其中的动画重复一份。"
+     "未做任何改动。若确要再次添加，请加 --again 运行；要撤销那次添加，请用 "
+     "--undo"},
+    {TMsg::CheckMergedAlready,
+     "warning: {0}: this update set was merged into this client already, on "
+     "{1}: a merge would refuse it without --again",
+     "警告：{0}：这套更新档已于 {1} 添加到本客户端：不加 --again 时更新会拒绝"
+     "再次添加"},
+    {TMsg::AskMergeAgain,
+     "This update set was added to this client on {0}.\n"
+     "Adding it again would add its animations a second time.\n\n"
+     "Add it again?",
+     "这套更新档已于 {0} 添加到本客户端。\n"
+     "再次添加会使其中的动画重复一份。\n\n"
+     "是否再次添加？"},
+    {TMsg::IndexCutShort,
+     "warning: {0} holds {1} and {2} more: a download cut short? Only the "
+     "whole records are merged; download the set again to be sure",
+     "警告：{0} 含 {1}，另有 {2}：下载不完整？只有完整的记录会被添加；"
+     "为保险起见，请重新下载更新档"},
+    {TMsg::IndexNoRecord,
+     "warning: {0} holds no whole record ({1}): a download cut short? There "
+     "is nothing to merge; download the set again",
+     "警告：{0} 不含一条完整记录（{1}）：下载不完整？没有可添加的内容；请重新"
+     "下载更新档"},
+    {TMsg::AdviceMissingUpdateFile,
+     "The update file {0} is missing. Put all four files of the update set "
+     "(Ainfo.bin, A.bin, Ginfo.bin, G.bin) in the client's root folder, the "
+     "folder of this program, then start it again.",
+     "找不到更新档文件 {0}。请把更新档的四个文件（Ainfo.bin、A.bin、"
+     "Ginfo.bin、G.bin）一起放在客户端根目录，即本程序所在的文件夹，再重新运行"
+     "本程序。"},
+    {TMsg::AdviceMissingClient,
+     "The client archive {0} is missing: this program is not in the game "
+     "client's root folder. Put it and the update set in the client's root "
+     "folder (the one that holds the BIN folder), then start it there.",
+     "找不到客户端文件 {0}：本程序不在魔力宝贝的根目录中。请把本程序和更新档"
+     "放到客户端根目录（含 BIN 文件夹的那个文件夹），再从那里运行本程序。"},
+    {TMsg::AdviceHeld,
+     "{0} is held by another program. Close the game (and any other "
+     "Graphic Updater window), then start this program again.",
+     "{0} 正被其他程序占用。请先关闭游戏（以及另一个正在运行的图档更新器），"
+     "再重新运行本程序。"},
+    {TMsg::AdviceReadOnly,
+     "{0} cannot be written: the file or its folder is read-only. "
+     "Right-click this program and choose \"Run as administrator\", or move "
+     "the client out of Program Files, then start it again.",
+     "无法写入 {0}：文件或文件夹是只读的。请右键点击本程序，选择“以管理员身份"
+     "运行”；或把客户端移出 Program Files 文件夹，再重新运行本程序。"},
+    {TMsg::AdviceDiskFull,
+     "The disk of {0} is full. Free at least {1} on {2} (about the size of "
+     "the update set), then start this program again.",
+     "{0} 所在的磁盘已满。请在 {2} 上腾出至少 {1} 的空间（约为更新档的大小），"
+     "再重新运行本程序。"},
+    {TMsg::AdviceDamagedSet,
+     "The update set is damaged: a record of {0} points past the end of "
+     "{1}. Download the update set again, extract it, then start this "
+     "program again.",
+     "更新档已损坏：{0} 中的记录指向 {1} 的末尾之外。请重新下载更新档，解压后"
+     "再重新运行本程序。"},
+    {TMsg::AdviceReadFailed,
+     "{0} could not be read. If it is an update file, download the update "
+     "set again; otherwise check the disk.",
+     "读取 {0} 出错。若它是更新档文件，请重新下载更新档；否则请检查磁盘。"},
+    {TMsg::AdviceRolledBack,
+     "The update was not made and has been undone: the client's files are "
+     "exactly as they were, and the update set is still in place.",
+     "本次更新没有完成，已全部撤销：客户端文件与更新前完全相同，更新档仍在原处。"},
+    {TMsg::AdviceNotRestored,
+     "The client's files could not all be put back: start this program "
+     "again, and it finishes putting them back first.",
+     "客户端文件未能全部恢复：请重新运行本程序，它会先把它们恢复原样。"},
+    {TMsg::AdviceZipHere,
+     "This folder holds {0}: extract the four files of the update set from "
+     "it into this folder, or drop the zip onto this program's icon.",
+     "本文件夹中有压缩包 {0}：请把其中更新档的四个文件解压到本文件夹，或把"
+     "压缩包拖到本程序的图标上。"},
+    {TMsg::AdviceNotClientRoot,
+     "This folder holds no BIN\\puk3 folder: this program must lie in the "
+     "game client's root folder, with the update set beside it.",
+     "本文件夹中没有 BIN\\puk3 文件夹：本程序须放在魔力宝贝客户端的根目录中，"
+     "更新档放在它旁边。"},
 };
 template <typename TRow, size_t N, typename TId>
 constexpr bool OneRowEachInOrder(const TRow (&rows)[N], TId count) {

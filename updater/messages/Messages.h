@@ -145,6 +145,24 @@ enum class TMsg {
   PressAKey,
   MergeWouldFail,
   ClientDamaged,
+  // A set the client holds already; an update index cut short.
+  MergedAlready,
+  CheckMergedAlready,
+  AskMergeAgain,
+  IndexCutShort,
+  IndexNoRecord,
+  // What the window adds under an error: what happened, and what to do.
+  AdviceMissingUpdateFile,
+  AdviceMissingClient,
+  AdviceHeld,
+  AdviceReadOnly,
+  AdviceDiskFull,
+  AdviceDamagedSet,
+  AdviceReadFailed,
+  AdviceRolledBack,
+  AdviceNotRestored,
+  AdviceZipHere,
+  AdviceNotClientRoot,
   kCount
 };
 

@@ -1,0 +1,136 @@
+// The Chinese lines the window adds under an error: for each cause a
+// player meets, the file it names and what to do; the rolled-back note
+// only where the merge was undone.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "tests/support/MemoryFileSystem.h"
+#include "updater/UpdateErrors.h"
+#include "updater/WindowAdvice.h"
+
+namespace {
+
+const UpdatePaths kPaths;
+
+struct Case {
+  const char* Name;
+  std::function<void()> Raise;
+  bool RolledBack;
+  std::vector<std::string> Wanted;  // each found in the advice
+  std::vector<std::string> Unwanted;
+};
+
+std::string AdviceFor(const Case& c) {
+  WindowAdviceFacts facts;
+  facts.Paths = kPaths;
+  facts.RolledBack = c.RolledBack;
+  facts.SetBytes = 3 * 1048576 + 1;
+  facts.Drive = "D:";
+  try {
+    c.Raise();
+  } catch (const std::exception& error) {
+    return WindowAdvice(error, facts);
+  }
+  ADD_FAILURE() << c.Name << ": nothing raised";
+  return std::string();
+}
+
+const char kRolledBack[] = "已全部撤销";
+
+TEST(WindowAdvice, EachCauseNamesItsFileAndWhatToDo) {
+  const Case cases[] = {
+      {"an update file missing",
+       [] { throw EFOpenError(kPaths.G, TFileFault::NotFound); },
+       false,
+       {"找不到更新档文件 " + kPaths.G, "四个文件", "客户端根目录"},
+       {kRolledBack}},
+      {"the client archives missing: not the client root",
+       [] { throw EFOpenError(kPaths.Animeinfo, TFileFault::NotFound); },
+       false,
+       {"找不到客户端文件 " + kPaths.Animeinfo, "含 BIN 文件夹"},
+       {}},
+      {"an archive held by the game",
+       [] { throw EFOpenError(kPaths.Graphic, TFileFault::Held); },
+       false,
+       {kPaths.Graphic + " 正被其他程序占用", "关闭游戏"},
+       {}},
+      {"a read-only client",
+       [] { throw EFOpenError(kPaths.Anime, TFileFault::ReadOnly); },
+       false,
+       {"无法写入 " + kPaths.Anime, "以管理员身份运行", "Program Files"},
+       {}},
+      {"access denied counts as read-only",
+       [] { throw EFOpenError(kPaths.Anime, TFileFault::AccessDenied); },
+       false,
+       {"以管理员身份运行"},
+       {}},
+      {"a full disk, rolled back",
+       [] {
+         throw EWriteError(
+             ErrorDetail(kPaths.Graphic, TFileFault::DiskFull, 28));
+       },
+       true,
+       {kPaths.Graphic + " 所在的磁盘已满", "在 D: 上腾出至少 3.1 MB",
+        kRolledBack},
+       {}},
+      {"a damaged set, rolled back",
+       [] {
+         EReadError read(ErrorDetail(kPaths.G, 100, 50));
+         throw EUpdateSetError(read, UpdateRecordPlace{}, kPaths.Ginfo);
+       },
+       true,
+       {"更新档已损坏：" + kPaths.Ginfo + " 中的记录指向 " + kPaths.G,
+        "重新下载", kRolledBack},
+       {}},
+      {"a read that failed",
+       [] { throw EReadError(ErrorDetail(kPaths.A, 0, 10)); },
+       true,
+       {"读取 " + kPaths.A + " 出错", kRolledBack},
+       {}},
+      {"the roll-back itself failed: no claim that it was undone",
+       [] {
+         throw EUpdateError(TUpdateErrorId::NotRestored,
+                            {"Stream write error", kPaths.Graphic});
+       },
+       true,
+       {"未能全部恢复"},
+       {kRolledBack}},
+      {"the tool's own errors say it themselves",
+       [] { throw EUpdateError(TUpdateErrorId::NotAllOpen, {"."}); },
+       false,
+       {},
+       {"\n"}},
+  };
+  for (const Case& c : cases) {
+    const std::string advice = AdviceFor(c);
+    for (const std::string& w : c.Wanted)
+      EXPECT_NE(advice.find(w), std::string::npos)
+          << c.Name << ": wanted " << w << " in " << advice;
+    for (const std::string& u : c.Unwanted)
+      EXPECT_EQ(advice.find(u), std::string::npos)
+          << c.Name << ": unwanted " << u << " in " << advice;
+  }
+}
+
+TEST(WindowAdvice, NoUpdateSetTellsOfAZipAndOfAFolderThatIsNoClientRoot) {
+  MemoryFileSystem fs;
+  fs.Put("./Update 2024.ZIP", Bytes{1});
+  std::string advice = NoUpdateSetAdvice(fs, kPaths);
+  EXPECT_NE(advice.find("压缩包 Update 2024.ZIP"), std::string::npos) << advice;
+  EXPECT_NE(advice.find("没有 BIN"), std::string::npos) << advice;
+  fs.Put(kPaths.Animeinfo, Bytes{});
+  fs.Files.erase("./Update 2024.ZIP");
+  EXPECT_EQ(NoUpdateSetAdvice(fs, kPaths), "");
+}
+
+TEST(WindowAdvice, SizesReadable) {
+  EXPECT_EQ(ReadableSize(1), "1 KB");
+  EXPECT_EQ(ReadableSize(1048576), "1.0 MB");
+  EXPECT_EQ(ReadableSize(1048577), "1.1 MB");
+  EXPECT_EQ(DriveOf("C:\\Games\\Client"), "C:");
+  EXPECT_EQ(DriveOf("/home/player/client"), "/home/player/client");
+}
+
+}  // namespace
