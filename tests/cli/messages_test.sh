@@ -84,6 +84,14 @@ g_is_a_folder() { from_tiny; rm "$g_data"; mkdir "$g_data"; }
 merged_tiny() { from_tiny; $emu "$tool" . >/dev/null 2>&1; }
 undone_tiny() { merged_tiny; $emu "$tool" --undo . >/dev/null 2>&1; }
 appended_since() { merged_tiny; printf x >>"$(client_path Graphic)"; }
+# The same set extracted again after its merge.
+placed_again() {
+  merged_tiny
+  for f in "$ainfo" "$a_data" "$ginfo" "$g_data"; do cp "$work/tiny/$f" .; done
+}
+# An update index cut short: bytes past its last whole record, or none.
+index_cut() { from_tiny; printf abcd >>"$ainfo"; }
+index_empty() { from_tiny; : >"$ainfo"; }
 
 # Languages: the language a run must speak, and its environment. LANG
 # alone, LC_MESSAGES and their order are the POSIX build's; Wine takes the
@@ -99,7 +107,7 @@ one_language() {  # en|zh TEXT
   else
     ! sed -E -e "s#$work_pattern[^ ）)（(]*##g" \
         -e 's/graphic-updater|--sha256|SHA256SUMS\.txt|SHA-256//g' \
-        -e 's/--(check|verify|history|undo|forget|help|version)|LC_ALL|LC_MESSAGES|LANG|Windows( XP)?//g' \
+        -e 's/--(check|verify|history|undo|forget|help|version|again)|LC_ALL|LC_MESSAGES|LANG|Windows( XP)?//g' \
         -e 's/GRAPHIC_UPDATER_HISTORY|XDG_STATE_HOME|GraphicUpdater|\.local\/state|UTC//g' \
         -e 's/LOCALAPPDATA|Local Settings|Application Data//g' \
         -e 's/[0-9a-f]{16}//g' -e 's/[A-Za-z_0-9.\/\\:-]*\.log//g' \
@@ -183,6 +191,30 @@ case_ "check twice" from_tiny "$en" 0 "update set is sound" --check --check
 case_ "check with verify, in Chinese" from_tiny "$zh" 2 \
   "--check 与 --verify 不能同时使用" --check --verify
 case_ "usage, in Chinese" none "$zh" 0 "用法：graphic-updater" --help
+
+# A set the client holds already: refused (exit 4) unless --again; a check
+# warns and exits as the merge would.
+case_ "set placed again" placed_again "$en" 4 \
+  "this update set was merged into this client already, on "
+case_ "set placed again: what to do" placed_again "$en" 4 \
+  "To merge it again all the same, run with --again; to take that merge back out, run --undo"
+case_ "set placed again, checked" placed_again "$en" 4 \
+  "a merge would refuse it without --again" --check
+case_ "set placed again, in Chinese" placed_again "$zh" 4 \
+  "这套更新档已于 " 
+case_ "set placed again, --again" placed_again "$en" 0 \
+  "merged 1 animation" --again
+
+# An update index cut short: merged as far as its whole records go, with a
+# warning.
+case_ "index cut short" index_cut "$en" 0 \
+  "warning: .${s}$ainfo holds 1 whole record and 4 bytes more: a download cut short?"
+case_ "index cut short, checked" index_cut "$en" 0 \
+  "holds 1 whole record and 4 bytes more: a download cut short?" --check
+case_ "index without a record" index_empty "$en" 0 \
+  "warning: .${s}$ainfo holds no whole record (0 bytes): a download cut short? There is nothing to merge"
+case_ "index cut short, in Chinese" index_cut "$zh" 0 \
+  "含 1 条完整记录，另有 4 字节：下载不完整？"
 
 # A check opens the client archives for reading only; a merge refuses them.
 case_ "check of read-only archives" read_only_client "$en" 1 \
