@@ -2,7 +2,7 @@
 # GraphicUpdater-<version>-win32.zip into the build folder. Our own script
 # rather than CPack, whose zip stores times in the local time zone and names
 # in UTF-8 only: two builds of one commit must give the same bytes, and
-# Windows' own archive folders must read the guide's Chinese name.
+# Windows' own archive folders must read the Chinese names.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(GU_PACKAGE
     ${CMAKE_BINARY_DIR}/GraphicUpdater-${PROJECT_VERSION}-win32.zip)
@@ -10,10 +10,12 @@ add_custom_target(package
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/make_package.py
           ${GU_PACKAGE} --source-dir ${CMAKE_SOURCE_DIR}
           --guide ${CMAKE_SOURCE_DIR}/docs/guide-zh.txt
+          --undo ${CMAKE_SOURCE_DIR}/cli/undo.cmd
           GraphicUpdater.exe=$<TARGET_FILE:GraphicUpdater>
           graphic-updater.exe=$<TARGET_FILE:graphic-updater>
   DEPENDS ${CMAKE_SOURCE_DIR}/cmake/make_package.py
           ${CMAKE_SOURCE_DIR}/docs/guide-zh.txt
+          ${CMAKE_SOURCE_DIR}/cli/undo.cmd
   COMMENT "Packing ${GU_PACKAGE}"
   VERBATIM)
 add_dependencies(package GraphicUpdater graphic-updater)

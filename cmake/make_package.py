@@ -2,18 +2,24 @@
 """Writes the release archive, the same bytes from the same sources on any
 machine: no build time and no build folder inside.
 
-    make_package.py OUT.zip --source-dir DIR --guide TEXT NAME=FILE...
+    make_package.py OUT.zip --source-dir DIR --guide TEXT --undo SCRIPT
+                    NAME=FILE...
 
 The archive holds each FILE under its NAME, the guide (a UTF-8 text) as
-使用说明.txt, and SHA256SUMS.txt of them all, in that order. Every entry carries
-the time of the last commit of DIR (or SOURCE_DATE_EPOCH when set) and no
-owner or permissions.
+使用说明.txt, the undo command file (an ASCII batch file) as 撤销上次更新.cmd,
+and SHA256SUMS.txt of them all, in that order. Every entry carries the time
+of the last commit of DIR (or SOURCE_DATE_EPOCH when set) and no owner or
+permissions.
 
 The guide is stored with a byte-order mark and CRLF line ends: Notepad on
 Windows XP and later reads UTF-8 correctly only with the mark, and joins
-lines ended by LF alone. Its name is stored in GBK, the code page Windows'
-own archive folders use on a Chinese system, with the UTF-8 name beside it
-in the extra field that other unpackers read."""
+lines ended by LF alone. The command file is stored with CRLF line ends
+(cmd.exe misreads labels and lines of a batch file ended by LF alone), and
+must be ASCII: cmd.exe reads it in the console's code page, whatever that
+is. Chinese names are stored in GBK, the code page Windows' own archive
+folders use on a Chinese system, with the UTF-8 name beside it in the extra
+field that other unpackers read. SHA256SUMS.txt, which names them, is UTF-8
+with a byte-order mark for Notepad on XP, and CRLF line ends."""
 import argparse
 import hashlib
 import os
@@ -23,6 +29,8 @@ import time
 import zlib
 
 GUIDE_NAME = '使用说明.txt'
+UNDO_NAME = '撤销上次更新.cmd'
+BOM = b'\xef\xbb\xbf'
 DOS_EPOCH = 315532800  # 1980-01-01, the earliest time a zip entry can hold
 
 
@@ -44,19 +52,33 @@ def dos_time(epoch):
             ((t.tm_year - 1980) << 9) | (t.tm_mon << 5) | t.tm_mday)
 
 
+def crlf(text):
+    return '\r\n'.join(text.replace('\r\n', '\n').split('\n'))
+
+
 def guide_bytes(path):
     with open(path, encoding='utf-8') as f:
-        text = f.read()
-    lines = text.replace('\r\n', '\n').split('\n')
-    return b'\xef\xbb\xbf' + '\r\n'.join(lines).encode('utf-8')
+        return BOM + crlf(f.read()).encode('utf-8')
+
+
+def batch_bytes(path):
+    with open(path, 'rb') as f:
+        data = f.read()
+    try:
+        return crlf(data.decode('ascii')).encode('ascii')
+    except UnicodeDecodeError:
+        raise SystemExit('%s: a batch file must be ASCII (cmd.exe reads it in '
+                         'the console\'s code page)' % path)
 
 
 def sums(entries):
     """In sha256sum's format, which `sha256sum -c` reads with CRLF line ends
-    too; CRLF, so that XP's Notepad shows a line each, and a .txt name, so
-    that a double-click opens it."""
-    return ''.join('%s  %s\r\n' % (hashlib.sha256(data).hexdigest(), name)
-                   for name, data in entries).encode('utf-8')
+    too (once the byte-order mark is taken off); CRLF, so that XP's Notepad
+    shows a line each; the mark, so that it shows the Chinese names; a .txt
+    name, so that a double-click opens it."""
+    return BOM + ''.join('%s  %s\r\n' % (hashlib.sha256(data).hexdigest(),
+                                          name)
+                         for name, data in entries).encode('utf-8')
 
 
 def zip_bytes(entries, epoch):
@@ -93,6 +115,7 @@ def main():
     ap.add_argument('out')
     ap.add_argument('--source-dir', required=True)
     ap.add_argument('--guide', required=True)
+    ap.add_argument('--undo', required=True)
     ap.add_argument('files', nargs='+', metavar='NAME=FILE')
     args = ap.parse_args()
     entries = []
@@ -101,6 +124,7 @@ def main():
         with open(path, 'rb') as f:
             entries.append((name, f.read()))
     entries.append((GUIDE_NAME, guide_bytes(args.guide)))
+    entries.append((UNDO_NAME, batch_bytes(args.undo)))
     entries.append(('SHA256SUMS.txt', sums(entries)))
     data = zip_bytes(entries, source_time(args.source_dir))
     with open(args.out + '.tmp', 'wb') as f:

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Checks the resources and the make-up of a program file without running
-it: the icon MAINICON (two 32x32 images, 16 and 256 colours, each with a
-mask), the version block (language 0x0804, code page 936), the manifest
-(the level of rights it asks for, the Windows versions it knows), no MinGW
-runtime DLLs. Of the window program also: a GUI program with the layout
+it: the icon MAINICON (of the window program two 32x32 images, 16 and 256
+colours; of the command line its own, 16, 32 and 48 pixels in 16 colours,
+256 colours and true colour; all bitmaps with masks), the version block
+(language 0x0804, code page 936, the product and the file's own name), the
+manifest (the level of rights it asks for, the Windows versions it knows),
+no MinGW runtime DLLs. Of the window program also: a GUI program with the layout
 TFORM1, DPI awareness, and painting kept on during a pass; of the
 command-line program (graphic-updater.exe): a console program that runs
 with the caller's rights.
@@ -58,6 +60,36 @@ def version_strings(block):
             elif k == 'VarFileInfo' and k2 == 'Translation':
                 result['translation'] = struct.unpack_from('<HH', block, q2)
     return result
+
+
+def check_icon_image(ident, image, size, colours, bpp):
+    """One icon image: a bitmap (XP reads no PNG image) of SIZE squared
+    whose depth its directory entry tells, with a 1-bit mask after its
+    colour rows; true colour's alpha clear exactly where the mask is set.
+    Its (size, bits, colours)."""
+    check(not image.startswith(b'\x89PNG'), 'icon image %d is a PNG' % ident)
+    hdr = struct.unpack_from('<IiiHH', image, 0)
+    check(hdr[0] == 40 and hdr[1:3] == (size, 2 * size) and hdr[4] == bpp,
+          'icon image %d is not a %dx%d bitmap of %d bits with a mask' %
+          (ident, size, size, bpp))
+    bits = hdr[4]
+    pal = 4 * (1 << bits) if bits <= 8 else 0
+    stride, mask_stride = (size * bits + 31) // 32 * 4, (size + 31) // 32 * 4
+    check(len(image) == 40 + pal + size * (stride + mask_stride),
+          'icon image %d has no mask' % ident)
+    if bits == 32 and len(image) == 40 + size * (stride + mask_stride):
+        masks = 40 + size * stride
+        clear = see = 0
+        for y in range(size):
+            for x in range(size):
+                alpha = image[40 + y * stride + 4 * x + 3]
+                masked = image[masks + y * mask_stride + x // 8] >> \
+                    (7 - x % 8) & 1
+                clear += masked and alpha == 0
+                see += not masked and alpha == 255
+        check(clear + see == size * size and see > 0,
+              'icon image %d: alpha and mask disagree' % ident)
+    return size, bits, colours
 
 
 # Windows Vista, 7, 8, 8.1 and 10 (and later).
@@ -119,16 +151,16 @@ def main(path):
             w, h, colours, _, planes, bpp, size, ident = struct.unpack_from(
                 '<BBBBHHIH', data, 6 + 14 * i)
             image = res[(RT_ICON, ident)][0][1]
-            hdr = struct.unpack_from('<IiiHH', image, 0)
-            check((w, h) == (32, 32) and hdr[1:3] == (32, 64),
-                  'icon image %d is not 32x32 with a mask' % ident)
-            # Colour rows, then a 1-bit mask of 32 rows of 4 bytes.
-            pal = 4 * (1 << hdr[4])
-            check(len(image) == 40 + pal + 32 * 32 * hdr[4] // 8 + 128,
-                  'icon image %d has no mask' % ident)
-            found.add((hdr[4], colours))
-        check(found == {(4, 16), (8, 0)},
-              'icon images (bits, colours) %r' % sorted(found))
+            check(w == h, 'icon image %d is not square' % ident)
+            found.add(check_icon_image(ident, image, w or 256, colours, bpp))
+        # The window's icon is two 32x32 images; the command line's has
+        # its own artwork, in the sizes Explorer's views and the console's
+        # title bar ask for, in every colour depth from XP's on.
+        want = ({(n, 4, 16) for n in (16, 32, 48)} |
+                {(n, b, 0) for n in (16, 32, 48) for b in (8, 32)}
+                if console else {(32, 4, 16), (32, 8, 0)})
+        check(found == want and count == len(want),
+              'icon images (size, bits, colours) %r' % sorted(found))
 
     layout = res.get((RT_RCDATA, 'TFORM1'))
     check(console or layout, 'no layout TFORM1')
@@ -166,9 +198,17 @@ def main(path):
               s.get('ProductVersion') == '1.0.0.0', 'version strings')
         check(s.get('CompanyName') and s.get('LegalCopyright'),
               'no company name or legal notice')
+        # Explorer's properties and Windows' error reports name the program
+        # by these, whatever the file is renamed to.
+        check(s.get('ProductName') == '图档更新器',
+              'ProductName %r' % s.get('ProductName'))
+        original = 'graphic-updater.exe' if console else 'GraphicUpdater.exe'
+        check(s.get('OriginalFilename') == original,
+              'OriginalFilename %r, expected %r' %
+              (s.get('OriginalFilename'), original))
         others = {k: t for k, t in s.items() if k not in (
             'FileDescription', 'FileVersion', 'ProductVersion', 'CompanyName',
-            'LegalCopyright')}
+            'LegalCopyright', 'ProductName', 'OriginalFilename')}
         check(not any(others.values()), 'entries not empty: %r' % others)
 
     for f in failures:

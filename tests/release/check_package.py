@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Checks the release archive as a player gets it: the two programs as
 built, the guide 使用说明.txt readable by Notepad on Windows XP and later
-(UTF-8 with a byte-order mark, CRLF line ends), SHA256SUMS.txt (CRLF) that match, the
-guide's name readable by Windows' archive folders on a Chinese system
-(GBK) and by other unpackers (UTF-8 in the Unicode path field), and no
-owner, permissions or differing times in the entries.
+(UTF-8 with a byte-order mark, CRLF line ends), the undo command file
+撤销上次更新.cmd as cmd.exe reads it on any system (ASCII, CRLF line ends)
+running the command-line program's undo in its own folder, SHA256SUMS.txt
+that match (a byte-order mark for the Chinese names, CRLF), the Chinese
+names readable by Windows' archive folders on a Chinese system (GBK) and
+by other unpackers (UTF-8 in the Unicode path field), and no owner,
+permissions or differing times in the entries.
 
     check_package.py BUILD_DIR ZIP"""
 import hashlib
@@ -16,6 +19,8 @@ import zlib
 
 PROGRAMS = ['GraphicUpdater.exe', 'graphic-updater.exe']
 GUIDE = '使用说明.txt'
+UNDO = '撤销上次更新.cmd'
+BOM = b'\xef\xbb\xbf'
 failures = []
 
 
@@ -58,7 +63,7 @@ def main(build_dir, path):
                   '%s carries owner or permissions' % name)
             check(i.date_time == infos[0].date_time,
                   '%s has a time of its own' % name)
-        check(names == PROGRAMS + [GUIDE, 'SHA256SUMS.txt'],
+        check(names == PROGRAMS + [GUIDE, UNDO, 'SHA256SUMS.txt'],
               'entries %r' % names)
         data = {n: z.read(i) for n, i in zip(names, infos)}
     for name in PROGRAMS:
@@ -72,13 +77,27 @@ def main(build_dir, path):
     text = guide.decode('utf-8-sig', 'replace')
     for word in ('更新档', 'BIN\\puk3', 'Cannot open file', 'graphic-updater',
                  'Program Files', 'SHA256SUMS.txt', '--sha256',
-                 'certutil'):
+                 'certutil', UNDO, '是否再次添加', '在此处打开命令窗口',
+                 'cd /d'):
         check(word in text, 'the guide does not mention %r' % word)
-    want = ''.join('%s  %s\r\n' %
-                   (hashlib.sha256(data.get(n, b'')).hexdigest(), n)
-                   for n in PROGRAMS + [GUIDE])
-    check(data.get('SHA256SUMS.txt', b'').decode('utf-8') == want,
-          'SHA256SUMS.txt does not match the files (or lacks CRLF line ends)')
+    undo = data.get(UNDO, b'')
+    check(undo.count(b'\n') > 3 and
+          undo.count(b'\n') == undo.count(b'\r\n') and undo.endswith(b'\r\n'),
+          'the undo command file has line ends other than CRLF')
+    check(all(32 <= c < 127 or c in b'\r\n' for c in undo),
+          'the undo command file is not plain ASCII')
+    lines = [line.strip().lower() for line in undo.decode('ascii', 'replace')
+             .split('\r\n')]
+    for line in ('cd /d "%~dp0" && graphic-updater.exe --undo', 'pause'):
+        check(line in lines, 'the undo command file lacks %r' % line)
+    # Line by line as sha256sum lists them, CRLF ended; the mark before
+    # the first.
+    want = BOM + ''.join('%s  %s\r\n' %
+                         (hashlib.sha256(data.get(n, b'')).hexdigest(), n)
+                         for n in PROGRAMS + [GUIDE, UNDO]).encode('utf-8')
+    check(data.get('SHA256SUMS.txt') == want,
+          'SHA256SUMS.txt does not match the files (or lacks the byte-order '
+          'mark or CRLF line ends)')
     for f in failures:
         print('FAIL', f)
     if not failures:

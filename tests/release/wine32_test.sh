@@ -4,7 +4,9 @@
 # set up by scripts/setup.sh), in a prefix of their own. Every merge is
 # held byte for byte to the Linux build's merge of the same set.
 #   wine32_test.sh RELEASE_ZIP NATIVE_GRAPHIC_UPDATER NATIVE_MAKE_SAMPLE
-# Everything 32-bit runs emulated here, so a few strong scenarios: the window's merge and an open failure, driven with xdotool;
+# Everything 32-bit runs emulated here, so a few strong scenarios: the
+# window's merge and an open failure, driven with xdotool; the list of sums
+# held to the command line's --sha256; the undo command file after a merge;
 # through the command line a set whose G.bin (over 128 MiB) goes through
 # the 32-bit mapping windows, and a pass killed and recovered by the next
 # run.
@@ -177,6 +179,56 @@ wait_for $pid 240; rc=$?
 check "an open failure: exits 0 ($rc)" [ $rc -eq 0 ]
 rm -f "$d/GraphicUpdater.exe"
 check "an open failure: nothing changed" [ "$(sums "$d")" = "$before" ]
+
+# The release's list of sums, held to its own command-line program's
+# --sha256 over the files it names: the same lines, once the byte-order
+# mark that Notepad needs is taken off.
+names=()
+while read -r _ name; do names+=("$name"); done \
+  < <(tail -c +4 "$work/release/SHA256SUMS.txt" | tr -d '\r')
+(cd "$work/release" && "$GU_WINE" graphic-updater.exe --sha256 "${names[@]}" \
+  >"$work/sha256.out" 2>&1 </dev/null); rc=$?
+check "the sums: --sha256 exits 0 ($rc)" [ $rc -eq 0 ]
+check "the sums: the list starts with a byte-order mark" \
+  [ "$(head -c 3 "$work/release/SHA256SUMS.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ]
+check "the sums: four files listed (${names[*]})" [ ${#names[@]} -eq 4 ]
+check "the sums: --sha256 prints the list's lines" \
+  [ "$(tr -d '\r' <"$work/sha256.out")" = \
+    "$(tail -c +4 "$work/release/SHA256SUMS.txt" | tr -d '\r')" ]
+
+# The undo command file, the player's way: the release unpacked into a
+# client folder, a set merged there by the release's command-line program,
+# then the command file started by cmd from another folder, as Explorer
+# starts it, a key fed to its pause: the archives are byte for byte as
+# before the merge. Again: nothing to undo, refused, its status passed on.
+undo_file=撤销上次更新.cmd
+d=$work/undo
+$sample --seed 34 --frames 300 "$d" >/dev/null
+unzip -q "$zip" -d "$d"
+before=$(archives "$d")
+(cd "$d" && GRAPHIC_UPDATER_HISTORY=$(as_wine "$work/state-undo") \
+  "$GU_WINE" graphic-updater.exe >"$work/undo-merge.out" 2>&1 </dev/null); rc=$?
+check "the undo file: the merge exits 0 ($rc: $(cat "$work/undo-merge.out"))" \
+  [ $rc -eq 0 ]
+check "the undo file: the merge changed the archives" \
+  [ "$(archives "$d")" != "$before" ]
+run_undo_file() {  # OUT
+  (cd "$work" && echo | GRAPHIC_UPDATER_HISTORY=$(as_wine "$work/state-undo") \
+    "$GU_WINE" cmd /c "$(as_wine "$d/$undo_file")" >"$1" 2>&1)
+}
+run_undo_file "$work/undo.out"; rc=$?
+out=$(cat "$work/undo.out")
+check "the undo file: exits 0 ($rc: $out)" [ $rc -eq 0 ]
+check "the undo file: the archives are as before the merge" \
+  [ "$(archives "$d")" = "$before" ]
+check "the undo file: shows the undo's message" \
+  grep -Eq "undid the merge begun|已撤销于" <<<"$out"
+run_undo_file "$work/undo-again.out"; rc=$?
+out=$(cat "$work/undo-again.out")
+check "the undo file again: refused, exits 1 ($rc: $out)" [ $rc -eq 1 ]
+check "the undo file again: says there is nothing to undo" \
+  grep -Eq "nothing to undo|没有可以撤销的更新" <<<"$out"
+check "the undo file again: the archives stay" [ "$(archives "$d")" = "$before" ]
 
 # The command line on a set of whole character packs reusing graphics from
 # all over it, with a G.bin past 128 MiB: the 32-bit program maps it in
