@@ -94,6 +94,9 @@ TEST(Guide, ExplainsEveryMessageTheWindowCanShow) {
                          TUpdateAction::Merge);
     messages.push_back(FixedPart(e.Message, value));
   }
+  // The question before a set the client holds already.
+  messages.push_back(
+      FixedPart(Say(TLanguage::Chinese, TMsg::AskMergeAgain, {value}), value));
   for (const std::string& m : messages) {
     ASSERT_FALSE(m.empty());
     EXPECT_NE(guide.find(m), std::string::npos) << "not in the guide: " << m;
