@@ -632,6 +632,81 @@ constexpr Row kMessages[] = {
      "them); a merge appends after the damage and leaves it:",
      "警告：客户端档案已损坏（{0}，与 --verify 所见相同）；更新会追加在其后，"
      "不会修复它："},
+    {TMsg::SetNotFound,
+     "not an update set: {0} holds no Ainfo.bin at its root or in one folder",
+     "不是更新档：{0} 的根部或某一个文件夹中都没有 Ainfo.bin"},
+    {TMsg::SetIncomplete,
+     "not a whole update set: {0} holds {1} but no {2} beside it; give all "
+     "four files (Ainfo.bin, A.bin, Ginfo.bin, G.bin) together",
+     "更新档不完整：{0} 中有 {1}，旁边却没有 {2}；请把四个文件（Ainfo.bin、"
+     "A.bin、Ginfo.bin、G.bin）放在一起"},
+    {TMsg::SetTwice,
+     "{0} holds more than one update set or file of one ({1} and {2}): give "
+     "each set as a zip or folder of its own",
+     "{0} 中有不止一个更新档或同名文件（{1} 与 {2}）：请把每个更新档分别"
+     "放在各自的压缩包或文件夹中"},
+    {TMsg::SetArgumentInMode,
+     "{0} takes the client folder, not an update set: {1}",
+     "{0} 只接受客户端文件夹，不接受更新档：{1}"},
+    {TMsg::SetsMerging, "update set {0} of {1}: {2}",
+     "第 {0} 个更新档（共 {1} 个）：{2}"},
+    {TMsg::SetsNotMerged, "not merged, as the set before them failed: {0}",
+     "因前一个更新档失败而没有更新：{0}"},
+    {TMsg::ZipNotAZip,
+     "{0} is not a zip file, or it is cut short (its central directory's "
+     "end is missing): download the set again",
+     "{0} 不是 zip 压缩包，或者不完整（找不到中央目录的结尾）：请重新下载"
+     "更新档"},
+    {TMsg::ZipDirectoryDamaged,
+     "{0} is damaged: its central directory is cut short or malformed: "
+     "download the set again",
+     "{0} 已损坏：中央目录不完整或格式有误：请重新下载更新档"},
+    {TMsg::ZipSpanned,
+     "{0} is one part of a zip split over several files, which this tool "
+     "does not read: unpack it with an archiver, then give the folder",
+     "{0} 是分卷压缩包的一部分，本工具不能读取：请先用解压软件解压，再给出"
+     "解压后的文件夹"},
+    {TMsg::ZipZip64,
+     "{0} is a zip64 archive, which this tool does not read: unpack it with "
+     "an archiver, then give the folder",
+     "{0} 是 zip64 格式的压缩包，本工具不能读取：请先用解压软件解压，再给出"
+     "解压后的文件夹"},
+    {TMsg::ZipEncrypted,
+     "{0}: entry {1} is encrypted: unpack it with its password, then give "
+     "the folder",
+     "{0}：其中的 {1} 已加密：请用密码解压，再给出解压后的文件夹"},
+    {TMsg::ZipMethod,
+     "{0}: entry {1} is compressed by method {2}, which this tool does not "
+     "read (only stored and deflate): unpack it with an archiver, then give "
+     "the folder",
+     "{0}：其中的 {1} 使用了本工具不能读取的压缩方法 {2}（只支持存储与 "
+     "deflate）：请先用解压软件解压，再给出解压后的文件夹"},
+    {TMsg::ZipUnsafeName,
+     "{0} is refused: entry {1} names a path outside its folder (an absolute "
+     "path, a drive, a .. part, a backslash or a NUL byte); nothing was "
+     "unpacked or merged",
+     "已拒绝 {0}：其中的 {1} 指向压缩包以外的位置（绝对路径、盘符、“..”、"
+     "反斜杠或 NUL 字节）；没有解压或更新任何内容"},
+    {TMsg::ZipEntryPastEnd,
+     "{0} is damaged or cut short: entry {1} reaches past the end of the "
+     "file: download the set again",
+     "{0} 已损坏或不完整：其中的 {1} 超出了文件末尾：请重新下载更新档"},
+    {TMsg::ZipHeaderMismatch,
+     "{0} is damaged: the local header of entry {1} disagrees with the "
+     "central directory: download the set again",
+     "{0} 已损坏：其中 {1} 的本地文件头与中央目录不符：请重新下载更新档"},
+    {TMsg::ZipEntryCorrupt,
+     "{0} is damaged: entry {1} cannot be unpacked (its compressed data is "
+     "damaged): download the set again",
+     "{0} 已损坏：其中的 {1} 无法解压（压缩数据已损坏）：请重新下载更新档"},
+    {TMsg::ZipEntrySize,
+     "{0} is damaged: entry {1} unpacks to {2} bytes, its directory says {3}: "
+     "download the set again",
+     "{0} 已损坏：其中的 {1} 解压后为 {2} 字节，目录记载为 {3} 字节：请重新"
+     "下载更新档"},
+    {TMsg::ZipEntryCrc,
+     "{0} is damaged: entry {1} fails its CRC check: download the set again",
+     "{0} 已损坏：其中的 {1} 未通过 CRC 校验：请重新下载更新档"},
 };
 template <typename TRow, size_t N, typename TId>
 constexpr bool OneRowEachInOrder(const TRow (&rows)[N], TId count) {

@@ -145,6 +145,25 @@ enum class TMsg {
   PressAKey,
   MergeWouldFail,
   ClientDamaged,
+  // Update sets given as arguments: folders and zips (updater/sets/).
+  SetNotFound,
+  SetIncomplete,
+  SetTwice,
+  SetArgumentInMode,
+  SetsMerging,
+  SetsNotMerged,
+  ZipNotAZip,
+  ZipDirectoryDamaged,
+  ZipSpanned,
+  ZipZip64,
+  ZipEncrypted,
+  ZipMethod,
+  ZipUnsafeName,
+  ZipEntryPastEnd,
+  ZipHeaderMismatch,
+  ZipEntryCorrupt,
+  ZipEntrySize,
+  ZipEntryCrc,
   kCount
 };
 
