@@ -12,11 +12,14 @@
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/Interrupt.h"
+#include "platform/ProgramFolder.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
 #include "updater/history/HistoryUndo.h"
 #include "updater/history/RefusalError.h"
 #include "updater/messages/Explain.h"
+#include "updater/sets/PreparedSet.h"
+#include "updater/sets/SetArguments.h"
 
 namespace {
 
@@ -35,13 +38,30 @@ struct InterruptScope {
   ~InterruptScope() { InterruptibleWorkDone(); }
 };
 
-// The folder to work in must be one: a mistake on the command line
-// otherwise, said before anything is opened.
-bool FolderUsable(TFileSystem& fs, const std::string& folder, TLanguage l) {
-  if (fs.FolderExists(folder)) return true;
-  Err(Say(l, fs.FileExists(folder) ? TMsg::NotAFolder : TMsg::FolderNotFound,
-          {folder}));
-  return false;
+// What the paths given name (the client folder, update sets): each must
+// be there, and a mode other than a merge or a check takes the client
+// folder alone; a mistake on the command line otherwise, said before
+// anything is opened. False when it was said.
+bool ResolveArguments(TFileSystem& fs, const CliOptions& options,
+                      SetArguments& resolved, TLanguage l) {
+  try {
+    resolved = ResolveSetArguments(fs, options.Files, ProgramFolder());
+  } catch (const ESetArgument& error) {
+    Err(Say(l, error.Message, {error.Argument}));
+    // Two client folders: a command line misread, as the usage tells.
+    if (error.Message == TMsg::ExtraFolder)
+      ConsoleWrite(ConsoleStream::Err, Say(l, UsageText()));
+    return false;
+  }
+  const bool sets = options.Mode == CliOptions::TMode::Merge ||
+                    options.Mode == CliOptions::TMode::Check;
+  if (!sets && !resolved.Sets.empty()) {
+    Err(Say(l, TMsg::SetArgumentInMode,
+            {options.ModeOption, resolved.Sets[0].Path}));
+    ConsoleWrite(ConsoleStream::Err, Say(l, UsageText()));
+    return false;
+  }
+  return true;
 }
 
 int ListHistory(TFileSystem& fs, const std::string& folder, TLanguage l) {
@@ -181,18 +201,20 @@ int Verify(TFileSystem& fs, const std::string& folder, TLanguage l) {
   }
 }
 
-// A merge (or, without merging, a check) of the update set in folder.
-int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
-                 TLanguage l) {
+// A merge (or, without merging, a check) of the update set at paths, set
+// k (from 0) of n on the bar.
+int MergeOrCheck(TFileSystem& fs, const UpdatePaths& paths, bool merging,
+                 TLanguage l, ProgressBar& bar, size_t k = 0, size_t n = 1) {
   // From here on an interrupt ends the pass at a safe point, rolled back,
   // instead of killing the process in the middle of a write.
   InterruptScope interrupts;
-  Updater updater(fs, folder);
+  Updater updater(fs, paths);
   updater.StopRequest = &InterruptRequest();
   updater.OnHistoryWait = [l](const std::string& history) {
     Err(Say(l, TMsg::HistoryWaiting, {history}));
   };
-  ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
+  const TProgressEvent progress =
+      SetProgress([&bar](int32_t percent) { bar.Set(percent); }, k, n);
   try {
     // A check writes nothing: it opens the client archives for reading.
     if (!updater.Open(merging ? Updater::TAccess::Merge
@@ -202,8 +224,7 @@ int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
       return kExitNoUpdateSet;
     }
     if (!merging) {
-      MergeTotals totals =
-          updater.Check([&bar](int32_t percent) { bar.Set(percent); });
+      MergeTotals totals = updater.Check(progress);
       bar.Done();
       ConsoleWrite(ConsoleStream::Out,
                    Settled(updater, false, l) +
@@ -213,7 +234,7 @@ int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
       WarnOfHistory(updater, false, l);
       return TellWhatAMergeWouldMeet(fs, updater, l);
     }
-    updater.Merge([&bar](int32_t percent) { bar.Set(percent); });
+    updater.Merge(progress);
     bar.Done();
     // The merge stands: an interrupt from now on lets the deletion finish.
     updater.Finish();
@@ -241,6 +262,46 @@ int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
   return kExitOk;
 }
 
+// The update sets given as arguments, one merge (or check) each, in turn:
+// every zip is checked and unpacked before the first is merged. A merge
+// that fails ends the run, naming the sets left; a check goes on to the
+// next set.
+int MergeSets(TFileSystem& fs, const SetArguments& arguments, bool merging,
+              TLanguage l) {
+  std::vector<std::unique_ptr<PreparedSet>> sets;
+  try {
+    sets = PrepareSets(fs, arguments.Sets);
+  } catch (const std::exception& error) {
+    Err(ExplainError(error, l));
+    return kExitError;
+  }
+  ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
+  const size_t n = sets.size();
+  int status = kExitOk;
+  for (size_t k = 0; k < n; ++k) {
+    if (n > 1)
+      ConsoleWrite(ConsoleStream::Out,
+                   Say(l, TMsg::SetsMerging,
+                       {std::to_string(k + 1), std::to_string(n),
+                        sets[k]->Source().Path}) +
+                       "\n");
+    const int done = MergeOrCheck(fs, sets[k]->Paths(arguments.Client), merging,
+                                  l, bar, k, n);
+    if (done == kExitOk) continue;
+    if (status == kExitOk) status = done;
+    if (merging || done == kExitInterrupted) {
+      std::string left;
+      for (size_t j = k + 1; j < n; ++j)
+        left += (left.empty() ? "" : Say(l, TMsg::ListSeparator)) +
+                sets[j]->Source().Path;
+      if (!left.empty()) Err(Say(l, TMsg::SetsNotMerged, {left}));
+      break;
+    }
+  }
+  bar.Done();
+  return status;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
@@ -265,17 +326,23 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
   }
   if (options.Mode == CliOptions::TMode::Sha256)
     return HashFiles(fileSystem, options.Files, l);
-  if (!FolderUsable(fileSystem, options.Folder, l)) return kExitUsage;
+  SetArguments resolved;
+  if (!ResolveArguments(fileSystem, options, resolved, l)) return kExitUsage;
+  const std::string& client = resolved.Client;
 
   if (options.Mode == CliOptions::TMode::Verify)
-    return Verify(fileSystem, options.Folder, l);
+    return Verify(fileSystem, client, l);
   if (options.Mode == CliOptions::TMode::History)
-    return ListHistory(fileSystem, options.Folder, l);
+    return ListHistory(fileSystem, client, l);
   if (options.Mode == CliOptions::TMode::Undo)
-    return Undo(fileSystem, options.Folder, l);
+    return Undo(fileSystem, client, l);
   if (options.Mode == CliOptions::TMode::Forget)
-    return Forget(fileSystem, options.Folder, l);
+    return Forget(fileSystem, client, l);
 
-  return MergeOrCheck(fileSystem, options.Folder,
-                      options.Mode != CliOptions::TMode::Check, l);
+  const bool merging = options.Mode != CliOptions::TMode::Check;
+  if (!resolved.Sets.empty())
+    return MergeSets(fileSystem, resolved, merging, l);
+  // The client folder with its own update set in it, as the tool always ran.
+  ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
+  return MergeOrCheck(fileSystem, UpdatePaths(client), merging, l, bar);
 }
