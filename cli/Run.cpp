@@ -202,12 +202,11 @@ int Verify(TFileSystem& fs, const std::string& folder, TLanguage l) {
 }
 
 // A merge (or, without merging, a check) of the update set at paths, set
-// k (from 0) of n on the bar.
+// k (from 0) of n on the bar. The caller catches interrupts (see
+// InterruptScope): an interrupt then ends the pass at a safe point, rolled
+// back, instead of killing the process in the middle of a write.
 int MergeOrCheck(TFileSystem& fs, const UpdatePaths& paths, bool merging,
                  TLanguage l, ProgressBar& bar, size_t k = 0, size_t n = 1) {
-  // From here on an interrupt ends the pass at a safe point, rolled back,
-  // instead of killing the process in the middle of a write.
-  InterruptScope interrupts;
   Updater updater(fs, paths);
   updater.StopRequest = &InterruptRequest();
   updater.OnHistoryWait = [l](const std::string& history) {
@@ -268,6 +267,9 @@ int MergeOrCheck(TFileSystem& fs, const UpdatePaths& paths, bool merging,
 // next set.
 int MergeSets(TFileSystem& fs, const SetArguments& arguments, bool merging,
               TLanguage l) {
+  // Caught from the unpacking on: an interrupt there stops the first pass
+  // before it begins, and the unpacked sets are removed on the way out.
+  InterruptScope interrupts;
   std::vector<std::unique_ptr<PreparedSet>> sets;
   try {
     sets = PrepareSets(fs, arguments.Sets);
@@ -343,6 +345,7 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
   if (!resolved.Sets.empty())
     return MergeSets(fileSystem, resolved, merging, l);
   // The client folder with its own update set in it, as the tool always ran.
+  InterruptScope interrupts;
   ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
   return MergeOrCheck(fileSystem, UpdatePaths(client), merging, l, bar);
 }

@@ -716,7 +716,7 @@ constexpr Row kMessages[] = {
      "path, a drive, a .. part, a backslash or a NUL byte); nothing was "
      "unpacked or merged",
      "已拒绝 {0}：其中的 {1} 指向压缩包以外的位置（绝对路径、盘符、“..”、"
-     "反斜杠或 NUL 字节）；没有解压或更新任何内容"},
+     "反斜杠或空字符）；没有解压或更新任何内容"},
     {TMsg::ZipEntryPastEnd,
      "{0} is damaged or cut short: entry {1} reaches past the end of the "
      "file: download the set again",

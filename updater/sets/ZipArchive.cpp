@@ -179,7 +179,11 @@ void ZipArchive::Extract(const ZipEntry& entry, TStream* out) {
            TMsg::ZipEntryPastEnd, entry.Name);
   // With a data descriptor the local header may leave the CRC and sizes
   // zero; the descriptor after the data then carries them.
-  if (U32(local) != kLocalSignature || U16(local + 6) != entry.Flags ||
+  // Of the flags, those that change how the entry is read must agree (the
+  // rest, a name's encoding say, some archivers set in one place only).
+  const uint16_t kReadFlags = kEncrypted | kHasDescriptor;
+  if (U32(local) != kLocalSignature ||
+      (U16(local + 6) & kReadFlags) != (entry.Flags & kReadFlags) ||
       U16(local + 8) != entry.Method || localName != entry.Name ||
       (!descriptor &&
        (U32(local + 14) != entry.Crc || U32(local + 18) != entry.PackedSize ||
