@@ -12,16 +12,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export GRAPHIC_UPDATER_HISTORY=$work/state
 wine=; case $emu in *wine*) wine=1; GRAPHIC_UPDATER_HISTORY="Z:$work/state" ;; esac
-# The system's temporary folder, watched for what the tool leaves there
-# (POSIX: TMPDIR; Wine keeps its own).
-mkdir "$work/tmp"
-export TMPDIR=$work/tmp
+# The system's temporary folder, watched for what the tool leaves there:
+# on POSIX this run's own (TMPDIR); Wine takes no TMPDIR, TMP or TEMP from
+# the caller (and keeps its server in TMPDIR): its prefix's.
+if [ -n "$wine" ]; then
+  temp=$(find "${WINEPREFIX:-$HOME/.wine}/drive_c/users" -mindepth 2 \
+    -maxdepth 4 -type d -name Temp -path "*/$(id -un)/*" | head -n 1)
+  [ -n "$temp" ] || { echo "no Temp folder in the Wine prefix" >&2; exit 1; }
+else
+  temp=$work/tmp
+  mkdir "$temp"
+  export TMPDIR=$temp
+fi
 source "$(dirname "$0")/checks.sh"
 source "$(dirname "$0")/../support/archives.sh"
 # A path as the tool takes it: under Wine, the Unix path by Wine's Z: drive.
 arg() { if [ -n "$wine" ]; then echo "Z:${1//\//\\}"; else echo "$1"; fi; }
 client_sums() { sums "$1/$client_folder"; }
-no_temp_left() { [ -z "$(ls -A "$work/tmp")" ]; }
+no_temp_left() { [ -z "$(ls -A "$temp" | grep '^graphic-updater-')" ]; }
 none_in() {  # DIR NAME...: none of the files is there
   local dir=$1 f; shift
   for f; do [ ! -e "$dir/$f" ] || return 1; done
