@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/Exceptions.h"
+
 namespace {
 
 std::string Lower(std::string s) {
@@ -34,7 +36,13 @@ bool HoldsSetFiles(TFileSystem& fs, const std::string& folder) {
 UpdatePaths SetPaths(TFileSystem& fs, const std::string& client,
                      const std::string& setFolder) {
   UpdatePaths paths(client, setFolder);
-  const std::vector<std::string> names = fs.ListFiles(setFolder);
+  // A folder that cannot be listed keeps the set's own names: opening them
+  // then says what is wrong, with the system's reason.
+  std::vector<std::string> names;
+  try {
+    names = fs.ListFiles(setFolder);
+  } catch (const EFOpenError&) {
+  }
   for (TArchive k : kArchives) {
     const std::string name = NameIn(names, k);
     if (name.empty() || name == ArchiveFileName(k, TSide::Update)) continue;

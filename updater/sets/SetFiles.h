@@ -13,6 +13,7 @@ bool HoldsSetFiles(TFileSystem& fileSystem, const std::string& folder);
 
 // The eight files: the client archives in client, the update set in
 // setFolder, each under the name it has there when that differs from the
-// set's only in case (else the set's own name, missing or not).
+// set's only in case (else the set's own name, missing or not). Throws
+// nothing.
 UpdatePaths SetPaths(TFileSystem& fileSystem, const std::string& client,
                      const std::string& setFolder);
