@@ -11,9 +11,9 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     // "/?" as every Windows program takes it (elsewhere a path).
     if (arg == "--help" || arg == "-h" ||
         (arg == "/?" && kPathDelimiter == '\\'))
-      return CliOptions{CliOptions::TMode::Help, ".", {}};
+      return CliOptions{CliOptions::TMode::Help, ".", {}, {}};
     if (arg == "--version")
-      return CliOptions{CliOptions::TMode::Version, ".", {}};
+      return CliOptions{CliOptions::TMode::Version, ".", {}, {}};
   }
   CliOptions options;
   std::string modeOption;
@@ -46,16 +46,19 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       positional.push_back(arg);
     }
   }
+  options.ModeOption = modeOption;
+  options.Files = positional;
   if (options.Mode == CliOptions::TMode::Sha256) {
     if (positional.empty()) throw ECliUsage(TMsg::NoFileGiven, {});
-    options.Files = positional;
     return options;
   }
-  if (positional.size() > 1)
+  // A merge or a check takes update sets besides the client folder.
+  const bool sets = options.Mode == CliOptions::TMode::Merge ||
+                    options.Mode == CliOptions::TMode::Check;
+  if (!sets && positional.size() > 1)
     throw ECliUsage(TMsg::ExtraFolder, {positional[1]});
-  if (!positional.empty()) {
-    if (positional[0].empty()) throw ECliUsage(TMsg::EmptyFolder, {});
-    options.Folder = positional[0];
-  }
+  for (const std::string& path : positional)
+    if (path.empty()) throw ECliUsage(TMsg::EmptyFolder, {});
+  if (!positional.empty()) options.Folder = positional[0];
   return options;
 }

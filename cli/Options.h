@@ -19,10 +19,15 @@ struct CliOptions {
     Help,
     Version
   } Mode = TMode::Merge;
-  std::string Folder = ".";
+  std::string Folder = ".";  // the first path given, else "."
+  // The paths given: for --sha256 the files; for a merge or a check the
+  // client folder and update sets (see updater/sets/SetArguments.h); for
+  // the other modes at most one, the client folder.
   std::vector<std::string> Files;
   // Merge a set the client's history holds merged already, all the same.
   bool Again = false;
+  // The mode's option as given ("--verify"), for a refusal's message.
+  std::string ModeOption;
 };
 
 // A bad command line: what to say, and its arguments.
@@ -37,7 +42,6 @@ class ECliUsage : public std::exception {
 
 // Throws ECliUsage on a bad command line: an unknown option, two modes
 // (of --check, --verify, --history, --undo and --forget; the same one twice
-// is fine),
-// more than one folder or an empty one. --help and --version win over
-// everything else.
+// is fine), an empty path, or more than one for --verify, --history,
+// --undo and --forget. --help and --version win over everything else.
 CliOptions ParseCliOptions(const std::vector<std::string>& args);

@@ -13,12 +13,15 @@
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/Interrupt.h"
+#include "platform/ProgramFolder.h"
 #include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
 #include "updater/archive/Records.h"
 #include "updater/history/HistoryUndo.h"
 #include "updater/history/RefusalError.h"
 #include "updater/messages/Explain.h"
+#include "updater/sets/PreparedSet.h"
+#include "updater/sets/SetArguments.h"
 
 namespace {
 
@@ -37,13 +40,30 @@ struct InterruptScope {
   ~InterruptScope() { InterruptibleWorkDone(); }
 };
 
-// The folder to work in must be one: a mistake on the command line
-// otherwise, said before anything is opened.
-bool FolderUsable(TFileSystem& fs, const std::string& folder, TLanguage l) {
-  if (fs.FolderExists(folder)) return true;
-  Err(Say(l, fs.FileExists(folder) ? TMsg::NotAFolder : TMsg::FolderNotFound,
-          {folder}));
-  return false;
+// What the paths given name (the client folder, update sets): each must
+// be there, and a mode other than a merge or a check takes the client
+// folder alone; a mistake on the command line otherwise, said before
+// anything is opened. False when it was said.
+bool ResolveArguments(TFileSystem& fs, const CliOptions& options,
+                      SetArguments& resolved, TLanguage l) {
+  try {
+    resolved = ResolveSetArguments(fs, options.Files, ProgramFolder());
+  } catch (const ESetArgument& error) {
+    Err(Say(l, error.Message, {error.Argument}));
+    // Two client folders: a command line misread, as the usage tells.
+    if (error.Message == TMsg::ExtraFolder)
+      ConsoleWrite(ConsoleStream::Err, Say(l, UsageText()));
+    return false;
+  }
+  const bool sets = options.Mode == CliOptions::TMode::Merge ||
+                    options.Mode == CliOptions::TMode::Check;
+  if (!sets && !resolved.Sets.empty()) {
+    Err(Say(l, TMsg::SetArgumentInMode,
+            {options.ModeOption, resolved.Sets[0].Path}));
+    ConsoleWrite(ConsoleStream::Err, Say(l, UsageText()));
+    return false;
+  }
+  return true;
 }
 
 int ListHistory(TFileSystem& fs, const std::string& folder, TLanguage l) {
@@ -210,18 +230,21 @@ bool MayMergeAgain(Updater& updater, bool merging, bool again, TLanguage l) {
   return false;
 }
 
-// A merge (or, without merging, a check) of the update set in folder.
-int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
-                 bool again, TLanguage l) {
-  // From here on an interrupt ends the pass at a safe point, rolled back,
-  // instead of killing the process in the middle of a write.
-  InterruptScope interrupts;
-  Updater updater(fs, folder);
+// A merge (or, without merging, a check) of the update set at paths (a
+// set the client holds already only when asked again), set k (from 0) of n on
+// the bar. The caller catches interrupts (see InterruptScope): an interrupt
+// then ends the pass at a safe point, rolled back, instead of killing the
+// process in the middle of a write.
+int MergeOrCheck(TFileSystem& fs, const UpdatePaths& paths, bool merging,
+                 bool again, TLanguage l, ProgressBar& bar, size_t k = 0,
+                 size_t n = 1) {
+  Updater updater(fs, paths);
   updater.StopRequest = &InterruptRequest();
   updater.OnHistoryWait = [l](const std::string& history) {
     Err(Say(l, TMsg::HistoryWaiting, {history}));
   };
-  ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
+  const TProgressEvent progress =
+      SetProgress([&bar](int32_t percent) { bar.Set(percent); }, k, n);
   try {
     // A check writes nothing: it opens the client archives for reading.
     if (!updater.Open(merging ? Updater::TAccess::Merge
@@ -234,8 +257,7 @@ int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
     const bool mayMerge = MayMergeAgain(updater, merging, again, l);
     if (merging && !mayMerge) return kExitMergedAlready;
     if (!merging) {
-      MergeTotals totals =
-          updater.Check([&bar](int32_t percent) { bar.Set(percent); });
+      MergeTotals totals = updater.Check(progress);
       bar.Done();
       ConsoleWrite(ConsoleStream::Out,
                    Settled(updater, false, l) +
@@ -246,7 +268,7 @@ int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
       const int status = TellWhatAMergeWouldMeet(fs, updater, l);
       return status == kExitOk && !mayMerge ? kExitMergedAlready : status;
     }
-    updater.Merge([&bar](int32_t percent) { bar.Set(percent); });
+    updater.Merge(progress);
     bar.Done();
     // The merge stands: an interrupt from now on lets the deletion finish.
     updater.Finish();
@@ -274,6 +296,50 @@ int MergeOrCheck(TFileSystem& fs, const std::string& folder, bool merging,
   return kExitOk;
 }
 
+// The update sets given as arguments, one merge (or check) each, in turn:
+// every zip is checked and unpacked before the first is merged. A merge
+// that fails ends the run, naming the sets left; a check goes on to the
+// next set, and so does a merge that refuses a set the client holds
+// already (exit status 4 at the end).
+int MergeSets(TFileSystem& fs, const SetArguments& arguments, bool merging,
+              bool again, TLanguage l) {
+  // Caught from the unpacking on: an interrupt there stops the first pass
+  // before it begins, and the unpacked sets are removed on the way out.
+  InterruptScope interrupts;
+  std::vector<std::unique_ptr<PreparedSet>> sets;
+  try {
+    sets = PrepareSets(fs, arguments.Sets);
+  } catch (const std::exception& error) {
+    Err(ExplainError(error, l));
+    return kExitError;
+  }
+  ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
+  const size_t n = sets.size();
+  int status = kExitOk;
+  for (size_t k = 0; k < n; ++k) {
+    if (n > 1)
+      ConsoleWrite(ConsoleStream::Out,
+                   Say(l, TMsg::SetsMerging,
+                       {std::to_string(k + 1), std::to_string(n),
+                        sets[k]->Source().Path}) +
+                       "\n");
+    const int done = MergeOrCheck(fs, sets[k]->Paths(arguments.Client), merging,
+                                  again, l, bar, k, n);
+    if (done == kExitOk) continue;
+    if (status == kExitOk) status = done;
+    if ((merging && done != kExitMergedAlready) || done == kExitInterrupted) {
+      std::string left;
+      for (size_t j = k + 1; j < n; ++j)
+        left += (left.empty() ? "" : Say(l, TMsg::ListSeparator)) +
+                sets[j]->Source().Path;
+      if (!left.empty()) Err(Say(l, TMsg::SetsNotMerged, {left}));
+      break;
+    }
+  }
+  bar.Done();
+  return status;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
@@ -298,18 +364,25 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
   }
   if (options.Mode == CliOptions::TMode::Sha256)
     return HashFiles(fileSystem, options.Files, l);
-  if (!FolderUsable(fileSystem, options.Folder, l)) return kExitUsage;
+  SetArguments resolved;
+  if (!ResolveArguments(fileSystem, options, resolved, l)) return kExitUsage;
+  const std::string& client = resolved.Client;
 
   if (options.Mode == CliOptions::TMode::Verify)
-    return Verify(fileSystem, options.Folder, l);
+    return Verify(fileSystem, client, l);
   if (options.Mode == CliOptions::TMode::History)
-    return ListHistory(fileSystem, options.Folder, l);
+    return ListHistory(fileSystem, client, l);
   if (options.Mode == CliOptions::TMode::Undo)
-    return Undo(fileSystem, options.Folder, l);
+    return Undo(fileSystem, client, l);
   if (options.Mode == CliOptions::TMode::Forget)
-    return Forget(fileSystem, options.Folder, l);
+    return Forget(fileSystem, client, l);
 
-  return MergeOrCheck(fileSystem, options.Folder,
-                      options.Mode != CliOptions::TMode::Check, options.Again,
-                      l);
+  const bool merging = options.Mode != CliOptions::TMode::Check;
+  if (!resolved.Sets.empty())
+    return MergeSets(fileSystem, resolved, merging, options.Again, l);
+  // The client folder with its own update set in it, as the tool always ran.
+  InterruptScope interrupts;
+  ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
+  return MergeOrCheck(fileSystem, UpdatePaths(client), merging, options.Again,
+                      l, bar);
 }

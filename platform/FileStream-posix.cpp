@@ -298,6 +298,30 @@ class PosixFileSystem : public TFileSystem {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
+  std::string TempFolder() override {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  }
+  // mkdtemp: a fresh name, made with mode 0700.
+  std::string CreateUniqueFolder(const std::string& parent,
+                                 const std::string& prefix) override {
+    std::string path = parent + "/" + prefix + "XXXXXX";
+    if (!::mkdtemp(&path[0])) throw EWriteError(parent, long(errno));
+    return path;
+  }
+  bool RemoveFolder(const std::string& path) override {
+    if (DIR* dir = ::opendir(path.c_str())) {
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+          ::unlinkat(::dirfd(dir), name.c_str(), 0);
+      }
+      ::closedir(dir);
+    }
+    return ::rmdir(path.c_str()) == 0;
+  }
   // Private to the user, as the folders of per-user state should be.
   void CreateFolder(const std::string& path) override {
     if (::mkdir(path.c_str(), 0700) == 0) return;

@@ -280,6 +280,46 @@ class Win32FileSystem : public TFileSystem {
     DWORD attr = ::GetFileAttributesW(Utf8ToWide(path).c_str());
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
   }
+  std::string TempFolder() override {
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
+    std::wstring folder = n > 0 && n <= MAX_PATH ? std::wstring(buffer, n)
+                                                 : std::wstring(L"C:\\");
+    while (folder.size() > 3 &&
+           (folder.back() == L'\\' || folder.back() == L'/'))
+      folder.pop_back();
+    return WideToUtf8(folder);
+  }
+  // A name from the process, the clock and a count, tried until one is
+  // new: CreateDirectoryW refuses a name that is there.
+  std::string CreateUniqueFolder(const std::string& parent,
+                                 const std::string& prefix) override {
+    static DWORD count = 0;
+    const DWORD seed = ::GetCurrentProcessId() ^ (::GetTickCount() << 12);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      DWORD v = seed + ++count * 2654435761u;
+      std::string name = prefix;
+      for (int k = 0; k < 8; ++k, v >>= 4) name += "0123456789abcdef"[v & 15];
+      std::string path = parent;
+      if (path.empty() || (path.back() != '\\' && path.back() != '/'))
+        path += '\\';
+      path += name;
+      if (::CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr)) return path;
+      const long code = long(::GetLastError());
+      if (code != ERROR_ALREADY_EXISTS) throw EWriteError(parent, code);
+    }
+    throw EWriteError(parent, long(ERROR_ALREADY_EXISTS));
+  }
+  bool RemoveFolder(const std::string& path) override {
+    std::vector<std::string> names;
+    try {
+      names = ListFiles(path);
+    } catch (const EFOpenError&) {
+    }
+    for (const std::string& name : names)
+      ::DeleteFileW(Utf8ToWide(path + "\\" + name).c_str());
+    return ::RemoveDirectoryW(Utf8ToWide(path).c_str());
+  }
   void CreateFolder(const std::string& path) override {
     if (::CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr)) return;
     const long code = long(::GetLastError());

@@ -50,6 +50,14 @@ class ForwardingFileSystem : public TFileSystem {
   std::vector<std::string> ListFiles(const std::string& folder) override {
     return Inner_.ListFiles(folder);
   }
+  std::string TempFolder() override { return Inner_.TempFolder(); }
+  std::string CreateUniqueFolder(const std::string& parent,
+                                 const std::string& prefix) override {
+    return Inner_.CreateUniqueFolder(parent, prefix);
+  }
+  bool RemoveFolder(const std::string& path) override {
+    return Inner_.RemoveFolder(path);
+  }
   int64_t Now() override { return Inner_.Now(); }
   int64_t StartTime() override { return Inner_.StartTime(); }
   void Pause(int milliseconds) override { Inner_.Pause(milliseconds); }

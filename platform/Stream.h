@@ -144,6 +144,18 @@ class TFileSystem {
   // no set order: a look over the tool's own folder. Throws EFOpenError when
   // the folder cannot be read.
   virtual std::vector<std::string> ListFiles(const std::string& folder) = 0;
+  // The system's folder for temporary files, absolute and without a
+  // trailing separator ($TMPDIR when absolute, else /tmp; GetTempPathW):
+  // where an update set packed in a zip is unpacked, outside the client.
+  virtual std::string TempFolder() = 0;
+  // Creates a new, empty folder in parent, named prefix and a part that no
+  // other folder there has, private to the user; returns its path. Throws
+  // EWriteError naming parent, with the system's reason.
+  virtual std::string CreateUniqueFolder(const std::string& parent,
+                                         const std::string& prefix) = 0;
+  // Removes the files right in a folder, then the folder itself (one the
+  // tool made: it holds no folders). False when something stays.
+  virtual bool RemoveFolder(const std::string& path) = 0;
   // The clock, through the same seam as the files, since the history is
   // read and written with both: seconds since 1970-01-01 00:00:00 UTC.
   virtual int64_t Now() { return SecondsSinceEpoch(); }

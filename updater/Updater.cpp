@@ -25,9 +25,16 @@ void RequireRepairable(const TornTail& tail, int recordSize,
 }  // namespace
 
 Updater::Updater(TFileSystem& fileSystem, const std::string& root)
+    : Updater(fileSystem, UpdatePaths(root)) {}
+
+Updater::Updater(TFileSystem& fileSystem, const std::string& root,
+                 const std::string& setFolder)
+    : Updater(fileSystem, UpdatePaths(root, setFolder)) {}
+
+Updater::Updater(TFileSystem& fileSystem, const UpdatePaths& paths)
     : HistoryFolder(fileSystem.StateFolder()),
       FileSystem_(fileSystem),
-      Paths_(root),
+      Paths_(paths),
       Journal_(fileSystem) {}
 
 Updater::~Updater() = default;
@@ -350,7 +357,7 @@ void Updater::Finish() {
   // The removals on the device before the history says they were made:
   // else a power cut could bring the set back after the history had let go
   // of it, and the next run would merge it a second time.
-  const bool durable = FileSystem_.FlushFolder(Paths_.Root);
+  const bool durable = FileSystem_.FlushFolder(Paths_.SetFolder);
   // Without its index the set is gone for every later run.
   if (durable &&
       (UndeletedFiles_.empty() || UndeletedFiles_[0].Path != Paths_.Ainfo)) {

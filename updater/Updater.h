@@ -43,6 +43,12 @@ class Updater {
 
   explicit Updater(TFileSystem& fileSystem = RealFileSystem(),
                    const std::string& root = ".");
+  // The client archives in root, the update set in setFolder (a folder or
+  // an unpacked zip given apart); the history is the client's.
+  Updater(TFileSystem& fileSystem, const std::string& root,
+          const std::string& setFolder);
+  // The eight files at paths (an update set whose names differ in case).
+  Updater(TFileSystem& fileSystem, const UpdatePaths& paths);
   ~Updater();
   Updater(const Updater&) = delete;
   Updater& operator=(const Updater&) = delete;

@@ -92,6 +92,33 @@ placed_again() {
 # An update index cut short: bytes past its last whole record, or none.
 index_cut() { from_tiny; printf abcd >>"$ainfo"; }
 index_empty() { from_tiny; : >"$ainfo"; }
+# The tiny set moved into a zip, stored, with names added to it
+# (EXTRA...), and with the byte at DAMAGE of G.bin's data flipped (-1:
+# none).
+zipped() {  # DAMAGE EXTRA...
+  from_tiny
+  python3 - "$@" "${update_files[@]}" <<'PY'
+import os, sys, zipfile
+damage, extra = int(sys.argv[1]), sys.argv[2:-4]
+with zipfile.ZipFile('1.zip', 'w', zipfile.ZIP_STORED) as z:
+    for name in sys.argv[-4:]:
+        z.write(name)
+        os.remove(name)
+    for name in extra:
+        z.writestr(name, b'x')
+if damage >= 0:
+    with zipfile.ZipFile('1.zip') as z:
+        info = z.getinfo('G.bin')
+    with open('1.zip', 'r+b') as f:
+        at = info.header_offset + 30 + len(info.filename) + damage
+        f.seek(at)
+        b = f.read(1)
+        f.seek(at)
+        f.write(bytes([b[0] ^ 1]))
+PY
+}
+zip_bad_crc() { zipped 3; }
+zip_outside() { zipped -1 ../x; }
 
 # Languages: the language a run must speak, and its environment. LANG
 # alone, LC_MESSAGES and their order are the POSIX build's; Wine takes the
@@ -112,7 +139,8 @@ one_language() {  # en|zh TEXT
         -e 's/LOCALAPPDATA|Local Settings|Application Data//g' \
         -e 's/[0-9a-f]{16}//g' -e 's/[A-Za-z_0-9.\/\\:-]*\.log//g' \
         -e 's/[A-Za-z_0-9./\\]*('"$names"')[A-Za-z_0-9./\\]*//g' \
-        -e 's/GiB//g' <<<"$2" | grep -qE '[A-Za-z]{2,}'
+        -e 's/GiB//g' -e 's/zip64|\.zip|zip|CRC|deflate//g' <<<"$2" |
+      grep -qE '[A-Za-z]{2,}'
   fi
 }
 
@@ -141,6 +169,22 @@ case_() {  # NAME SETUP LANGUAGE:ENV EXIT TEXT ARGS...
   [ "$want" -ne 0 ] && check "$name: changes nothing" [ "$(sums "$dir")" = "$before" ]
   [ $rc -eq "$want" ] && grep -qF -- "$text" <<<"$out" || echo "$out" >&2
 }
+
+# Update sets given as zips: a damaged one, one that reaches outside.
+case_ "a zip with a bad CRC" zip_bad_crc "$en" 1 \
+  "1.zip is damaged: entry $g_data fails its CRC check: download the set again" \
+  1.zip
+case_ "a zip with a bad CRC, in Chinese" zip_bad_crc "$zh" 1 \
+  "1.zip 已损坏：其中的 $g_data 未通过 CRC 校验：请重新下载更新档" 1.zip
+case_ "a zip that reaches outside" zip_outside "$en" 1 \
+  "1.zip is refused: entry ../x names a path outside its folder" 1.zip
+case_ "a zip that reaches outside, in Chinese" zip_outside "$zh" 1 \
+  "已拒绝 1.zip：其中的 ../x 指向压缩包以外的位置" 1.zip
+case_ "a zip to --verify" zip_outside "$en" 2 \
+  "--verify takes the client folder, not an update set: 1.zip" \
+  --verify 1.zip
+case_ "a zip to --verify, in Chinese" zip_outside "$zh" 2 \
+  "--verify 只接受客户端文件夹，不接受更新档：1.zip" --verify 1.zip
 
 # Each kind of damage in an update set: the file, the record and the bytes.
 damaged="Stream read error: the update set is damaged: "

@@ -43,6 +43,15 @@ class CutFileSystem : public TFileSystem {
   void CreateFolder(const std::string& path) override;
   std::string FullPath(const std::string& path) override;
   std::string FolderIdentity(const std::string& path) override;
+  // Temporary folders pass straight through: no test cuts power there.
+  std::string TempFolder() override { return Inner.TempFolder(); }
+  std::string CreateUniqueFolder(const std::string& parent,
+                                 const std::string& prefix) override {
+    return Inner.CreateUniqueFolder(parent, prefix);
+  }
+  bool RemoveFolder(const std::string& path) override {
+    return Inner.RemoveFolder(path);
+  }
   int64_t Now() override { return Inner.Now(); }
   int64_t StartTime() override { return Inner.StartTime(); }
   std::vector<std::string> ListFiles(const std::string& folder) override;

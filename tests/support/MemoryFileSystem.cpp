@@ -278,3 +278,26 @@ std::string MemoryFileSystem::FullPath(const std::string& path) {
   Call(TOp::FullPath, path);
   return path;
 }
+
+std::string MemoryFileSystem::CreateUniqueFolder(const std::string& parent,
+                                                 const std::string& prefix) {
+  Call(TOp::MakeFolder, parent);
+  if (parent != "." && !FolderExists(parent))
+    throw EWriteError(ErrorDetail(parent, TFileFault::NotFound));
+  for (;;) {
+    const std::string path =
+        parent + kPathDelimiter + prefix + std::to_string(++UniqueFolders);
+    if (!FolderExists(path) && !Files.count(path)) {
+      Folders.insert(path);
+      return path;
+    }
+  }
+}
+
+bool MemoryFileSystem::RemoveFolder(const std::string& path) {
+  Call(TOp::Delete, path);
+  for (const std::string& name : ListFiles(path))
+    RemoveFile(path + kPathDelimiter + name);
+  Folders.erase(path);
+  return !FolderExists(path);
+}

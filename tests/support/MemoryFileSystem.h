@@ -82,6 +82,14 @@ class MemoryFileSystem : public TFileSystem {
   std::string FolderIdentity(const std::string& path) override;
   // The files right in the folder, delete-pending ones left out.
   std::vector<std::string> ListFiles(const std::string& folder) override;
+  // The temporary folder is Temp; unique folders are numbered in it.
+  std::string TempFolder() override { return Temp; }
+  std::string Temp = "tmp";
+  std::string CreateUniqueFolder(const std::string& parent,
+                                 const std::string& prefix) override;
+  // The files right in the folder go, then the folder.
+  bool RemoveFolder(const std::string& path) override;
+  int UniqueFolders = 0;
   // The system's clock, unless a test set Clock.
   int64_t Now() override { return Clock >= 0 ? Clock : TFileSystem::Now(); }
   int64_t Clock = -1;

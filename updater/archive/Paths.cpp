@@ -18,14 +18,25 @@ Field FieldOf(ArchiveFile file) {
 
 }  // namespace
 
-UpdatePaths::UpdatePaths(const std::string& root) : Root(root) {
-  std::string base = root;
-  // Accept a root given with a trailing separator of either kind.
+namespace {
+
+// The folder with the separator that joins a name to it; a folder given with
+// a trailing separator of either kind keeps one.
+std::string Top(std::string base) {
   while (base.size() > 1 && (base.back() == '/' || base.back() == '\\'))
     base.pop_back();
-  const std::string top = base + kPathDelimiter;
+  return base + kPathDelimiter;
+}
+
+}  // namespace
+
+UpdatePaths::UpdatePaths(const std::string& root) : UpdatePaths(root, root) {}
+
+UpdatePaths::UpdatePaths(const std::string& root, const std::string& setFolder)
+    : Root(root), SetFolder(setFolder) {
   for (ArchiveFile f : kArchiveFiles)
-    this->*FieldOf(f) = top + ArchivePath(f.Archive, f.Side, kPathDelimiter);
+    this->*FieldOf(f) = Top(f.Side == TSide::Update ? setFolder : root) +
+                        ArchivePath(f.Archive, f.Side, kPathDelimiter);
 }
 
 const std::string& UpdatePaths::Of(ArchiveFile file) const {

@@ -90,7 +90,7 @@ bool DeleteLeftovers(TFileSystem& fileSystem, const std::string& historyFolder,
             ErrorDetail(paths.Update(k),
                         code ? FileFaultOf(code) : TFileFault::None, code));
     }
-    const bool indexGone = fileSystem.FlushFolder(paths.Root) &&
+    const bool indexGone = fileSystem.FlushFolder(paths.SetFolder) &&
                            !fileSystem.FileExists(paths.Ainfo);
     if (indexGone && h.Pending() == MergeHistory::TPending::NotDeleted) {
       history.OpenToAppend(fileSystem.Now());

@@ -16,13 +16,20 @@ struct Row {
 // In the order of TMsg.
 constexpr Row kMessages[] = {
     {TMsg::Usage,
-     "usage: graphic-updater [--check | --verify | --history | --undo |\n"
-     "                        --forget] [DIR]\n"
+     "usage: graphic-updater [--check] [--again] [DIR] [SET...]\n"
+     "       graphic-updater [--verify | --history | --undo | --forget] [DIR]\n"
      "\n"
      "Appends the update set (Ainfo.bin, A.bin, Ginfo.bin, G.bin) in DIR to\n"
      "the client archives in DIR/BIN/puk3, then deletes the update set.\n"
      "DIR defaults to the current folder. A merge cut short (a kill, a power\n"
      "cut) is completed by the next run, as one merge.\n"
+     "\n"
+     "SET: an update set apart from the client: a folder that holds the four\n"
+     "files, or a .zip that holds them at its root or in one folder (checked\n"
+     "whole, unpacked into the temporary folder; the zip is kept). Each SET\n"
+     "is merged in turn, as a merge of its own; a folder's files are deleted\n"
+     "after it. With SETs, DIR (a folder that holds BIN/puk3) defaults to the\n"
+     "program's folder when that holds BIN/puk3, else the current folder.\n"
      "\n"
      "  --check    walk the update set and report what a merge would append;\n"
      "             open the client archives for reading only, write and\n"
@@ -35,6 +42,9 @@ constexpr Row kMessages[] = {
      "  --forget   give up a merge or undo of DIR that was cut short and\n"
      "             cannot be completed: record it as settled, leaving the\n"
      "             client archives as they are\n"
+     "  --again    merge an update set that the history shows merged into\n"
+     "             this client already (and not undone); without it such a\n"
+     "             set is refused, exit status 4, and --check warns\n"
      "  --sha256 FILE...\n"
      "             print the SHA-256 of each file, to compare with the\n"
      "             release's SHA256SUMS.txt\n"
@@ -45,7 +55,9 @@ constexpr Row kMessages[] = {
      "exit status: 0 done; 1 an error (the client archives are left as they\n"
      "were), with --verify unsound archives, with --undo a refusal; 2 a bad\n"
      "command line (an unknown option, two of the options above, an empty\n"
-     "DIR, a DIR that is missing or not a folder); 3 no update set in DIR;\n"
+     "DIR, a DIR that is missing or not a folder, a SET given to --verify,\n"
+     "--history, --undo or --forget); 3 no update set in DIR; 4 the update\n"
+     "set was merged into this client already (see --again);\n"
      "130 interrupted (a merge rolled back; an undo left for the next run)\n"
      "\n"
      "The merge history is kept outside DIR, in $GRAPHIC_UPDATER_HISTORY if\n"
@@ -55,13 +67,19 @@ constexpr Row kMessages[] = {
      "\n"
      "Messages are in Simplified Chinese when the locale (LC_ALL, LC_MESSAGES\n"
      "or LANG) is Chinese, else in English. Times are local time.\n",
-     "用法：graphic-updater [--check | --verify | --history | --undo |\n"
-     "                       --forget] [目录]\n"
+     "用法：graphic-updater [--check] [--again] [目录] [更新档...]\n"
+     "      graphic-updater [--verify | --history | --undo | --forget] [目录]\n"
      "\n"
      "把“目录”中的更新档（Ainfo.bin、A.bin、Ginfo.bin、G.bin）追加到\n"
      "“目录/BIN/puk3”中的客户端档案，然后删除更新档。\n"
      "目录默认为当前文件夹。中途被打断（强行结束、断电）的更新，下次运行时\n"
      "会补完，结果与只更新一次相同。\n"
+     "\n"
+     "“更新档”参数：客户端之外的更新档，可以是存有这四个文件的文件夹，或在\n"
+     "根部或某一个文件夹中存有它们的 .zip 压缩包（先整体校验，再解压到临时\n"
+     "文件夹；压缩包保留不动）。多个更新档依次更新，各算一次更新；文件夹中的\n"
+     "更新档在更新后删除。给出更新档时，“目录”（存有 BIN/puk3 的文件夹）\n"
+     "默认为本程序所在的文件夹（其中有 BIN/puk3 时），否则为当前文件夹。\n"
      "\n"
      "  --check    走查更新档，报告更新会追加什么；只以读取方式打开客户端\n"
      "             档案，不写入也不删除任何文件\n"
@@ -71,6 +89,9 @@ constexpr Row kMessages[] = {
      "  --undo     撤销“目录”最近一次更新（仅当此后客户端档案没有再追加）\n"
      "  --forget   放弃“目录”中途被打断、又无法补完的更新或撤销：记为已了结，\n"
      "             客户端档案保持现状\n"
+     "  --again    再次添加更新记录显示已添加到本客户端（且未撤销）的更新档；\n"
+     "             不加此选项时拒绝添加这样的更新档（退出状态 4），--check\n"
+     "             会给出警告\n"
      "  --sha256 文件...\n"
      "             显示各文件的 SHA-256 值，用来与发布包中的 SHA256SUMS.txt\n"
      "             对照\n"
@@ -80,8 +101,9 @@ constexpr Row kMessages[] = {
      "\n"
      "退出状态：0 完成；1 出错（客户端档案保持原样），或使用 --verify 时\n"
      "档案有损坏，或使用 --undo 时拒绝撤销；2 命令行有误（未知选项、同用\n"
-     "上述两个选项、目录参数为空、目录不存在或不是文件夹）；3 目录中没有\n"
-     "更新档；130 被中断（更新已回滚；撤销留待下次运行补完）\n"
+     "上述两个选项、目录参数为空、目录不存在或不是文件夹、给 --verify、\n"
+     "--history、--undo 或 --forget 指定了更新档）；3 目录中没有\n"
+     "更新档；4 该更新档已添加到本客户端（见 --again）；130 被中断（更新已回滚；撤销留待下次运行补完）\n"
      "\n"
      "更新记录保存在“目录”之外：设置了 $GRAPHIC_UPDATER_HISTORY 时在该处，\n"
      "否则在 $XDG_STATE_HOME/graphic-updater 或\n"
@@ -91,13 +113,20 @@ constexpr Row kMessages[] = {
      "区域设置（LC_ALL、LC_MESSAGES 或 LANG）为中文时以简体中文提示，否则以\n"
      "英文提示。时间为当地时间。\n"},
     {TMsg::UsageWindows,
-     "usage: graphic-updater [--check | --verify | --history | --undo |\n"
-     "                        --forget] [DIR]\n"
+     "usage: graphic-updater [--check] [--again] [DIR] [SET...]\n"
+     "       graphic-updater [--verify | --history | --undo | --forget] [DIR]\n"
      "\n"
      "Appends the update set (Ainfo.bin, A.bin, Ginfo.bin, G.bin) in DIR to\n"
      "the client archives in DIR/BIN/puk3, then deletes the update set.\n"
      "DIR defaults to the current folder. A merge cut short (a kill, a power\n"
      "cut) is completed by the next run, as one merge.\n"
+     "\n"
+     "SET: an update set apart from the client: a folder that holds the four\n"
+     "files, or a .zip that holds them at its root or in one folder (checked\n"
+     "whole, unpacked into the temporary folder; the zip is kept). Each SET\n"
+     "is merged in turn, as a merge of its own; a folder's files are deleted\n"
+     "after it. With SETs, DIR (a folder that holds BIN/puk3) defaults to the\n"
+     "program's folder when that holds BIN/puk3, else the current folder.\n"
      "\n"
      "  --check    walk the update set and report what a merge would append;\n"
      "             open the client archives for reading only, write and\n"
@@ -110,6 +139,9 @@ constexpr Row kMessages[] = {
      "  --forget   give up a merge or undo of DIR that was cut short and\n"
      "             cannot be completed: record it as settled, leaving the\n"
      "             client archives as they are\n"
+     "  --again    merge an update set that the history shows merged into\n"
+     "             this client already (and not undone); without it such a\n"
+     "             set is refused, exit status 4, and --check warns\n"
      "  --sha256 FILE...\n"
      "             print the SHA-256 of each file, to compare with the\n"
      "             release's SHA256SUMS.txt\n"
@@ -120,7 +152,9 @@ constexpr Row kMessages[] = {
      "exit status: 0 done; 1 an error (the client archives are left as they\n"
      "were), with --verify unsound archives, with --undo a refusal; 2 a bad\n"
      "command line (an unknown option, two of the options above, an empty\n"
-     "DIR, a DIR that is missing or not a folder); 3 no update set in DIR;\n"
+     "DIR, a DIR that is missing or not a folder, a SET given to --verify,\n"
+     "--history, --undo or --forget); 3 no update set in DIR; 4 the update\n"
+     "set was merged into this client already (see --again);\n"
      "130 interrupted (a merge rolled back; an undo left for the next run)\n"
      "\n"
      "The merge history is kept outside DIR: in %GRAPHIC_UPDATER_HISTORY% if\n"
@@ -131,13 +165,19 @@ constexpr Row kMessages[] = {
      "\n"
      "Messages are in Simplified Chinese when the Windows display language is\n"
      "Chinese, else in English. Times are the computer's local time.\n",
-     "用法：graphic-updater [--check | --verify | --history | --undo |\n"
-     "                       --forget] [目录]\n"
+     "用法：graphic-updater [--check] [--again] [目录] [更新档...]\n"
+     "      graphic-updater [--verify | --history | --undo | --forget] [目录]\n"
      "\n"
      "把“目录”中的更新档（Ainfo.bin、A.bin、Ginfo.bin、G.bin）追加到\n"
      "“目录/BIN/puk3”中的客户端档案，然后删除更新档。\n"
      "目录默认为当前文件夹。中途被打断（强行结束、断电）的更新，下次运行时\n"
      "会补完，结果与只更新一次相同。\n"
+     "\n"
+     "“更新档”参数：客户端之外的更新档，可以是存有这四个文件的文件夹，或在\n"
+     "根部或某一个文件夹中存有它们的 .zip 压缩包（先整体校验，再解压到临时\n"
+     "文件夹；压缩包保留不动）。多个更新档依次更新，各算一次更新；文件夹中的\n"
+     "更新档在更新后删除。给出更新档时，“目录”（存有 BIN/puk3 的文件夹）\n"
+     "默认为本程序所在的文件夹（其中有 BIN/puk3 时），否则为当前文件夹。\n"
      "\n"
      "  --check    走查更新档，报告更新会追加什么；只以读取方式打开客户端\n"
      "             档案，不写入也不删除任何文件\n"
@@ -147,6 +187,9 @@ constexpr Row kMessages[] = {
      "  --undo     撤销“目录”最近一次更新（仅当此后客户端档案没有再追加）\n"
      "  --forget   放弃“目录”中途被打断、又无法补完的更新或撤销：记为已了结，\n"
      "             客户端档案保持现状\n"
+     "  --again    再次添加更新记录显示已添加到本客户端（且未撤销）的更新档；\n"
+     "             不加此选项时拒绝添加这样的更新档（退出状态 4），--check\n"
+     "             会给出警告\n"
      "  --sha256 文件...\n"
      "             显示各文件的 SHA-256 值，用来与发布包中的 SHA256SUMS.txt\n"
      "             对照\n"
@@ -156,8 +199,9 @@ constexpr Row kMessages[] = {
      "\n"
      "退出状态：0 完成；1 出错（客户端档案保持原样），或使用 --verify 时\n"
      "档案有损坏，或使用 --undo 时拒绝撤销；2 命令行有误（未知选项、同用\n"
-     "上述两个选项、目录参数为空、目录不存在或不是文件夹）；3 目录中没有\n"
-     "更新档；130 被中断（更新已回滚；撤销留待下次运行补完）\n"
+     "上述两个选项、目录参数为空、目录不存在或不是文件夹、给 --verify、\n"
+     "--history、--undo 或 --forget 指定了更新档）；3 目录中没有\n"
+     "更新档；4 该更新档已添加到本客户端（见 --again）；130 被中断（更新已回滚；撤销留待下次运行补完）\n"
      "\n"
      "更新记录保存在“目录”之外：设置了 %GRAPHIC_UPDATER_HISTORY% 时在该处\n"
      "（须为完整路径，相对路径不会被采用），否则在本地应用程序数据文件夹\n"
@@ -719,6 +763,81 @@ constexpr Row kMessages[] = {
      "game client's root folder, with the update set beside it.",
      "本文件夹中没有 BIN\\puk3 文件夹：本程序须放在魔力宝贝客户端的根目录中，"
      "更新档放在它旁边。"},
+    {TMsg::SetNotFound,
+     "not an update set: {0} holds no Ainfo.bin at its root or in one folder",
+     "不是更新档：{0} 的根部或某一个文件夹中都没有 Ainfo.bin"},
+    {TMsg::SetIncomplete,
+     "not a whole update set: {0} holds {1} but no {2} beside it; give all "
+     "four files (Ainfo.bin, A.bin, Ginfo.bin, G.bin) together",
+     "更新档不完整：{0} 中有 {1}，旁边却没有 {2}；请把四个文件（Ainfo.bin、"
+     "A.bin、Ginfo.bin、G.bin）放在一起"},
+    {TMsg::SetTwice,
+     "{0} holds more than one update set or file of one ({1} and {2}): give "
+     "each set as a zip or folder of its own",
+     "{0} 中有不止一个更新档或同名文件（{1} 与 {2}）：请把每个更新档分别"
+     "放在各自的压缩包或文件夹中"},
+    {TMsg::SetArgumentInMode,
+     "{0} takes the client folder, not an update set: {1}",
+     "{0} 只接受客户端文件夹，不接受更新档：{1}"},
+    {TMsg::SetsMerging, "update set {0} of {1}: {2}",
+     "第 {0} 个更新档（共 {1} 个）：{2}"},
+    {TMsg::SetsNotMerged, "not merged, as the set before them failed: {0}",
+     "因前一个更新档失败而没有更新：{0}"},
+    {TMsg::ZipNotAZip,
+     "{0} is not a zip file, or it is cut short (its central directory's "
+     "end is missing): download the set again",
+     "{0} 不是 zip 压缩包，或者不完整（找不到中央目录的结尾）：请重新下载"
+     "更新档"},
+    {TMsg::ZipDirectoryDamaged,
+     "{0} is damaged: its central directory is cut short or malformed: "
+     "download the set again",
+     "{0} 已损坏：中央目录不完整或格式有误：请重新下载更新档"},
+    {TMsg::ZipSpanned,
+     "{0} is one part of a zip split over several files, which this tool "
+     "does not read: unpack it with an archiver, then give the folder",
+     "{0} 是分卷压缩包的一部分，本工具不能读取：请先用解压软件解压，再给出"
+     "解压后的文件夹"},
+    {TMsg::ZipZip64,
+     "{0} is a zip64 archive, which this tool does not read: unpack it with "
+     "an archiver, then give the folder",
+     "{0} 是 zip64 格式的压缩包，本工具不能读取：请先用解压软件解压，再给出"
+     "解压后的文件夹"},
+    {TMsg::ZipEncrypted,
+     "{0}: entry {1} is encrypted: unpack it with its password, then give "
+     "the folder",
+     "{0}：其中的 {1} 已加密：请用密码解压，再给出解压后的文件夹"},
+    {TMsg::ZipMethod,
+     "{0}: entry {1} is compressed by method {2}, which this tool does not "
+     "read (only stored and deflate): unpack it with an archiver, then give "
+     "the folder",
+     "{0}：其中的 {1} 使用了本工具不能读取的压缩方法 {2}（只支持存储与 "
+     "deflate）：请先用解压软件解压，再给出解压后的文件夹"},
+    {TMsg::ZipUnsafeName,
+     "{0} is refused: entry {1} names a path outside its folder (an absolute "
+     "path, a drive, a .. part, a backslash or a NUL byte); nothing was "
+     "unpacked or merged",
+     "已拒绝 {0}：其中的 {1} 指向压缩包以外的位置（绝对路径、盘符、“..”、"
+     "反斜杠或空字符）；没有解压或更新任何内容"},
+    {TMsg::ZipEntryPastEnd,
+     "{0} is damaged or cut short: entry {1} reaches past the end of the "
+     "file: download the set again",
+     "{0} 已损坏或不完整：其中的 {1} 超出了文件末尾：请重新下载更新档"},
+    {TMsg::ZipHeaderMismatch,
+     "{0} is damaged: the local header of entry {1} disagrees with the "
+     "central directory: download the set again",
+     "{0} 已损坏：其中 {1} 的本地文件头与中央目录不符：请重新下载更新档"},
+    {TMsg::ZipEntryCorrupt,
+     "{0} is damaged: entry {1} cannot be unpacked (its compressed data is "
+     "damaged): download the set again",
+     "{0} 已损坏：其中的 {1} 无法解压（压缩数据已损坏）：请重新下载更新档"},
+    {TMsg::ZipEntrySize,
+     "{0} is damaged: entry {1} unpacks to {2} bytes, its directory says {3}: "
+     "download the set again",
+     "{0} 已损坏：其中的 {1} 解压后为 {2} 字节，目录记载为 {3} 字节：请重新"
+     "下载更新档"},
+    {TMsg::ZipEntryCrc,
+     "{0} is damaged: entry {1} fails its CRC check: download the set again",
+     "{0} 已损坏：其中的 {1} 未通过 CRC 校验：请重新下载更新档"},
 };
 template <typename TRow, size_t N, typename TId>
 constexpr bool OneRowEachInOrder(const TRow (&rows)[N], TId count) {

@@ -163,6 +163,25 @@ enum class TMsg {
   AdviceNotRestored,
   AdviceZipHere,
   AdviceNotClientRoot,
+  // Update sets given as arguments: folders and zips (updater/sets/).
+  SetNotFound,
+  SetIncomplete,
+  SetTwice,
+  SetArgumentInMode,
+  SetsMerging,
+  SetsNotMerged,
+  ZipNotAZip,
+  ZipDirectoryDamaged,
+  ZipSpanned,
+  ZipZip64,
+  ZipEncrypted,
+  ZipMethod,
+  ZipUnsafeName,
+  ZipEntryPastEnd,
+  ZipHeaderMismatch,
+  ZipEntryCorrupt,
+  ZipEntrySize,
+  ZipEntryCrc,
   kCount
 };
 

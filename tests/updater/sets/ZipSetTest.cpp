@@ -1,0 +1,259 @@
+// An update set given as a zip: found at the root or in one folder,
+// checked whole (names, sizes, CRCs) and unpacked into a fresh temporary
+// folder, or refused with nothing written outside that folder and the
+// folder gone.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/Exceptions.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/ZipWriter.h"
+#include "updater/UpdateErrors.h"
+#include "updater/sets/PreparedSet.h"
+#include "updater/sets/ZipArchive.h"
+
+namespace {
+
+const char* const kNames[] = {"Ainfo.bin", "A.bin", "Ginfo.bin", "G.bin"};
+
+// The four files of a set (any bytes: the zip layer does not read them),
+// under folder, each entry changed by change.
+std::vector<ZipSpecEntry> Set(const std::string& folder = "",
+                              void (*change)(ZipSpecEntry&, size_t) = nullptr) {
+  std::vector<ZipSpecEntry> entries;
+  for (size_t k = 0; k < 4; ++k) {
+    ZipSpecEntry e;
+    e.Name = folder + kNames[k];
+    e.Data = RandomBytes(1000 + 3000 * k, uint32_t(k + 1));
+    if (change) change(e, k);
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+std::vector<ZipSpecEntry> With(std::vector<ZipSpecEntry> entries,
+                               const std::string& name) {
+  ZipSpecEntry e;
+  e.Name = name;
+  e.Data = RandomBytes(10, 9);
+  entries.push_back(e);
+  return entries;
+}
+
+struct ZipCase {
+  const char* Name;
+  Bytes Zip;
+  TMsg Refusal;  // Text: unpacked
+};
+
+std::vector<ZipCase> Cases() {
+  const TMsg ok = TMsg::Text;
+  std::vector<ZipCase> c = {
+      {"at the root", MakeZip(Set()), ok},
+      {"in one folder", MakeZip(Set("set/")), ok},
+      {"names in another case",
+       MakeZip(Set("Set/",
+                   [](ZipSpecEntry& e, size_t) {
+                     for (char& ch : e.Name) ch = char(toupper(ch));
+                   })),
+       ok},
+      {"stored",
+       MakeZip(Set("", [](ZipSpecEntry& e, size_t) { e.Deflate = false; })),
+       ok},
+      {"with data descriptors",
+       MakeZip(Set("", [](ZipSpecEntry& e, size_t) { e.Descriptor = true; })),
+       ok},
+      {"beside other files", MakeZip(With(Set("s/"), "s/readme.txt")), ok},
+      {"in two folders", MakeZip(Set("a/b/")), TMsg::SetNotFound},
+      {"no set", MakeZip(With({}, "readme.txt")), TMsg::SetNotFound},
+      {"two sets", MakeZip([] {
+         auto a = Set("x/"), b = Set("y/");
+         a.insert(a.end(), b.begin(), b.end());
+         return a;
+       }()),
+       TMsg::SetTwice},
+      {"the set split between folders",
+       MakeZip(
+           Set("", [](ZipSpecEntry& e,
+                      size_t k) { e.Name = (k == 0 ? "x/" : "y/") + e.Name; })),
+       TMsg::SetIncomplete},
+      {"a bad CRC",
+       MakeZip(Set("",
+                   [](ZipSpecEntry& e, size_t k) {
+                     if (k == 3) e.CrcXor = 1;
+                   })),
+       TMsg::ZipEntryCrc},
+      {"a bad CRC in a descriptor",
+       MakeZip(Set("",
+                   [](ZipSpecEntry& e, size_t k) {
+                     e.Descriptor = true;
+                     if (k == 2) e.CrcXor = 0x80000000;
+                   })),
+       TMsg::ZipEntryCrc},
+      {"a size that disagrees",
+       MakeZip(Set("",
+                   [](ZipSpecEntry& e, size_t k) {
+                     if (k == 1) e.SizeDelta = -1;
+                   })),
+       TMsg::ZipEntrySize},
+      {"a size larger than the data",
+       MakeZip(Set("",
+                   [](ZipSpecEntry& e, size_t k) {
+                     if (k == 1) e.SizeDelta = 5;
+                   })),
+       TMsg::ZipEntrySize},
+      {"a stored size that disagrees",
+       MakeZip(Set("",
+                   [](ZipSpecEntry& e, size_t k) {
+                     e.Deflate = false;
+                     if (k == 0) e.SizeDelta = 1;
+                   })),
+       TMsg::ZipEntrySize},
+      {"a local header that disagrees",
+       MakeZip(Set("",
+                   [](ZipSpecEntry& e, size_t k) {
+                     if (k == 2) e.LocalSizeDelta = 1;
+                   })),
+       TMsg::ZipHeaderMismatch},
+      {"an encrypted entry",
+       MakeZip(Set("",
+                   [](ZipSpecEntry& e, size_t k) {
+                     if (k == 1) e.ExtraFlags = 1;
+                   })),
+       TMsg::ZipEncrypted},
+      {"../x", MakeZip(With(Set(), "../x")), TMsg::ZipUnsafeName},
+      {"set/../../x", MakeZip(With(Set(), "set/../../x")), TMsg::ZipUnsafeName},
+      {"/abs", MakeZip(With(Set(), "/abs")), TMsg::ZipUnsafeName},
+      {"C:\\x", MakeZip(With(Set(), "C:\\x")), TMsg::ZipUnsafeName},
+      {"C:x", MakeZip(With(Set(), "C:x")), TMsg::ZipUnsafeName},
+      {"a\\..\\..\\x", MakeZip(With(Set(), "a\\..\\..\\x")),
+       TMsg::ZipUnsafeName},
+      {"a NUL byte", MakeZip(With(Set(), std::string("x\0/../../y", 10))),
+       TMsg::ZipUnsafeName},
+      {"an unsafe name of the set's own",
+       MakeZip(Set("",
+                   [](ZipSpecEntry& e, size_t k) {
+                     if (k == 3) e.Name = "../G.bin";
+                   })),
+       TMsg::ZipUnsafeName},
+      {"not a zip", RandomBytes(5000, 3), TMsg::ZipNotAZip},
+      {"empty", Bytes(), TMsg::ZipNotAZip},
+  };
+  // Cut short: the end record gone, or the data past a directory that
+  // still names it.
+  Bytes whole = MakeZip(Set());
+  c.push_back(
+      {"cut short", Bytes(whole.begin(), whole.end() - 30), TMsg::ZipNotAZip});
+  c.push_back({"cut at half", Bytes(whole.begin(), whole.begin() + 5000),
+               TMsg::ZipNotAZip});
+  // The directory points past its end: its offset raised by one.
+  Bytes moved = whole;
+  moved[moved.size() - 6] += 1;
+  c.push_back({"a directory past its end", moved, TMsg::ZipDirectoryDamaged});
+  // The first entry's deflate stream begins with a block of the reserved
+  // type, which no inflater takes (its data follows the 30-byte local
+  // header and the name).
+  Bytes garbled = whole;
+  garbled[30 + std::string(kNames[0]).size()] = 0x07;
+  c.push_back({"damaged compressed data", garbled, TMsg::ZipEntryCorrupt});
+  return c;
+}
+
+void PrintTo(const ZipCase& c, std::ostream* os) { *os << c.Name; }
+
+class ZipSetTest : public ::testing::TestWithParam<ZipCase> {};
+
+TEST_P(ZipSetTest, UnpacksOrRefusesLeavingNothingBehind) {
+  const ZipCase& c = GetParam();
+  MemoryFileSystem fs;
+  fs.Folders.insert("tmp");
+  fs.Put("set.zip", c.Zip);
+  const std::string tmp = std::string("tmp") + kPathDelimiter;
+  std::set<std::string> written;
+  fs.Hook = [&](const MemoryFileSystem::TCall& call) -> int64_t {
+    if (call.Op == MemoryFileSystem::TOp::Write) written.insert(call.Path);
+    return -1;
+  };
+  const SetSource source{SetSource::TKind::Zip, "set.zip"};
+  if (c.Refusal == TMsg::Text) {
+    std::string folder;
+    {
+      PreparedSet set(fs, source);
+      folder = set.Folder();
+      EXPECT_EQ(folder.rfind(tmp, 0), 0u) << folder;
+      const std::vector<ZipSpecEntry> want = Set();
+      const UpdatePaths paths = set.Paths("client");
+      for (size_t k = 0; k < 4; ++k) {
+        ASSERT_TRUE(fs.Has(paths.Update(kArchives[k]))) << kNames[k];
+        EXPECT_EQ(fs.Get(paths.Update(kArchives[k])), want[k].Data)
+            << kNames[k];
+      }
+      EXPECT_EQ(paths.Animeinfo.rfind("client", 0), 0u);
+    }
+    EXPECT_FALSE(fs.FolderExists(folder)) << "the folder is removed";
+  } else {
+    try {
+      PreparedSet set(fs, source);
+      FAIL() << "unpacked";
+    } catch (const EUpdateError& e) {
+      EXPECT_EQ(int(e.Id), int(c.Refusal))
+          << Say(TLanguage::English, e.Id, e.Args);
+      ASSERT_FALSE(e.Args.empty());
+      EXPECT_EQ(e.Args[0], "set.zip") << "the message names the zip";
+    }
+    EXPECT_EQ(fs.Files.size(), 1u) << "nothing left but the zip";
+    EXPECT_EQ(fs.Folders, std::set<std::string>{"tmp"});
+  }
+  EXPECT_EQ(fs.Get("set.zip"), c.Zip) << "the zip is kept as it was";
+  for (const std::string& path : written)
+    EXPECT_EQ(path.rfind(tmp, 0), 0u) << "written outside: " << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Zips, ZipSetTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* p = info.param.Name; *p; ++p)
+                             name += isalnum(uint8_t(*p)) ? *p : '_';
+                           return name + "_" + std::to_string(info.index);
+                         });
+
+TEST(ZipSetTest, MessagesNameTheZipAndTheEntry) {
+  const std::string text =
+      Say(TLanguage::English, TMsg::ZipEntryCrc, {"d/set.zip", "G.bin"});
+  EXPECT_EQ(text,
+            "d/set.zip is damaged: entry G.bin fails its CRC check: download "
+            "the set again");
+  EXPECT_EQ(ShownEntryName(std::string("a\0b\x01", 4)), "a\\x00b\\x01");
+  EXPECT_EQ(ShownEntryName("\xb8\xfc\xd0\xc2/Ainfo.bin"),
+            "\\xb8\\xfc\\xd0\\xc2/Ainfo.bin");  // GBK, not UTF-8
+  EXPECT_EQ(ShownEntryName("更新/Ainfo.bin"), "更新/Ainfo.bin");
+}
+
+TEST(ZipSetTest, SeveralSetsAreAllCheckedBeforeAnyIsUsed) {
+  MemoryFileSystem fs;
+  fs.Folders.insert("tmp");
+  fs.Put("good.zip", MakeZip(Set()));
+  fs.Put("bad.zip", MakeZip(Set("", [](ZipSpecEntry& e, size_t k) {
+           if (k == 0) e.CrcXor = 4;
+         })));
+  EXPECT_THROW(PrepareSets(fs, {{SetSource::TKind::Zip, "good.zip"},
+                                {SetSource::TKind::Zip, "bad.zip"}}),
+               EUpdateError);
+  EXPECT_EQ(fs.Files.size(), 2u) << "the good set's unpacked files removed";
+  EXPECT_EQ(fs.Folders, std::set<std::string>{"tmp"});
+}
+
+TEST(ZipSetTest, ProgressOfSetKOfNIsItsShareOfTheWhole) {
+  std::vector<int32_t> seen;
+  const TProgressEvent all = [&seen](int32_t p) { seen.push_back(p); };
+  SetProgress(all, 0, 2)(0);
+  SetProgress(all, 0, 2)(100);
+  SetProgress(all, 1, 2)(50);
+  SetProgress(all, 1, 2)(100);
+  SetProgress(all, 2, 3)(100);
+  EXPECT_EQ(seen, (std::vector<int32_t>{0, 50, 75, 100, 100}));
+  EXPECT_FALSE(SetProgress(nullptr, 0, 1));
+}
+
+}  // namespace

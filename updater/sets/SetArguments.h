@@ -1,0 +1,58 @@
+// What the arguments of a run name, for the command line and the window
+// alike (the window is given the files dropped on it): the client folder,
+// and the update sets given apart from it, each a folder that holds the
+// four files or a .zip that holds them.
+//
+// An argument is, in this order:
+//   - a folder that holds BIN/puk3: the client folder (its own update set,
+//     if any, lies in it, as when the tool is started there);
+//   - a folder without BIN/puk3 that holds any of the set's files (names
+//     matched in any case): an update set;
+//   - a file whose name ends in .zip (any case): an update set;
+//   - any other folder: the client folder (it holds no set; the run says
+//     so, as it always did).
+// The client folder, when no argument names one: with update sets given,
+// the program's own folder when it holds BIN/puk3, else the current one;
+// with no argument at all, the current one.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/Stream.h"
+#include "updater/messages/Messages.h"
+
+struct SetSource {
+  enum class TKind { Folder, Zip };
+  TKind Kind = TKind::Folder;
+  std::string Path;  // as given
+};
+
+struct SetArguments {
+  std::string Client = ".";
+  bool ClientGiven = false;  // named by an argument
+  std::vector<SetSource> Sets;
+};
+
+// An argument that names nothing to work on (EmptyFolder, FolderNotFound,
+// NotAFolder for a file that is no .zip, ExtraFolder for a second client
+// folder): a mistake on the command line, said before anything is opened.
+class ESetArgument : public std::exception {
+ public:
+  ESetArgument(TMsg message, std::string argument)
+      : Message(message), Argument(std::move(argument)) {}
+  const char* what() const noexcept override { return "bad argument"; }
+  TMsg Message;
+  std::string Argument;
+};
+
+// True when the folder holds the client archives' folder (BIN/puk3).
+bool IsClientFolder(TFileSystem& fileSystem, const std::string& folder);
+
+// Sorts the arguments (paths only, options taken off) as above;
+// programFolder: the folder of the program file (ProgramFolder()), empty
+// when unknown. Throws ESetArgument.
+SetArguments ResolveSetArguments(TFileSystem& fileSystem,
+                                 const std::vector<std::string>& arguments,
+                                 const std::string& programFolder);

@@ -1,0 +1,76 @@
+// A zip file, read by our own small reader of its container (the end of
+// the central directory, the directory, each entry's local header) with
+// zlib's raw inflate for deflated entries: an update set downloaded as a
+// zip is unpacked from it. Only what a set needs is read: stored and
+// deflated entries of one file below 4 GiB. Zip64, split archives and
+// encryption are refused, with a message that says what to do instead.
+// Every refusal is an EUpdateError naming the zip (and the entry).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Stream.h"
+#include "updater/archive/Archives.h"
+#include "updater/messages/Messages.h"
+
+// One file of the zip, as its central directory records it.
+struct ZipEntry {
+  std::string Name;  // as stored: folders joined by '/'
+  uint16_t Flags = 0;
+  uint16_t Method = 0;  // 0 stored, 8 deflate
+  uint32_t Crc = 0;
+  uint64_t PackedSize = 0;
+  uint64_t Size = 0;
+  uint64_t LocalHeader = 0;  // offset of its local header
+};
+
+class ZipArchive {
+ public:
+  // Opens the zip for reading beside other readers and reads its central
+  // directory. Refuses a zip that is not one, is cut short or damaged in
+  // its directory, is zip64 or split, or holds any entry whose name would
+  // reach outside the folder it is unpacked into (see SafeEntryName).
+  ZipArchive(TFileSystem& fileSystem, const std::string& path);
+
+  const std::string& Path() const { return Path_; }
+  const std::vector<ZipEntry>& Entries() const { return Entries_; }
+
+  // Unpacks the entry into out (written from its position on; null: only
+  // checked), holding its local header against the directory, and the
+  // bytes it unpacks to against the recorded size and CRC-32; never more
+  // bytes than recorded are written. Refuses encrypted entries and methods
+  // other than stored and deflate.
+  void Extract(const ZipEntry& entry, TStream* out);
+
+ private:
+  void ReadDirectory();
+  // Reads count bytes at offset, or refuses with the given message.
+  void ReadAt(uint64_t offset, void* buffer, size_t count, TMsg fault,
+              const std::string& entry = std::string());
+
+  std::string Path_;
+  std::unique_ptr<TStream> File_;
+  uint64_t Size_ = 0;
+  uint64_t DirectoryStart_ = 0;
+  std::vector<ZipEntry> Entries_;
+};
+
+// True when a zip entry's name stays inside the folder it would be unpacked
+// into: not empty, no NUL byte, no backslash (a separator on Windows), no
+// colon (a drive, or a Windows stream), no leading '/', no ".." part.
+bool SafeEntryName(const std::string& name);
+
+// The name as a message shows it: control bytes, and every byte past ASCII
+// unless the name is valid UTF-8, written as \xNN.
+std::string ShownEntryName(const std::string& name);
+
+// The update set's four entries in the zip, by archive: the files named as
+// the set's (Ainfo.bin, A.bin, Ginfo.bin, G.bin, in any case, as Windows
+// matches names) at its root or inside exactly one folder, all in the same
+// place. Refuses a zip with no Ainfo.bin there (SetNotFound), with two
+// (SetTwice: two sets, or names that differ only in case), or missing one
+// of the other three beside it (SetIncomplete).
+PerArchive<const ZipEntry*> FindUpdateSet(const ZipArchive& zip);
