@@ -1,5 +1,9 @@
 #include "shell/Form1.h"
 
+#include <algorithm>
+
+#include "platform/Exceptions.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Utf.h"
 #include "platform/ui/Application.h"
 #include "shell/Texts.h"
@@ -39,17 +43,17 @@ TForm1::TForm1() : TForm(L"TFORM1") {
 
 WindowAdviceFacts TForm1::AdviceFacts() {
   WindowAdviceFacts facts;
-  facts.Paths = Updater_.Paths();
-  facts.RolledBack = Updater_.State() == Updater::TState::MergeFailed;
+  facts.Paths = Current_->Paths();
+  facts.RolledBack = Current_->State() == Updater::TState::MergeFailed;
   // Measured through the files the Updater holds: Windows refuses to open
   // them again while they are held unshared.
-  facts.SetBytes = Updater_.UpdateSetBytes();
+  facts.SetBytes = Current_->UpdateSetBytes();
   facts.Drive = DriveOf(RealFileSystem().FullPath(facts.Paths.Root));
   return facts;
 }
 
 bool TForm1::ConfirmAgain() {
-  const std::optional<MergeRecord> earlier = Updater_.EarlierMerge();
+  const std::optional<MergeRecord> earlier = Current_->EarlierMerge();
   if (!earlier) return true;
   const std::string text = Say(TLanguage::Chinese, TMsg::AskMergeAgain,
                                {ReadableLocalChinese(earlier->Time)});
@@ -57,11 +61,37 @@ bool TForm1::ConfirmAgain() {
                                      kQuestionBox) == IDYES;
 }
 
+void TForm1::PrepareArguments() {
+  TFileSystem& fs = RealFileSystem();
+  try {
+    Resolved_ = ResolveSetArguments(fs, Arguments, ProgramFolder());
+  } catch (const ESetArgument& bad) {
+    throw Exception(Say(TLanguage::Chinese, bad.Message, {bad.Argument}));
+  }
+  // Every zip checked whole and unpacked before anything is opened.
+  Sets_ = PrepareSets(fs, Resolved_.Sets);
+  UseSet(0);
+}
+
+void TForm1::UseSet(size_t k) {
+  // The one before lets its files go first: each set opens the same
+  // client archives, unshared.
+  Current_ = &Updater_;
+  SetUpdater_.reset();
+  SetUpdater_ = std::make_unique<Updater>(
+      RealFileSystem(), Sets_.empty() ? UpdatePaths(Resolved_.Client)
+                                      : Sets_[k]->Paths(Resolved_.Client));
+  Current_ = SetUpdater_.get();
+}
+
 void TForm1::FormShow(TForm* /*Sender*/) {
-  if (!Updater_.Open()) {
+  // Update sets dropped onto the program arrive as its arguments; without
+  // any it works on its own folder's set, as it always did.
+  if (!Arguments.empty()) PrepareArguments();
+  if (!Current_->Open()) {
     // Under the fixed text: where the set may be instead.
     const std::string hint =
-        NoUpdateSetAdvice(RealFileSystem(), Updater_.Paths());
+        NoUpdateSetAdvice(RealFileSystem(), Current_->Paths());
     Application->ShowMessageBox(
         kNoUpdateSetText + (hint.empty() ? L"" : L"\n\n" + Utf8ToWide(hint)),
         kNoUpdateSetCaption, kPlainBox);
@@ -69,24 +99,42 @@ void TForm1::FormShow(TForm* /*Sender*/) {
   }
 }
 
-void TForm1::SpeedButton5Click(TControl* /*Sender*/) {
-  SpeedButton5->SetEnabled(false);
-  // A set this client holds already is added again only when the player
-  // says so; "No" leaves everything as it was.
-  if (!ConfirmAgain()) {
-    Application->Terminate();
-    return;
-  }
+void TForm1::MergeSet(size_t k, size_t n) {
+  const TProgressEvent bar = [this](int32_t percent) {
+    ProgressBar1->SetPosition(percent);
+  };
   try {
-    Updater_.Merge(
-        [this](int32_t percent) { ProgressBar1->SetPosition(percent); });
+    Current_->Merge(SetProgress(bar, k, n));
   } catch (...) {
-    // Rolled back: the bar shows what the client holds of the set, none.
-    if (Updater_.State() == Updater::TState::MergeFailed)
-      ProgressBar1->SetPosition(0);
+    // Rolled back: the bar shows what the client holds of the sets, those
+    // merged before this one.
+    if (Current_->State() == Updater::TState::MergeFailed)
+      ProgressBar1->SetPosition(int32_t(k * 100 / n));
     throw;
   }
-  Application->ShowMessageBox(kCompleteText, kCompleteCaption, kInformationBox);
-  Updater_.Finish();
+}
+
+void TForm1::SpeedButton5Click(TControl* /*Sender*/) {
+  SpeedButton5->SetEnabled(false);
+  const size_t n = std::max<size_t>(Sets_.size(), 1);
+  bool merged = false, lastMerged = false;
+  for (size_t k = 0; k < n; ++k) {
+    if (k > 0) {
+      UseSet(k);
+      if (!Current_->Open()) continue;  // its files went since: none to merge
+    }
+    // A set this client holds already is added again only when the player
+    // says so; "No" leaves it, and everything else, as it was.
+    if (!ConfirmAgain()) continue;
+    MergeSet(k, n);
+    merged = true;
+    lastMerged = k + 1 == n;
+    // The last set is deleted once the player has seen the message.
+    if (!lastMerged) Current_->Finish();
+  }
+  if (merged)
+    Application->ShowMessageBox(kCompleteText, kCompleteCaption,
+                                kInformationBox);
+  if (lastMerged) Current_->Finish();
   Application->Terminate();
 }

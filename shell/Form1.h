@@ -9,6 +9,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "updater/Updater.h"
 #include "updater/WindowAdvice.h"
+#include "updater/sets/PreparedSet.h"
 
 class TForm1 : public TForm {
  public:
@@ -25,7 +26,20 @@ class TForm1 : public TForm {
   void SpeedButton5Click(TControl* Sender);
   void FormShow(TForm* Sender);
 
+  // The program's arguments: update sets (folders, zips) or a client
+  // folder, as Windows passes files dropped onto the program. Empty: the
+  // update set in the current folder.
+  std::vector<std::string> Arguments;
+
  private:
+  // Resolves the arguments and makes their sets ready (zips checked and
+  // unpacked), then takes the first.
+  void PrepareArguments();
+  // An Updater for set k of the arguments (or, with no set among them, the
+  // client folder's own), the one in use from now on.
+  void UseSet(size_t k);
+  // Merges the set in use, the bar showing set k of n.
+  void MergeSet(size_t k, size_t n);
   // The facts the advice under an error needs, as things stand.
   WindowAdviceFacts AdviceFacts();
   // True to merge: the set is not one the client holds already, or the
@@ -33,6 +47,11 @@ class TForm1 : public TForm {
   bool ConfirmAgain();
 
   Updater Updater_;
+  SetArguments Resolved_;
+  std::vector<std::unique_ptr<PreparedSet>> Sets_;
+  std::unique_ptr<Updater> SetUpdater_;
+  // The Updater at work: Updater_, or with arguments the set's.
+  Updater* Current_ = &Updater_;
 };
 
 extern TForm1* Form1;

@@ -1,5 +1,8 @@
 // Program entry: the application under its title, the main window built
 // from its layout, then the message loop.
+#include <stdlib.h>
+
+#include "platform/Utf.h"
 #include "platform/ui/Application.h"
 #include "shell/Form1.h"
 #include "shell/Texts.h"
@@ -13,6 +16,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   Application->Initialize();
   Application->SetTitle(kApplicationTitle);
   Application->CreateForm(Form1);
+  // Files dropped onto the program in Explorer come as its arguments.
+  for (int k = 1; k < __argc; ++k)
+    if (__wargv && __wargv[k])
+      Form1->Arguments.push_back(WideToUtf8(__wargv[k]));
   Application->Run();
   return 0;
 }

@@ -19,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import time
+import zipfile
 
 import fixtures
 
@@ -86,7 +87,8 @@ class Shot:
 class Program:
     """The program under test, started in a fresh folder."""
 
-    def __init__(self, args, folder_files, minimised=False, prepare=None):
+    def __init__(self, args, folder_files, minimised=False, prepare=None,
+                 arguments=()):
         self.args = args
         if args.folder:  # prepared by the caller: taken as it stands
             self.folder = args.folder
@@ -102,7 +104,8 @@ class Program:
         env = dict(os.environ)
         env['WINEDEBUG'] = os.environ.get('GU_PROGRAM_WINEDEBUG', '-all')
         # Started minimised the way a shortcut does it, through the shell.
-        command = (['start-minimised'] if minimised else []) + [args.program]
+        command = ((['start-minimised'] if minimised else []) +
+                   [args.program] + list(arguments))
         self.process = subprocess.Popen(
             [os.environ.get('GU_WINE', 'wine')] +
             ([self.taskbar_tool()] if minimised else []) + command,
@@ -634,6 +637,66 @@ def merged_again(args):
             check(after[name] == data, name + ' does not hold two merges')
 
 
+def dropped_sets(args):
+    """Update sets dropped onto the program (its arguments): a zip holding
+    the set in a folder and a folder holding another, merged one after the
+    other into the client of the current folder with one progress and one
+    completion message; the folder's set deleted, the zip kept, nothing
+    left in the temporary folder."""
+    first = fixtures.update_set()
+    # Another set: the same but for bytes no field is read from.
+    second = [b'\x01\x02\x03\x04' + first[0][4:]] + first[1:]
+    client = fixtures.client_archives()
+    expected = fixtures.merged(second, fixtures.merged(first, client))
+    downloads = os.path.join(args.work, 'dropped_sets-downloads')
+    shutil.rmtree(downloads, ignore_errors=True)
+    os.makedirs(os.path.join(downloads, 'second'))
+    zip_path = os.path.join(downloads, 'first.zip')
+    with zipfile.ZipFile(zip_path, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in zip(fixtures.UPDATE_SET, first):
+            z.writestr('first/' + name, data)
+    fixtures.write(os.path.join(downloads, 'second'), second,
+                   fixtures.UPDATE_SET)
+    with open(zip_path, 'rb') as f:
+        zipped = f.read()
+    temp = wine_temp()
+    check(os.path.isdir(temp), 'no temporary folder in the prefix')
+    temp_before = sorted(os.listdir(temp))
+    p = Program(args, [(fixtures.CLIENT, client)],
+                arguments=['Z:' + zip_path.replace('/', '\\'),
+                           'Z:' + os.path.join(downloads, 'second').replace('/', '\\')])
+    form = p.main_window()
+    p.click_start(form)
+    box, shot = p.settled_box('dropped-sets-complete.png')
+    check_box(box, '恭喜', '更新完成！', 'information', shot)
+    bar = [c for c in p.form(p.snapshot)['children']
+           if c['class'] == 'msctls_progress32'][0]
+    check(bar['pos'] == 100, 'progress bar at %r' % bar['pos'])
+    p.answer_box(box)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    after = p.files()
+    check(sorted(after) == sorted(fixtures.CLIENT),
+          'files left: %r' % sorted(after))
+    for name, data in zip(fixtures.CLIENT, expected):
+        check(after[name] == data, name + ' does not hold both merges')
+    check(os.listdir(os.path.join(downloads, 'second')) == [],
+          'the folder set is not deleted')
+    with open(zip_path, 'rb') as f:
+        check(f.read() == zipped, 'the zip changed')
+    temp_after = sorted(os.listdir(temp))
+    check(temp_after == temp_before,
+          'left in the temporary folder: %r' % sorted(set(temp_after) - set(temp_before)))
+
+
+def wine_temp():
+    """The temporary folder of the prefix's user, as a path here."""
+    prefix = os.environ.get('WINEPREFIX', os.path.expanduser('~/.wine'))
+    users = glob.glob(os.path.join(prefix, 'drive_c', 'users', '*', 'Temp')) + \
+        glob.glob(os.path.join(prefix, 'drive_c', 'users', '*', 'AppData', 'Local', 'Temp'))
+    users = [u for u in users if '/Public/' not in u]
+    return users[0] if users else ''
+
+
 def close_before_start(args):
     p = Program(args, full_folder())
     form = p.main_window()
@@ -865,7 +928,7 @@ SCENARIOS = {f.__name__: f for f in (no_update_set, open_failure, happy_path,
                                      layout, minimised_start, high_dpi,
                                      cut_pass_recovered, merged_before,
                                      refusal_shown, error_advice,
-                                     merged_again, demo)}
+                                     merged_again, dropped_sets, demo)}
 
 
 def main():
