@@ -688,6 +688,47 @@ def dropped_sets(args):
           'left in the temporary folder: %r' % sorted(set(temp_after) - set(temp_before)))
 
 
+def bad_zip_dropped(args):
+    """A zip whose set fails its CRC check, dropped onto the program: the
+    window says so in Chinese, with what to do, before anything is opened;
+    nothing is merged, the zip is kept and nothing is left in the
+    temporary folder."""
+    downloads = os.path.join(args.work, 'bad_zip_dropped-downloads')
+    shutil.rmtree(downloads, ignore_errors=True)
+    os.makedirs(downloads)
+    zip_path = os.path.join(downloads, 'set.zip')
+    with zipfile.ZipFile(zip_path, 'w', zipfile.ZIP_STORED) as z:
+        for name, data in zip(fixtures.UPDATE_SET, fixtures.update_set()):
+            z.writestr(name, data)
+    with zipfile.ZipFile(zip_path) as z:
+        info = z.getinfo(fixtures.UPDATE_SET[-1])
+    with open(zip_path, 'r+b') as f:  # one byte of the graphic data
+        at = info.header_offset + 30 + len(info.filename) + 3
+        f.seek(at)
+        b = f.read(1)
+        f.seek(at)
+        f.write(bytes([b[0] ^ 1]))
+    with open(zip_path, 'rb') as f:
+        zipped = f.read()
+    temp = wine_temp()
+    check(os.path.isdir(temp), 'no temporary folder in the prefix')
+    temp_before = sorted(os.listdir(temp))
+    p = Program(args, [(fixtures.CLIENT, fixtures.client_archives())],
+                arguments=['Z:' + zip_path.replace('/', '\\')])
+    box, shot = p.settled_box('bad-zip-error.png')
+    check(box['caption'] == TITLE and '未通过 CRC 校验' in box['text'] and
+          '请重新下载更新档' in box['text'] and
+          icon_kind(shot, box['icon']) == 'error', 'bad zip box %r' % box)
+    p.answer_box(box)
+    p.click_close_box(p.main_window())
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    check(p.files() == p.before, 'files changed')
+    with open(zip_path, 'rb') as f:
+        check(f.read() == zipped, 'the zip changed')
+    check(sorted(os.listdir(temp)) == temp_before,
+          'left in the temporary folder')
+
+
 def wine_temp():
     """The temporary folder of the prefix's user, as a path here."""
     prefix = os.environ.get('WINEPREFIX', os.path.expanduser('~/.wine'))
@@ -928,7 +969,8 @@ SCENARIOS = {f.__name__: f for f in (no_update_set, open_failure, happy_path,
                                      layout, minimised_start, high_dpi,
                                      cut_pass_recovered, merged_before,
                                      refusal_shown, error_advice,
-                                     merged_again, dropped_sets, demo)}
+                                     merged_again, dropped_sets,
+                                     bad_zip_dropped, demo)}
 
 
 def main():
