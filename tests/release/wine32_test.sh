@@ -7,6 +7,7 @@
 # Everything 32-bit runs emulated here, so a few strong scenarios: the
 # window's merge and an open failure, driven with xdotool; the list of sums
 # held to the command line's --sha256; the undo command file after a merge;
+# a zipped set given to the command line, and given again;
 # through the command line a set whose G.bin (over 128 MiB) goes through
 # the 32-bit mapping windows, and a pass killed and recovered by the next
 # run.
@@ -229,6 +230,37 @@ check "the undo file again: refused, exits 1 ($rc: $out)" [ $rc -eq 1 ]
 check "the undo file again: says there is nothing to undo" \
   grep -Eq "nothing to undo|没有可以撤销的更新" <<<"$out"
 check "the undo file again: the archives stay" [ "$(archives "$d")" = "$before" ]
+
+# A set as players download it, a zip (deflated, the set in a folder),
+# given to the release's command-line program: unpacked with its own
+# static zlib and merged as the Linux build merges the set; the zip kept.
+# The same zip again: refused as merged already (4), changing nothing.
+d=$work/zipped
+$sample --seed 35 --frames 300 "$d" >/dev/null
+zip_want=$(expected_of "$d")
+mkdir "$work/download"
+(cd "$d" && python3 -c '
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for name in sys.argv[2:]:
+        z.write(name, "set/" + name)' "$work/download/set.zip" "${update_files[@]}" &&
+  rm "${update_files[@]}")
+zip_sum=$(sha256sum <"$work/download/set.zip")
+run_zip() {  # OUT [OPTION]
+  GRAPHIC_UPDATER_HISTORY=$(as_wine "$work/state-zip") "$GU_WINE" "$cli" \
+    ${2:-} "$(as_wine "$d")" "$(as_wine "$work/download/set.zip")" \
+    >"$1" 2>&1 </dev/null
+}
+run_zip "$work/zip.out"; rc=$?
+check "a zipped set: exits 0 ($rc: $(cat "$work/zip.out"))" [ $rc -eq 0 ]
+check "a zipped set: one merge, as the Linux build's" \
+  [ "$(archives "$d")" = "$zip_want" ]
+check "a zipped set: the zip is kept" \
+  [ "$(sha256sum <"$work/download/set.zip")" = "$zip_sum" ]
+run_zip "$work/zip-again.out"; rc=$?
+check "a zipped set again: refused, exits 4 ($rc: $(cat "$work/zip-again.out"))" \
+  [ $rc -eq 4 ]
+check "a zipped set again: nothing changed" [ "$(archives "$d")" = "$zip_want" ]
 
 # The command line on a set of whole character packs reusing graphics from
 # all over it, with a G.bin past 128 MiB: the 32-bit program maps it in
