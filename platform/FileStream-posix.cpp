@@ -282,14 +282,24 @@ class PosixFileSystem : public TFileSystem {
     return IdentityOf(st, AT_FDCWD, path.c_str());
   }
   std::vector<std::string> ListFiles(const std::string& folder) override {
+    return List(folder, false);
+  }
+  std::vector<std::string> ListFolders(const std::string& folder) override {
+    return List(folder, true);
+  }
+  // The names of the folders in folder, or of everything else.
+  static std::vector<std::string> List(const std::string& folder,
+                                       bool folders) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) throw EFOpenError(folder, long(errno));
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
       struct stat st;
       if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 &&
-          !S_ISDIR(st.st_mode))
-        names.emplace_back(entry->d_name);
+          S_ISDIR(st.st_mode) == folders)
+        names.push_back(name);
     }
     ::closedir(dir);
     return names;

@@ -257,6 +257,14 @@ class Win32FileSystem : public TFileSystem {
     return identity;
   }
   std::vector<std::string> ListFiles(const std::string& folder) override {
+    return List(folder, false);
+  }
+  std::vector<std::string> ListFolders(const std::string& folder) override {
+    return List(folder, true);
+  }
+  // The names of the folders in folder, or of everything else.
+  static std::vector<std::string> List(const std::string& folder,
+                                       bool folders) {
     std::wstring pattern = Utf8ToWide(folder);
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/')
       pattern += L'\\';
@@ -270,8 +278,10 @@ class Win32FileSystem : public TFileSystem {
       throw EFOpenError(folder, code);
     }
     do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        names.push_back(WideToUtf8(found.cFileName));
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (bool(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == folders)
+        names.push_back(WideToUtf8(name));
     } while (::FindNextFileW(h, &found));
     ::FindClose(h);
     return names;

@@ -50,6 +50,9 @@ class ForwardingFileSystem : public TFileSystem {
   std::vector<std::string> ListFiles(const std::string& folder) override {
     return Inner_.ListFiles(folder);
   }
+  std::vector<std::string> ListFolders(const std::string& folder) override {
+    return Inner_.ListFolders(folder);
+  }
   std::string TempFolder() override { return Inner_.TempFolder(); }
   std::string CreateUniqueFolder(const std::string& parent,
                                  const std::string& prefix) override {

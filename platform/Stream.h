@@ -144,6 +144,12 @@ class TFileSystem {
   // no set order: a look over the tool's own folder. Throws EFOpenError when
   // the folder cannot be read.
   virtual std::vector<std::string> ListFiles(const std::string& folder) = 0;
+  // The same for the folders in it ("." and ".." left out); none where a
+  // file system does not tell.
+  virtual std::vector<std::string> ListFolders(const std::string& folder) {
+    (void)folder;
+    return {};
+  }
   // The system's folder for temporary files, absolute and without a
   // trailing separator ($TMPDIR when absolute, else /tmp; GetTempPathW):
   // where an update set packed in a zip is unpacked, outside the client.

@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "updater/UpdateErrors.h"
 #include "updater/messages/Messages.h"
+#include "updater/sets/SetFiles.h"
 
 namespace {
 
@@ -96,6 +97,22 @@ std::string NoUpdateSetAdvice(TFileSystem& fileSystem,
       add(Say(TMsg::AdviceZipHere, {name}));
       break;
     }
+  }
+  std::vector<std::string> folders;
+  try {
+    folders = fileSystem.ListFolders(paths.Root);
+  } catch (const std::exception&) {
+  }
+  std::sort(folders.begin(), folders.end());
+  for (const std::string& name : folders) {
+    try {
+      if (!HoldsSetFiles(fileSystem, paths.Root + kPathDelimiter + name))
+        continue;
+    } catch (const std::exception&) {
+      continue;
+    }
+    add(Say(TMsg::AdviceSetInFolder, {name}));
+    break;
   }
   const std::string& index = paths.Animeinfo;
   const std::string puk3 = index.substr(0, index.find_last_of(kPathDelimiter));

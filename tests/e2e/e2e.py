@@ -383,6 +383,28 @@ def no_update_set(args):
     check(p.files() == p.before, 'files changed')
 
 
+def placement_hints(args):
+    """No update set in the folder, but the set extracted into a folder of
+    its own and its zip beside it: the fixed message, then both named."""
+    def prepare(folder):
+        fixtures.write(os.path.join(folder, '新更新'), fixtures.update_set(),
+                       fixtures.UPDATE_SET)
+        with zipfile.ZipFile(os.path.join(folder, '新更新.zip'), 'w') as z:
+            for name, data in zip(fixtures.UPDATE_SET, fixtures.update_set()):
+                z.writestr(name, data)
+    p = Program(args, [(fixtures.CLIENT, fixtures.client_archives())],
+                prepare=prepare)
+    box, shot = p.settled_box('placement-hints.png')
+    lines = box['text'].split('\n')
+    check(box['caption'] == '提示' and lines[:2] == ['没有找到更新档，程序退出！', ''] and
+          lines[2].startswith('本文件夹中有压缩包 新更新.zip：') and
+          lines[3].startswith('更新档在子文件夹 新更新 中：'),
+          'hints %r' % box)
+    p.answer_box(box)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    check(p.files() == p.before, 'files changed')
+
+
 def open_failure(args):
     p = Program(args, [(fixtures.UPDATE_SET[:3], fixtures.update_set()[:3]),
                        (fixtures.CLIENT, fixtures.client_archives())])
@@ -964,7 +986,8 @@ def demo(args):
           os.path.join(args.shots, 'demo-complete.png'))
 
 
-SCENARIOS = {f.__name__: f for f in (no_update_set, open_failure, happy_path,
+SCENARIOS = {f.__name__: f for f in (no_update_set, placement_hints,
+                                     open_failure, happy_path,
                                      read_failure, close_before_start,
                                      layout, minimised_start, high_dpi,
                                      cut_pass_recovered, merged_before,

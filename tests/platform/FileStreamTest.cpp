@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -171,6 +172,24 @@ TEST_F(FileStreamTest, AFileHeldForReadingCanBeDeletedByItsHolder) {
   }
   EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(path)));
   EXPECT_FALSE(memory.Has(path));
+}
+
+// Files and folders listed apart, by the real file system and the fake
+// alike; "." and ".." are no folder of it.
+TEST_F(FileStreamTest, FilesAndFoldersListedApart) {
+  std::filesystem::create_directory(PathFromUtf8(dir / "更新"));
+  std::ofstream(PathFromUtf8(dir / "更新/Ainfo.bin")) << "x";
+  std::ofstream(PathFromUtf8(dir / "a.zip")) << "x";
+  const std::string root = Utf8Of(dir.Path());
+  EXPECT_EQ(RealFileSystem().ListFolders(root),
+            std::vector<std::string>{"更新"});
+  EXPECT_EQ(RealFileSystem().ListFiles(root),
+            std::vector<std::string>{"a.zip"});
+  MemoryFileSystem memory;
+  memory.Put("./更新/Ainfo.bin", Bytes{1});
+  memory.Put("./a.zip", Bytes{1});
+  EXPECT_EQ(memory.ListFolders("."), std::vector<std::string>{"更新"});
+  EXPECT_EQ(memory.ListFiles("."), std::vector<std::string>{"a.zip"});
 }
 
 // Deleted but still held, a file no longer exists for FileExists in the

@@ -301,3 +301,21 @@ bool MemoryFileSystem::RemoveFolder(const std::string& path) {
   Folders.erase(path);
   return !FolderExists(path);
 }
+
+std::vector<std::string> MemoryFileSystem::ListFolders(
+    const std::string& folder) {
+  Call(TOp::List, folder);
+  if (!FolderExists(folder)) throw EFOpenError(folder, TFileFault::NotFound);
+  std::set<std::string> names;
+  const auto take = [&](const std::string& p) {
+    if (p.size() <= folder.size() + 1 || p.compare(0, folder.size(), folder) ||
+        (p[folder.size()] != '/' && p[folder.size()] != '\\'))
+      return;
+    const std::string rest = p.substr(folder.size() + 1);
+    const size_t cut = rest.find_first_of("/\\");
+    if (cut != std::string::npos) names.insert(rest.substr(0, cut));
+  };
+  for (const auto& file : Files) take(file.first);
+  for (const std::string& f : Folders) take(f + "/");
+  return std::vector<std::string>(names.begin(), names.end());
+}

@@ -82,6 +82,7 @@ class MemoryFileSystem : public TFileSystem {
   std::string FolderIdentity(const std::string& path) override;
   // The files right in the folder, delete-pending ones left out.
   std::vector<std::string> ListFiles(const std::string& folder) override;
+  std::vector<std::string> ListFolders(const std::string& folder) override;
   // The temporary folder is Temp; unique folders are numbered in it.
   std::string TempFolder() override { return Temp; }
   std::string Temp = "tmp";

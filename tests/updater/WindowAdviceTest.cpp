@@ -123,6 +123,15 @@ TEST(WindowAdvice, NoUpdateSetTellsOfAZipAndOfAFolderThatIsNoClientRoot) {
   fs.Put(kPaths.Animeinfo, Bytes{});
   fs.Files.erase("./Update 2024.ZIP");
   EXPECT_EQ(NoUpdateSetAdvice(fs, kPaths), "");
+  // Extracted into a folder of its own: named. A folder of other files
+  // is not.
+  const std::string here = kPaths.Root + kPathDelimiter;
+  fs.Put(here + "extras" + kPathDelimiter + "readme.txt", Bytes{1});
+  EXPECT_EQ(NoUpdateSetAdvice(fs, kPaths), "");
+  fs.Put(here + "新更新" + kPathDelimiter + "AINFO.BIN", Bytes{1});
+  advice = NoUpdateSetAdvice(fs, kPaths);
+  EXPECT_NE(advice.find("更新档在子文件夹 新更新 中"), std::string::npos)
+      << advice;
 }
 
 TEST(WindowAdvice, SizesReadable) {

@@ -838,7 +838,13 @@ constexpr Row kMessages[] = {
     {TMsg::ZipEntryCrc,
      "{0} is damaged: entry {1} fails its CRC check: download the set again",
      "{0} 已损坏：其中的 {1} 未通过 CRC 校验：请重新下载更新档"},
+    {TMsg::AdviceSetInFolder,
+     "The update set lies in the sub-folder {0}: move its four files into "
+     "this folder, or drop that folder onto this program's icon.",
+     "更新档在子文件夹 {0} 中：请把其中的四个文件移到本文件夹，或把该文件夹"
+     "拖到本程序的图标上。"},
 };
+
 template <typename TRow, size_t N, typename TId>
 constexpr bool OneRowEachInOrder(const TRow (&rows)[N], TId count) {
   if (N != size_t(count)) return false;

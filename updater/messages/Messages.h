@@ -182,6 +182,7 @@ enum class TMsg {
   ZipEntryCorrupt,
   ZipEntrySize,
   ZipEntryCrc,
+  AdviceSetInFolder,
   kCount
 };
 
