@@ -4,16 +4,8 @@
 # EMULATOR: wine for the Windows build, qemu-i386 for the 32-bit Linux one.
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -u
-tool=$(realpath "$1") sample=$(realpath "$2") emu=${3:-}
+source "$(dirname "$0")/preamble.sh" "$@"
 export LC_ALL=C  # the English texts, whatever the locale
-run() { $emu "$tool" "$@"; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The merge history in this run's own folder, never the user's.
-export GRAPHIC_UPDATER_HISTORY=$work/state
-case $emu in *wine*) GRAPHIC_UPDATER_HISTORY="Z:$work/state" ;; esac
-source "$(dirname "$0")/checks.sh"
-source "$(dirname "$0")/../support/archives.sh"
 sep=/; case $emu in *wine*) sep='\' ;; esac
 archive() { echo "$1/$(client_path "$2")"; }  # DIR WHICH
 ainfo=${update_file[Animeinfo]} g_data=${update_file[Graphic]}

@@ -5,15 +5,8 @@
 #   copies_test.sh GRAPHIC_UPDATER MAKE_SAMPLE ROUNDS [EMULATOR]
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -u
-tool=$(realpath "$1") sample=$(realpath "$2") rounds=$3 emu=${4:-}
-run() { $emu "$tool" "$@"; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The merge history in this run's own folder, never the user's.
-export GRAPHIC_UPDATER_HISTORY=$work/state
-case $emu in *wine*) GRAPHIC_UPDATER_HISTORY="Z:$work/state" ;; esac
-source "$(dirname "$0")/checks.sh"
-source "$(dirname "$0")/../support/archives.sh"
+rounds=$3
+source "$(dirname "$0")/preamble.sh" "$1" "$2" "${4:-}"
 
 pristine=$work/pristine
 $emu "$sample" --seed 17 --frames 40 "$pristine" >/dev/null

@@ -7,15 +7,9 @@
 # EMULATOR: wine for the Windows build, qemu-i386 for the 32-bit Linux one.
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -u
-tool=$(realpath "$1") sample=$(realpath "$2") emu=${3:-}
+source "$(dirname "$0")/preamble.sh" "$@"
 export LC_ALL=C  # the English texts, whatever the locale
-run() { $emu "$tool" "$@"; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source "$(dirname "$0")/checks.sh"
-source "$(dirname "$0")/../support/archives.sh"
 ainfo=${update_file[Animeinfo]} graphic=${client_file[Graphic]}
-wine=; case $emu in *wine*) wine=1 ;; esac
 # A folder as the tool running here is told it.
 as_tool() { if [ -n "$wine" ]; then echo "Z:$1"; else echo "$1"; fi; }
 # The history file a --history listing names, as a path here (under Wine

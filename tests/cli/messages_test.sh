@@ -6,8 +6,7 @@
 #   messages_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [EMULATOR]
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -u
-tool=$(realpath "$1") sample=$(realpath "$2") emu=${3:-}
-work=$(mktemp -d)
+source "$(dirname "$0")/preamble.sh" "$@"
 mounted=
 cleanup() {
   [ -n "$mounted" ] && umount -l "$mounted" 2>/dev/null
@@ -15,10 +14,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-source "$(dirname "$0")/checks.sh"
-source "$(dirname "$0")/../support/archives.sh"
 # Wine runs the Windows build (paths with \); qemu the 32-bit Linux one.
-wine=; case $emu in *wine*) wine=1 ;; esac
 s=/; [ -n "$wine" ] && s='\'
 # The work folder as the tool names it (its full path), and as a sed
 # pattern.
@@ -35,9 +31,6 @@ graphicinfo=$(client_path Graphicinfo "$s") graphic=$(client_path Graphic "$s")
 names=$(printf '%s\n' "${update_files[@]}" "${client_files[@]}" \
   "${client_levels[@]}" | sed 's/\./\\./g' | paste -sd '|')
 root=$([ "$(id -u)" = 0 ] && echo yes)
-# The merge history in this run's own folder, never the user's.
-export GRAPHIC_UPDATER_HISTORY=$work/state
-[ -n "$wine" ] && GRAPHIC_UPDATER_HISTORY="Z:$work/state"
 
 # Little-endian 32-bit value at an offset of a file.
 put32() {  # FILE OFFSET VALUE

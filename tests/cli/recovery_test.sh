@@ -11,20 +11,16 @@
 # qemu-i386 for the 32-bit Linux one.
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -u
-tool=$(realpath "$1") sample=$(realpath "$2") emu=${3:-}
+source "$(dirname "$0")/preamble.sh" "$@"
 # The English texts, whatever the locale; UTF-8, so that Wine hands the
 # program names outside ASCII as they are.
 export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-wine=; case $emu in *wine*) wine=1 ;; esac
 subst_drive=
 cleanup() {
   [ -n "$subst_drive" ] && rm -f "$WINEPREFIX/dosdevices/$subst_drive"
   rm -rf "$work"
 }
 trap cleanup EXIT
-source "$(dirname "$0")/checks.sh"
-source "$(dirname "$0")/../support/archives.sh"
 unset GRAPHIC_UPDATER_HISTORY XDG_STATE_HOME
 
 # A folder as the tool running here is told it (under Wine, on drive Z:,

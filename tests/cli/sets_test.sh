@@ -5,13 +5,8 @@
 #   sets_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [EMULATOR]
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -u
-tool=$(realpath "$1") sample=$(realpath "$2") emu=${3:-}
+source "$(dirname "$0")/preamble.sh" "$@"
 export LC_ALL=C
-run() { $emu "$tool" "$@"; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export GRAPHIC_UPDATER_HISTORY=$work/state
-wine=; case $emu in *wine*) wine=1; GRAPHIC_UPDATER_HISTORY="Z:$work/state" ;; esac
 # The system's temporary folder, watched for what the tool leaves there:
 # on POSIX this run's own (TMPDIR); Wine takes no TMPDIR, TMP or TEMP from
 # the caller (and keeps its server in TMPDIR): its prefix's.
@@ -24,8 +19,6 @@ else
   mkdir "$temp"
   export TMPDIR=$temp
 fi
-source "$(dirname "$0")/checks.sh"
-source "$(dirname "$0")/../support/archives.sh"
 # A path as the tool takes it: under Wine, the Unix path by Wine's Z: drive.
 arg() { if [ -n "$wine" ]; then echo "Z:${1//\//\\}"; else echo "$1"; fi; }
 client_sums() { sums "$1/$client_folder"; }

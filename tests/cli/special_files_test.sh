@@ -5,13 +5,7 @@
 #   special_files_test.sh GRAPHIC_UPDATER MAKE_SAMPLE
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -u
-tool=$(realpath "$1") sample=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The merge history in this run's own folder, never the user's.
-export GRAPHIC_UPDATER_HISTORY=$work/state
-source "$(dirname "$0")/checks.sh"
-source "$(dirname "$0")/../support/archives.sh"
+source "$(dirname "$0")/preamble.sh" "$1" "$2"
 
 pristine=$work/pristine
 "$sample" --seed 13 --frames 60 "$pristine" >/dev/null

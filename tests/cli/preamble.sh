@@ -1,0 +1,19 @@
+# The command-line test scripts' common start; sourced, not run, after
+# `set -u`:
+#   source preamble.sh GRAPHIC_UPDATER MAKE_SAMPLE [EMULATOR]
+# EMULATOR: wine for the Windows build, qemu-i386 for the 32-bit Linux one.
+# Gives tool, sample and emu; wine (1 under Wine); run (the tool under the
+# emulator); work, a fresh folder removed on exit (a script that needs more
+# at exit sets a trap of its own that removes it too); the merge history
+# in $work/state, never the user's (the tool under Wine is told it on
+# drive Z:); and the shared checks and archive names (checks.sh,
+# archives.sh).
+tool=$(realpath "$1") sample=$(realpath "$2") emu=${3:-}
+wine=; case $emu in *wine*) wine=1 ;; esac
+run() { $emu "$tool" "$@"; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export GRAPHIC_UPDATER_HISTORY=$work/state
+[ -n "$wine" ] && GRAPHIC_UPDATER_HISTORY="Z:$work/state"
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/archives.sh"
