@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "Version.h"
 #include "cli/HistoryReport.h"
 #include "cli/Options.h"
 #include "cli/ProgressBar.h"
@@ -359,7 +360,7 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     return kExitOk;
   }
   if (options.Mode == CliOptions::TMode::Version) {
-    ConsoleWrite(ConsoleStream::Out, "graphic-updater 1.0.0\n");
+    ConsoleWrite(ConsoleStream::Out, "graphic-updater " GU_VERSION "\n");
     return kExitOk;
   }
   if (options.Mode == CliOptions::TMode::Sha256)

@@ -34,7 +34,11 @@ else
   check "the help names no Windows folder" \
     bash -c '! grep -qE "LOCALAPPDATA|Windows" <<<"$1"' _ "$out"
 fi
-run --version >/dev/null; check "version exits 0" [ $? -eq 0 ]
+out=$(run --version); rc=$?
+check "version exits 0" [ $rc -eq 0 ]
+# GU_VERSION: the version the build's project() sets, given by CMake.
+check "version names the project's version" \
+  [ "$(tr -d '\r' <<<"$out")" = "graphic-updater ${GU_VERSION:-unset}" ]
 # --sha256 agrees with the system's sha256sum, in its format.
 printf 'abc' >"$work/abc"; head -c 100000 /dev/urandom >"$work/random"
 out=$(cd "$work" && run --sha256 abc random); rc=$?

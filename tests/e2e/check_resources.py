@@ -3,14 +3,15 @@
 it: the icon MAINICON (of the window program two 32x32 images, 16 and 256
 colours; of the command line its own, 16, 32 and 48 pixels in 16 colours,
 256 colours and true colour; all bitmaps with masks), the version block
-(language 0x0804, code page 936, the product and the file's own name), the
-manifest (the level of rights it asks for, the Windows versions it knows),
+(language 0x0804, code page 936, the product and the file's own name, the
+version VERSION that CMake's project() sets), the manifest (the same
+version, the level of rights it asks for, the Windows versions it knows),
 no MinGW runtime DLLs. Of the window program also: a GUI program with the layout
 TFORM1, DPI awareness, and painting kept on during a pass; of the
 command-line program (graphic-updater.exe): a console program that runs
 with the caller's rights.
 
-    check_resources.py GraphicUpdater.exe|graphic-updater.exe"""
+    check_resources.py GraphicUpdater.exe|graphic-updater.exe VERSION"""
 import os
 import struct
 import sys
@@ -100,7 +101,14 @@ KNOWN_SYSTEMS = {'{e2011457-1546-43c5-a5fe-008deee3d3f0}',
                  '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'}
 
 
-def check_manifest(data, console):
+def version_numbers(version):
+    """Windows' four numbers of a version such as 1.2.3: the missing ones
+    are 0."""
+    numbers = [int(n) for n in version.split('.')]
+    return tuple(numbers + [0] * (4 - len(numbers)))
+
+
+def check_manifest(data, console, quad):
     """The level of rights: for the window, the highest the user has, so
     that an administrator can update a client under Program Files and a
     standard user is not asked; for the command line, the caller's own
@@ -108,6 +116,10 @@ def check_manifest(data, console):
     one Windows takes an "...updater" for an installer. The Windows
     versions it was made for; the window's DPI awareness per monitor."""
     root = ET.fromstring(data)
+    identities = [e.get('version') for e in root.iter()
+                  if e.tag.endswith('}assemblyIdentity')]
+    check(identities == [quad], 'manifest version %r, expected %r' %
+          (identities, quad))
     levels = [(e.get('level'), e.get('uiAccess')) for e in root.iter()
               if e.tag.endswith('}requestedExecutionLevel')]
     want = 'asInvoker' if console else 'highestAvailable'
@@ -123,7 +135,9 @@ def check_manifest(data, console):
           'manifest lacks DPI awareness: %r' % awareness)
 
 
-def main(path):
+def main(path, version):
+    numbers = version_numbers(version)
+    quad = '.'.join(map(str, numbers))
     with open(path, 'rb') as f:
         pe = PE(f.read())
     console = os.path.basename(path).lower() == 'graphic-updater.exe'
@@ -173,7 +187,7 @@ def main(path):
 
     check((RT_MANIFEST, 1) in res, 'no manifest')
     if (RT_MANIFEST, 1) in res:
-        check_manifest(res[(RT_MANIFEST, 1)][0][1], console)
+        check_manifest(res[(RT_MANIFEST, 1)][0][1], console, quad)
 
     versions = res.get((RT_VERSION, 1))
     check(versions, 'no version resource')
@@ -183,7 +197,9 @@ def main(path):
         v = version_strings(block)
         fixed = v['fixed']
         check(fixed[0] == 0xFEEF04BD, 'fixed version signature')
-        check(fixed[2:6] == (0x10000, 0, 0x10000, 0),
+        packed = ((numbers[0] << 16) | numbers[1],
+                  (numbers[2] << 16) | numbers[3])
+        check(fixed[2:6] == packed * 2,
               'file and product version %r' % (fixed[2:6],))
         check(fixed[7] == 0 and fixed[8] == 0x4 and fixed[9] == 1,
               'flags, OS, type %r' % (fixed[7:10],))
@@ -194,8 +210,9 @@ def main(path):
         description = '将提取的动画添加到客户端' + ('（命令行版）' if console else '')
         check(s.get('FileDescription') == description,
               'FileDescription %r' % s.get('FileDescription'))
-        check(s.get('FileVersion') == '1.0.0.0' and
-              s.get('ProductVersion') == '1.0.0.0', 'version strings')
+        check(s.get('FileVersion') == quad and s.get('ProductVersion') == quad,
+              'version strings %r %r, expected %r' %
+              (s.get('FileVersion'), s.get('ProductVersion'), quad))
         check(s.get('CompanyName') and s.get('LegalCopyright'),
               'no company name or legal notice')
         # Explorer's properties and Windows' error reports name the program
@@ -220,4 +237,6 @@ def main(path):
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv[1]))
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[1], sys.argv[2]))

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the release archive as a player gets it: the two programs as
-built, the guide 使用说明.txt readable by Notepad on Windows XP and later
-(UTF-8 with a byte-order mark, CRLF line ends), the undo command file
+built, the guide 使用说明.txt naming the version in the archive's name and
+readable by Notepad on Windows XP and later (UTF-8 with a byte-order mark,
+CRLF line ends), the undo command file
 撤销上次更新.cmd as cmd.exe reads it on any system (ASCII, CRLF line ends)
 running the command-line program's undo in its own folder, SHA256SUMS.txt
 that match (a byte-order mark for the Chinese names, CRLF), the Chinese
@@ -12,6 +13,7 @@ permissions or differing times in the entries.
     check_package.py BUILD_DIR ZIP"""
 import hashlib
 import os
+import re
 import struct
 import sys
 import zipfile
@@ -75,6 +77,13 @@ def main(build_dir, path):
           guide.count(b'\n') == guide.count(b'\r\n'),
           'the guide has line ends other than CRLF')
     text = guide.decode('utf-8-sig', 'replace')
+    # The version in the archive's name, GraphicUpdater-<version>-win32.zip.
+    named = re.fullmatch(r'GraphicUpdater-(.+)-win32\.zip',
+                         os.path.basename(path))
+    check(named, 'archive name %s' % os.path.basename(path))
+    version = named.group(1) if named else '?'
+    check(text.startswith('图档更新器 使用说明（版本 %s）' % version),
+          'the guide does not name version %s' % version)
     for word in ('更新档', 'BIN\\puk3', 'Cannot open file', 'graphic-updater',
                  'Program Files', 'SHA256SUMS.txt', '--sha256',
                  'certutil', UNDO, '是否再次添加', '在此处打开命令窗口',

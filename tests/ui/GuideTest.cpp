@@ -16,7 +16,7 @@ namespace {
 // The guide's text with its line breaks and their indentation taken out:
 // a quotation may run over lines.
 std::string Guide() {
-  std::ifstream in(GU_SOURCE_DIR "/docs/guide-zh.txt", std::ios::binary);
+  std::ifstream in(GU_SOURCE_DIR "/docs/guide-zh.txt.in", std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();
   std::string joined;
