@@ -86,75 +86,19 @@ if [ -z "${GU_NO_TRAP:-}" ]; then
   trap gu_wine_cleanup EXIT
 fi
 
-# A LOGFONTW as a .reg hex value: height in pixels (negative: of the
-# characters), weight, character set, an ASCII face name.
-_gu_logfont_hex() {
-  local height=$1 weight=$2 charset=$3 face=$4 bytes=() i n
-  for n in "$height" 0 0 0 "$weight"; do
-    n=$((n & 0xFFFFFFFF))
-    for i in 0 8 16 24; do bytes+=($(((n >> i) & 0xFF))); done
-  done
-  # Italic, underline, strike-out, character set, precisions, quality,
-  # pitch and family.
-  bytes+=(0 0 0 "$charset" 0 0 0 0)
-  for ((i = 0; i < 32; i++)); do
-    n=0
-    [ "$i" -lt "${#face}" ] && n=$(printf '%d' "'${face:i:1}")
-    bytes+=("$n" 0)
-  done
-  printf 'hex:%s' "$(printf '%02x\n' "${bytes[@]}" | paste -sd,)"
-}
+# The prefix's registry settings, checked in beside this script.
+_gu_prefix_settings="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-prefix.reg"
 
-# Registry settings of the prefix: Chinese face names resolve to an
-# installed font; the dialog faces and the message font are those of a
-# Chinese Windows, so that message boxes draw Chinese in the window's face
-# and size (SimSun 9 pt, 12 pixels at 96 DPI) instead of a small fallback;
-# Wine draws the window frames itself (there may be no window manager) in
-# the classic colours, as the program looked in its day.
-_gu_prefix_reg() {
-  local face='WenQuanYi Zen Hei Sharp'
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-  printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-  local name
-  for name in 宋体 新宋体 SimSun NSimSun 黑体 SimHei; do
-    printf '"%s"="%s"\r\n' "$name" "$face"
-  done
-  printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
-  for name in 'MS Shell Dlg' 'MS Shell Dlg 2' Tahoma 'MS Sans Serif'; do
-    printf '"%s"="%s"\r\n' "$name" "$face"
-  done
-  printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\r\n'
-  # GB2312_CHARSET (134), normal weight; title bars in bold, as a Chinese
-  # Windows draws them (else Wine's caption face has no Chinese glyphs).
-  printf '"MessageFont"=%s\r\n' "$(_gu_logfont_hex -12 400 134 SimSun)"
-  printf '"CaptionFont"=%s\r\n' "$(_gu_logfont_hex -12 700 134 SimSun)"
-  printf '"SmCaptionFont"=%s\r\n' "$(_gu_logfont_hex -12 700 134 SimSun)"
-  printf '"MenuFont"=%s\r\n' "$(_gu_logfont_hex -12 400 134 SimSun)"
-  printf '"StatusFont"=%s\r\n' "$(_gu_logfont_hex -12 400 134 SimSun)"
-  printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n'
-  printf '"Decorated"="N"\r\n'
-  printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n'
-  printf '"ButtonFace"="212 208 200"\r\n"ButtonShadow"="128 128 128"\r\n'
-  printf '"ButtonHilight"="255 255 255"\r\n"ButtonLight"="212 208 200"\r\n'
-  printf '"ButtonDkShadow"="64 64 64"\r\n"ButtonText"="0 0 0"\r\n'
-  printf '"WindowText"="0 0 0"\r\n"Window"="255 255 255"\r\n'
-  printf '"ActiveTitle"="10 36 106"\r\n"GradientActiveTitle"="166 202 240"\r\n'
-  printf '"InactiveTitle"="128 128 128"\r\n"GradientInactiveTitle"="192 192 192"\r\n'
-  printf '"TitleText"="255 255 255"\r\n"InactiveTitleText"="212 208 200"\r\n'
-  printf '"Hilight"="10 36 106"\r\n"HilightText"="255 255 255"\r\n'
-  printf '"GrayText"="128 128 128"\r\n"Background"="58 110 165"\r\n'
-}
-
-# Created once (again when the settings above change: bump the stamp); a
+# Created once (again when the settings change: the stamp is their hash); a
 # lock keeps parallel tests from racing on a fresh prefix.
-_gu_prefix_stamp=6
+_gu_prefix_stamp=$(sha256sum <"$_gu_prefix_settings" | cut -c1-16)
 (
   flock 9
   if [ "$(cat "$WINEPREFIX/.gu-ready" 2>/dev/null)" != "$_gu_prefix_stamp" ]; then
     rm -rf "$WINEPREFIX"
     "$GU_WINE" wineboot -i >/dev/null 2>&1
     _gu_reg="$WINEPREFIX.reg"
-    { printf '\xff\xfe'; _gu_prefix_reg | iconv -f UTF-8 -t UTF-16LE; } \
+    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$_gu_prefix_settings"; } \
       >"$_gu_reg"
     # The Windows name by hand: winepath starts whichever loader "wine"
     # means, which may not be the one this prefix was made by.
