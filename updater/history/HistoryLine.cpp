@@ -187,12 +187,19 @@ bool ParseUtc(const char* t, size_t length, int64_t* time) {
     std::from_chars(t + at, t + at + n, v);  // digits, checked above
     return v;
   };
+  return UtcSecondsOf(number(0, 4), number(5, 2), number(8, 2), number(11, 2),
+                      number(14, 2), number(17, 2), time);
+}
+
+bool UtcSecondsOf(int y, int mo, int d, int h, int mi, int s, int64_t* time) {
+  // In range before the calendar types hold them: a month or day past 255
+  // would wrap.
+  if (y < 0 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 ||
+      h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+    return false;
   using namespace std::chrono;
-  const year_month_day date{year{number(0, 4)}, month{unsigned(number(5, 2))},
-                            day{unsigned(number(8, 2))}};
-  const int h = number(11, 2), mi = number(14, 2), s = number(17, 2);
-  // A day the month has (no 30 February), and a time of day.
-  if (!date.ok() || h > 23 || mi > 59 || s > 59) return false;
+  const year_month_day date{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
+  if (!date.ok()) return false;  // no 30 February
   *time = int64_t(sys_days{date}.time_since_epoch().count()) * 86400 +
           h * 3600 + mi * 60 + s;
   return true;
