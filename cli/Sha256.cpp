@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "updater/text/Hex.h"
+
 namespace {
 
 constexpr uint32_t kRound[64] = {
@@ -74,8 +76,6 @@ std::string Sha256::Hex() {
   for (int k = 0; k < 8; ++k) length[k] = uint8_t(bits >> (56 - 8 * k));
   Add(length, 8);
   std::string hex;
-  for (uint32_t word : State_)
-    for (int shift = 28; shift >= 0; shift -= 4)
-      hex += "0123456789abcdef"[(word >> shift) & 15];
+  for (uint32_t word : State_) AppendHex(hex, word, 8);
   return hex;
 }

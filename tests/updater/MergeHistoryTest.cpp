@@ -11,6 +11,7 @@
 #include "tests/support/HistoryFixture.h"
 #include "updater/history/ContentHash.h"
 #include "updater/history/MergeHistory.h"
+#include "updater/text/Hex.h"
 
 namespace {
 

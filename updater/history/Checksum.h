@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 class Fnv1a64 {
  public:
@@ -24,8 +23,3 @@ inline uint64_t Fnv1a64Of(const char* data, size_t n) {
   h.Add(data, n);
   return h.Value();
 }
-
-// Sixteen lower-case hexadecimal digits.
-std::string Hex64(uint64_t value);
-// False unless text is exactly sixteen hexadecimal digits.
-bool ParseHex64(const std::string& text, uint64_t* value);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "updater/history/Checksum.h"
+#include "updater/text/Hex.h"
 
 namespace {
 
@@ -53,20 +54,11 @@ void FormatUtcInto(int64_t time, char (&out)[64]) {
                 int(clock.seconds().count()));
 }
 
-// Sixteen hexadecimal digits.
-void AppendHexDigits(std::string& out, uint64_t value) {
-  char digits[16];
-  const auto [end, ec] = std::to_chars(digits, digits + 16, value, 16);
-  (void)ec;  // sixteen digits always hold a 64-bit value
-  out.append(size_t(16 - (end - digits)), '0');
-  out.append(digits, end);
-}
-
 void AppendHex64(std::string& out, const char* key, uint64_t value) {
   out += ' ';
   out.append(key);
   out += '=';
-  AppendHexDigits(out, value);
+  AppendHex(out, value, 16);
 }
 
 void AppendSizes(std::string& out, const char* key, const FourSizes& s) {
@@ -93,7 +85,7 @@ void AppendContent(std::string& out, const SetIdentity& set) {
   out.append(" sums=");
   for (size_t k = 0; k < kArchiveCount; ++k) {
     if (k > 0) out += ',';
-    AppendHexDigits(out, set.Content.Values[k]);
+    AppendHex(out, set.Content.Values[k], 16);
   }
 }
 
@@ -128,7 +120,7 @@ struct Fields {
       return true;
     }
     *present = true;
-    return ParseHex64(std::string(v, n), value);
+    return ParseHex64(v, n, value);
   }
   // Passes over fields a later version added: " key=value" words.
   bool Rest() {
@@ -155,8 +147,7 @@ struct Fields {
     *present = true;
     if (n != kArchiveCount * 17 - 1) return false;
     for (size_t k = 0; k < kArchiveCount; ++k, v += 17)
-      if ((k > 0 && v[-1] != ',') ||
-          !ParseHex64(std::string(v, 16), &h->Values[k]))
+      if ((k > 0 && v[-1] != ',') || !ParseHex64(v, 16, &h->Values[k]))
         return false;
     return true;
   }
@@ -196,12 +187,19 @@ bool ParseUtc(const char* t, size_t length, int64_t* time) {
     std::from_chars(t + at, t + at + n, v);  // digits, checked above
     return v;
   };
+  return UtcSecondsOf(number(0, 4), number(5, 2), number(8, 2), number(11, 2),
+                      number(14, 2), number(17, 2), time);
+}
+
+bool UtcSecondsOf(int y, int mo, int d, int h, int mi, int s, int64_t* time) {
+  // In range before the calendar types hold them: a month or day past 255
+  // would wrap.
+  if (y < 0 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 ||
+      h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+    return false;
   using namespace std::chrono;
-  const year_month_day date{year{number(0, 4)}, month{unsigned(number(5, 2))},
-                            day{unsigned(number(8, 2))}};
-  const int h = number(11, 2), mi = number(14, 2), s = number(17, 2);
-  // A day the month has (no 30 February), and a time of day.
-  if (!date.ok() || h > 23 || mi > 59 || s > 59) return false;
+  const year_month_day date{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
+  if (!date.ok()) return false;  // no 30 February
   *time = int64_t(sys_days{date}.time_since_epoch().count()) * 86400 +
           h * 3600 + mi * 60 + s;
   return true;
@@ -245,7 +243,7 @@ void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
   }
   const uint64_t check = Fnv1a64Of(out.data() + start, out.size() - start);
   out.append(" #");
-  AppendHexDigits(out, check);
+  AppendHex(out, check, 16);
   out += '\n';
 }
 
@@ -256,7 +254,7 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
   const size_t body = length - 18;
   if (line[body] != ' ' || line[body + 1] != '#') return false;
   uint64_t check;
-  if (!ParseHex64(std::string(line + body + 2, 16), &check) ||
+  if (!ParseHex64(line + body + 2, 16, &check) ||
       check != Fnv1a64Of(line, body))
     return false;
 
@@ -277,8 +275,7 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
       *event = e;
       return true;
     case HistoryKind::Merge:
-      if (!f.Next("set", &v, &n) ||
-          !ParseHex64(std::string(v, n), &e.Set.IndexHash) ||
+      if (!f.Next("set", &v, &n) || !ParseHex64(v, n, &e.Set.IndexHash) ||
           !f.Sizes("files", &e.Set.Files) || !f.Sizes("start", &e.Sizes) ||
           !f.Hash("client", &e.HasClient, &e.Client) ||
           !f.Hash("content", &e.HasContent, &e.Content) ||

@@ -74,3 +74,8 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event);
 // "2025-01-02T03:04:05Z", and back (false for anything else).
 std::string FormatUtc(int64_t time);
 bool ParseUtc(const char* text, size_t length, int64_t* time);
+// A date and time of day taken for UTC, in seconds since 1970: false
+// unless it is one those dates can show (years 0 to 9999, a day the month
+// has, no leap second).
+bool UtcSecondsOf(int year, int month, int day, int hour, int minute,
+                  int second, int64_t* time);

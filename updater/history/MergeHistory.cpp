@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "updater/history/Checksum.h"
+#include "updater/text/Hex.h"
 
 MergeHistory MergeHistory::Parse(const std::string& text) {
   MergeHistory h;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/Clock.h"
+#include "updater/history/HistoryLine.h"
 
 std::string ReadableUtc(int64_t time) {
   std::string t = FormatUtc(time);
@@ -13,17 +14,16 @@ std::string ReadableUtc(int64_t time) {
 
 std::string ReadableLocal(int64_t time) {
   TLocalTime l;
-  if (!LocalTimeOf(time, &l)) return ReadableUtc(time);
-  // The local reading taken for UTC, less the moment: the zone's offset.
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", l.Year,
-                l.Month, l.Day, l.Hour, l.Minute, l.Second);
   int64_t asUtc = 0;
-  if (!ParseUtc(text, 20, &asUtc)) return ReadableUtc(time);
+  // The local reading taken for UTC, less the moment: the zone's offset.
+  if (!LocalTimeOf(time, &l) ||
+      !UtcSecondsOf(l.Year, l.Month, l.Day, l.Hour, l.Minute, l.Second, &asUtc))
+    return ReadableUtc(time);
   const int64_t minutes = (asUtc - time) / 60;
-  std::string out(text, 19);
-  out[10] = ' ';
-  out += " UTC";
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", l.Year,
+                l.Month, l.Day, l.Hour, l.Minute, l.Second);
+  std::string out = text;
   if (minutes != 0) {
     const int64_t m = minutes < 0 ? -minutes : minutes;
     out += (minutes < 0 ? "-" : "+") + std::to_string(m / 60);
