@@ -6,14 +6,18 @@
 #include "platform/Stream.h"
 
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
+  const auto only = [](CliOptions::TMode mode) {
+    CliOptions options;
+    options.Mode = mode;
+    return options;
+  };
   for (const std::string& arg : args) {
     if (arg == "--") break;
     // "/?" as every Windows program takes it (elsewhere a path).
     if (arg == "--help" || arg == "-h" ||
         (arg == "/?" && kPathDelimiter == '\\'))
-      return CliOptions{CliOptions::TMode::Help, ".", {}, {}};
-    if (arg == "--version")
-      return CliOptions{CliOptions::TMode::Version, ".", {}, {}};
+      return only(CliOptions::TMode::Help);
+    if (arg == "--version") return only(CliOptions::TMode::Version);
   }
   CliOptions options;
   std::string modeOption;
