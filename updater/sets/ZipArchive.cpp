@@ -167,7 +167,34 @@ void ZipArchive::Extract(const ZipEntry& entry, TStream* out) {
   if (entry.Flags & kEncrypted) Refuse(TMsg::ZipEncrypted, {Path_, name});
   if (entry.Method != 0 && entry.Method != 8)
     Refuse(TMsg::ZipMethod, {Path_, name, std::to_string(entry.Method)});
+  const uint64_t start = DataStart(entry);
+  if (entry.Method == 0 && entry.PackedSize != entry.Size)
+    Refuse(TMsg::ZipEntrySize, {Path_, name, std::to_string(entry.PackedSize),
+                                std::to_string(entry.Size)});
+  uint64_t produced = 0;
+  uint32_t crc = uint32_t(crc32(0L, Z_NULL, 0));
+  const TUnpacked emit = [&](const uint8_t* bytes, size_t n) {
+    produced += n;
+    // Never more than recorded: a zip cannot fill the disk by lying.
+    if (produced > entry.Size)
+      Refuse(TMsg::ZipEntrySize, {Path_, name, std::to_string(produced),
+                                  std::to_string(entry.Size)});
+    crc = uint32_t(crc32(crc, bytes, uInt(n)));
+    if (out && n) out->WriteBuffer(bytes, n);
+  };
+  if (entry.Method == 0)
+    CopyStored(entry, start, emit);
+  else
+    Inflate(entry, start, emit);
+  if (produced != entry.Size)
+    Refuse(TMsg::ZipEntrySize,
+           {Path_, name, std::to_string(produced), std::to_string(entry.Size)});
+  if (crc != entry.Crc) Refuse(TMsg::ZipEntryCrc, {Path_, name});
+  if (entry.Flags & kHasDescriptor) CheckDescriptor(entry, start);
+}
 
+uint64_t ZipArchive::DataStart(const ZipEntry& entry) {
+  const std::string name = ShownEntryName(entry.Name);
   uint8_t local[kLocalSize];
   ReadAt(entry.LocalHeader, local, kLocalSize, TMsg::ZipEntryPastEnd,
          entry.Name);
@@ -193,78 +220,69 @@ void ZipArchive::Extract(const ZipEntry& entry, TStream* out) {
       entry.LocalHeader + kLocalSize + nameSize + U16(local + 28);
   if (start > DirectoryStart_ || entry.PackedSize > DirectoryStart_ - start)
     Refuse(TMsg::ZipEntryPastEnd, {Path_, name});
-  if (entry.Method == 0 && entry.PackedSize != entry.Size)
-    Refuse(TMsg::ZipEntrySize, {Path_, name, std::to_string(entry.PackedSize),
-                                std::to_string(entry.Size)});
+  return start;
+}
 
+void ZipArchive::CopyStored(const ZipEntry& entry, uint64_t start,
+                            const TUnpacked& emit) {
+  std::vector<uint8_t> in(kChunk);
+  for (uint64_t read = 0; read < entry.PackedSize;) {
+    const size_t n =
+        size_t(std::min<uint64_t>(kChunk, entry.PackedSize - read));
+    ReadAt(start + read, in.data(), n, TMsg::ZipEntryPastEnd, entry.Name);
+    read += n;
+    emit(in.data(), n);
+  }
+}
+
+void ZipArchive::Inflate(const ZipEntry& entry, uint64_t start,
+                         const TUnpacked& emit) {
+  const std::string name = ShownEntryName(entry.Name);
   std::vector<uint8_t> in(kChunk), unpacked(kChunk);
-  uint64_t read = 0, produced = 0;
-  uint32_t crc = uint32_t(crc32(0L, Z_NULL, 0));
-  const auto emit = [&](const uint8_t* bytes, size_t n) {
-    produced += n;
-    // Never more than recorded: a zip cannot fill the disk by lying.
-    if (produced > entry.Size)
-      Refuse(TMsg::ZipEntrySize, {Path_, name, std::to_string(produced),
-                                  std::to_string(entry.Size)});
-    crc = uint32_t(crc32(crc, bytes, uInt(n)));
-    if (out && n) out->WriteBuffer(bytes, n);
-  };
-  if (entry.Method == 0) {
-    while (read < entry.PackedSize) {
+  z_stream z;
+  std::memset(&z, 0, sizeof z);
+  if (inflateInit2(&z, -15) != Z_OK) throw std::bad_alloc();
+  struct Ender {
+    z_stream* Z;
+    ~Ender() { inflateEnd(Z); }
+  } ender{&z};
+  uint64_t read = 0;
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    if (z.avail_in == 0) {
+      if (read == entry.PackedSize)
+        Refuse(TMsg::ZipEntryCorrupt, {Path_, name});
       const size_t n =
           size_t(std::min<uint64_t>(kChunk, entry.PackedSize - read));
       ReadAt(start + read, in.data(), n, TMsg::ZipEntryPastEnd, entry.Name);
       read += n;
-      emit(in.data(), n);
+      z.next_in = in.data();
+      z.avail_in = uInt(n);
     }
-  } else {
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    if (inflateInit2(&z, -15) != Z_OK) throw std::bad_alloc();
-    struct Ender {
-      z_stream* Z;
-      ~Ender() { inflateEnd(Z); }
-    } ender{&z};
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-      if (z.avail_in == 0) {
-        if (read == entry.PackedSize)
-          Refuse(TMsg::ZipEntryCorrupt, {Path_, name});
-        const size_t n =
-            size_t(std::min<uint64_t>(kChunk, entry.PackedSize - read));
-        ReadAt(start + read, in.data(), n, TMsg::ZipEntryPastEnd, entry.Name);
-        read += n;
-        z.next_in = in.data();
-        z.avail_in = uInt(n);
-      }
-      z.next_out = unpacked.data();
-      z.avail_out = uInt(unpacked.size());
-      status = inflate(&z, Z_NO_FLUSH);
-      if (status != Z_OK && status != Z_STREAM_END)
-        Refuse(TMsg::ZipEntryCorrupt, {Path_, name});
-      emit(unpacked.data(), unpacked.size() - z.avail_out);
-    }
-    // The stream ends exactly where the directory says the entry does.
-    if (z.avail_in != 0 || read != entry.PackedSize)
+    z.next_out = unpacked.data();
+    z.avail_out = uInt(unpacked.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END)
       Refuse(TMsg::ZipEntryCorrupt, {Path_, name});
+    emit(unpacked.data(), unpacked.size() - z.avail_out);
   }
-  if (produced != entry.Size)
-    Refuse(TMsg::ZipEntrySize,
-           {Path_, name, std::to_string(produced), std::to_string(entry.Size)});
-  if (crc != entry.Crc) Refuse(TMsg::ZipEntryCrc, {Path_, name});
-  if (descriptor) {
-    uint8_t d[16];
-    const uint64_t at = start + entry.PackedSize;
-    ReadAt(at, d, 12, TMsg::ZipEntryPastEnd, entry.Name);
-    const uint8_t* fields = d;
-    if (U32(d) == kDescriptorSignature) {
-      ReadAt(at, d, 16, TMsg::ZipEntryPastEnd, entry.Name);
-      fields = d + 4;
-    }
-    if (U32(fields) != entry.Crc || U32(fields + 4) != entry.PackedSize ||
-        U32(fields + 8) != entry.Size)
-      Refuse(TMsg::ZipHeaderMismatch, {Path_, name});
+  // The stream ends exactly where the directory says the entry does.
+  if (z.avail_in != 0 || read != entry.PackedSize)
+    Refuse(TMsg::ZipEntryCorrupt, {Path_, name});
+}
+
+void ZipArchive::CheckDescriptor(const ZipEntry& entry, uint64_t start) {
+  uint8_t d[16];
+  const uint64_t at = start + entry.PackedSize;
+  ReadAt(at, d, 12, TMsg::ZipEntryPastEnd, entry.Name);
+  const uint8_t* fields = d;
+  if (U32(d) == kDescriptorSignature) {
+    ReadAt(at, d, 16, TMsg::ZipEntryPastEnd, entry.Name);
+    fields = d + 4;
   }
+  if (U32(fields) != entry.Crc || U32(fields + 4) != entry.PackedSize ||
+      U32(fields + 8) != entry.Size)
+    Refuse(TMsg::ZipHeaderMismatch, {Path_, ShownEntryName(entry.Name)});
 }
 
 PerArchive<const ZipEntry*> FindUpdateSet(const ZipArchive& zip) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,17 @@ class ZipArchive {
   void Extract(const ZipEntry& entry, TStream* out);
 
  private:
+  // Bytes an entry unpacks to, in order.
+  using TUnpacked = std::function<void(const uint8_t* bytes, size_t n)>;
+
   void ReadDirectory();
+  // Where the entry's data begins, its local header held against the
+  // directory.
+  uint64_t DataStart(const ZipEntry& entry);
+  void CopyStored(const ZipEntry& entry, uint64_t start, const TUnpacked& emit);
+  void Inflate(const ZipEntry& entry, uint64_t start, const TUnpacked& emit);
+  // The data descriptor after the data, held against the directory.
+  void CheckDescriptor(const ZipEntry& entry, uint64_t start);
   // Reads count bytes at offset, or refuses with the given message.
   void ReadAt(uint64_t offset, void* buffer, size_t count, TMsg fault,
               const std::string& entry = std::string());
