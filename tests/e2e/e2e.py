@@ -492,14 +492,9 @@ def left_unfinished(args, lines):
     return prepare
 
 
-def completes_as_one_merge(args, lines, name):
-    """The window, started on what a cut left, goes the way of a merge:
-    start, the progress bar full, the completion message, the update set
-    deleted; and the archives hold one merge."""
-    p = Program(args, full_folder(), prepare=left_unfinished(args, lines))
-    update, client = fixtures.update_set(), fixtures.client_archives()
-    expected = fixtures.merged(update, client)
-    form = p.main_window()
+def merge_completes(p, form, name, expected, what):
+    """Start pressed: the completion message with the bar full; after OK
+    the program ends, leaving only the client archives, holding expected."""
     p.click_start(form)
     box, shot = p.settled_box(name + '-complete.png')
     check_box(box, '恭喜', '更新完成！', 'information', shot)
@@ -511,8 +506,18 @@ def completes_as_one_merge(args, lines, name):
     after = p.files()
     check(sorted(after) == sorted(fixtures.CLIENT),
           'files left: %r' % sorted(after))
-    for name, data in zip(fixtures.CLIENT, expected):
-        check(after[name] == data, name + ' does not hold one merge')
+    for file, data in zip(fixtures.CLIENT, expected):
+        check(after[file] == data, file + ' does not hold ' + what)
+
+
+def completes_as_one_merge(args, lines, name):
+    """The window, started on what a cut left, goes the way of a merge:
+    start, the progress bar full, the completion message, the update set
+    deleted; and the archives hold one merge."""
+    p = Program(args, full_folder(), prepare=left_unfinished(args, lines))
+    update, client = fixtures.update_set(), fixtures.client_archives()
+    expected = fixtures.merged(update, client)
+    merge_completes(p, p.main_window(), name, expected, 'one merge')
 
 
 def cut_pass_recovered(args):
@@ -687,20 +692,8 @@ def dropped_sets(args):
     p = Program(args, [(fixtures.CLIENT, client)],
                 arguments=['Z:' + zip_path.replace('/', '\\'),
                            'Z:' + os.path.join(downloads, 'second').replace('/', '\\')])
-    form = p.main_window()
-    p.click_start(form)
-    box, shot = p.settled_box('dropped-sets-complete.png')
-    check_box(box, '恭喜', '更新完成！', 'information', shot)
-    bar = [c for c in p.form(p.snapshot)['children']
-           if c['class'] == 'msctls_progress32'][0]
-    check(bar['pos'] == 100, 'progress bar at %r' % bar['pos'])
-    p.answer_box(box)
-    check(p.wait_exit() == 0, 'exit code is not 0')
-    after = p.files()
-    check(sorted(after) == sorted(fixtures.CLIENT),
-          'files left: %r' % sorted(after))
-    for name, data in zip(fixtures.CLIENT, expected):
-        check(after[name] == data, name + ' does not hold both merges')
+    merge_completes(p, p.main_window(), 'dropped-sets', expected,
+                    'both merges')
     check(os.listdir(os.path.join(downloads, 'second')) == [],
           'the folder set is not deleted')
     with open(zip_path, 'rb') as f:

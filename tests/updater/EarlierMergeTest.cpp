@@ -14,15 +14,6 @@ namespace {
 
 using K = HistoryEvent::TKind;
 
-FourSizes Sizes(int64_t a, int64_t b, int64_t c, int64_t d) {
-  FourSizes s;
-  s[TArchive::Animeinfo] = a;
-  s[TArchive::Anime] = b;
-  s[TArchive::Graphicinfo] = c;
-  s[TArchive::Graphic] = d;
-  return s;
-}
-
 SetIdentity Set(uint64_t hash) {
   SetIdentity s;
   s.Files = Sizes(24, 60, 80, 100);
