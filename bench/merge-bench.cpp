@@ -15,8 +15,8 @@
 #include "bench/FloorCopy.h"
 #include "bench/PeakMemory.h"
 #include "platform/Exceptions.h"
-#include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
+#include "updater/messages/UpdateErrors.h"
 
 namespace {
 

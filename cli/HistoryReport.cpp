@@ -1,7 +1,7 @@
 #include "cli/HistoryReport.h"
 
-#include "updater/history/RefusalError.h"
 #include "updater/text/Hex.h"
+#include "updater/text/Times.h"
 
 namespace {
 

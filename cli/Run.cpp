@@ -15,20 +15,20 @@
 #include "platform/Exceptions.h"
 #include "platform/Interrupt.h"
 #include "platform/ProgramFolder.h"
-#include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
 #include "updater/archive/Records.h"
 #include "updater/history/HistoryUndo.h"
-#include "updater/history/RefusalError.h"
 #include "updater/messages/Explain.h"
+#include "updater/messages/UpdateErrors.h"
 #include "updater/sets/PreparedSet.h"
 #include "updater/sets/SetArguments.h"
+#include "updater/text/Times.h"
 
 namespace {
 
 // The help of this system: its folders and its ways.
-TMsg UsageText() {
-  return kPathDelimiter == '\\' ? TMsg::UsageWindows : TMsg::Usage;
+std::string UsageText(TLanguage l) {
+  return SayUsage(l, kPathDelimiter == '\\');
 }
 
 void Err(const std::string& text) {
@@ -53,7 +53,7 @@ bool ResolveArguments(TFileSystem& fs, const CliOptions& options,
     Err(Say(l, error.Message, {error.Argument}));
     // Two client folders: a command line misread, as the usage tells.
     if (error.Message == TMsg::ExtraFolder)
-      ConsoleWrite(ConsoleStream::Err, Say(l, UsageText()));
+      ConsoleWrite(ConsoleStream::Err, UsageText(l));
     return false;
   }
   const bool sets = options.Mode == CliOptions::TMode::Merge ||
@@ -61,7 +61,7 @@ bool ResolveArguments(TFileSystem& fs, const CliOptions& options,
   if (!sets && !resolved.Sets.empty()) {
     Err(Say(l, TMsg::SetArgumentInMode,
             {options.ModeOption, resolved.Sets[0].Path}));
-    ConsoleWrite(ConsoleStream::Err, Say(l, UsageText()));
+    ConsoleWrite(ConsoleStream::Err, UsageText(l));
     return false;
   }
   return true;
@@ -352,11 +352,11 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     const std::vector<std::string>& a = error.Args;
     Err(Say(l, error.Message,
             {a.size() > 0 ? a[0] : "", a.size() > 1 ? a[1] : ""}));
-    ConsoleWrite(ConsoleStream::Err, Say(l, UsageText()));
+    ConsoleWrite(ConsoleStream::Err, UsageText(l));
     return kExitUsage;
   }
   if (options.Mode == CliOptions::TMode::Help) {
-    ConsoleWrite(ConsoleStream::Out, Say(l, UsageText()));
+    ConsoleWrite(ConsoleStream::Out, UsageText(l));
     return kExitOk;
   }
   if (options.Mode == CliOptions::TMode::Version) {

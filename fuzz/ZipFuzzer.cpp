@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/support/MemoryFileSystem.h"
-#include "updater/UpdateErrors.h"
+#include "updater/messages/UpdateErrors.h"
 #include "updater/sets/PreparedSet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,8 +8,8 @@
 #include "platform/ui/Application.h"
 #include "shell/Texts.h"
 #include "updater/WindowAdvice.h"
-#include "updater/history/RefusalError.h"
 #include "updater/messages/Messages.h"
+#include "updater/text/Times.h"
 
 namespace {
 // Message-box flags: OK alone, without and with the information icon.

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "platform/Exceptions.h"
-#include "updater/UpdateErrors.h"
 #include "updater/archive/Records.h"
 #include "updater/history/Checksum.h"
 #include "updater/history/ContentHash.h"
 #include "updater/history/CutBack.h"
 #include "updater/history/EarlierMerge.h"
+#include "updater/messages/UpdateErrors.h"
 #include "updater/pass/MergePass.h"
 
 uint8_t Updater::TransferBuffer[Updater::TransferBufferSize];
@@ -18,8 +18,7 @@ namespace {
 void RequireRepairable(const TornTail& tail, int recordSize,
                        const std::string& path) {
   if (tail.Sound) return;
-  throw EUpdateError(TUpdateErrorId::DamagedIndex,
-                     {path, std::to_string(recordSize)});
+  throw EUpdateError(TMsg::DamagedIndex, {path, recordSize});
 }
 
 }  // namespace
@@ -63,7 +62,7 @@ ClientArchives Updater::Client() {
 
 bool Updater::Open(TAccess access) {
   if (State_ != TState::Created)
-    throw EUpdateError(TUpdateErrorId::AlreadyOpen, {Paths_.Ainfo});
+    throw EUpdateError(TMsg::AlreadyOpen, {Paths_.Ainfo});
   // What a run cut short between the deletions of a merged set left of it
   // is deleted when its content proves it that set's (a check only says
   // so), rather than taken for a set to open (or merge again).
@@ -188,23 +187,22 @@ RecoveryPlan Updater::Recover(bool write) {
 }
 
 void Updater::RequireReady(TUpdateAction action) {
-  using Id = TUpdateErrorId;
   switch (State_) {
     case TState::Ready:
       if (action == TUpdateAction::Merge && Access_ == TAccess::CheckOnly)
-        throw EUpdateError(Id::OpenedForCheck, {Paths_.Root}, action);
+        throw EUpdateError(TMsg::OpenedForCheck, {Paths_.Root, action});
       return;
     case TState::Created:
     case TState::NoUpdateSet:
-      throw EUpdateError(Id::NotOpen, {Paths_.Ainfo}, action);
+      throw EUpdateError(TMsg::NotOpen, {Paths_.Ainfo, action});
     case TState::OpenFailed:
-      throw EUpdateError(Id::NotAllOpen, {Paths_.Root}, action);
+      throw EUpdateError(TMsg::NotAllOpen, {Paths_.Root, action});
     case TState::Merged:
-      throw EUpdateError(Id::AlreadyMerged, {Paths_.Root}, action);
+      throw EUpdateError(TMsg::AlreadyMerged, {Paths_.Root, action});
     case TState::MergeFailed:
-      throw EUpdateError(Id::FailedBefore, {Paths_.Root}, action);
+      throw EUpdateError(TMsg::FailedBefore, {Paths_.Root, action});
     case TState::Finished:
-      throw EUpdateError(Id::Closed, {Paths_.Root}, action);
+      throw EUpdateError(TMsg::Closed, {Paths_.Root, action});
   }
 }
 
@@ -290,13 +288,9 @@ MergeTotals Updater::MergeWalk(const TProgressEvent& OnProgress) {
     WalkUpdateSet(in, out, UpdateIndexSize, Paths_, OnProgress, StopRequest, t);
     StopIfAsked();
     out.Commit(StopRequest);
-  } catch (const Exception& error) {
-    out.RollBack(error.Message);
-    Journal_.ForgetStart();  // rolled back: as if the pass had never begun
-    throw;
   } catch (...) {
-    out.RollBack(EUpdateError(TUpdateErrorId::Internal, {}).Message);
-    Journal_.ForgetStart();
+    out.RollBack(std::current_exception());
+    Journal_.ForgetStart();  // rolled back: as if the pass had never begun
     throw;
   }
   t.EndedAt(SizesOf(out));
@@ -343,7 +337,7 @@ PassProof Updater::ProveFrom(const FourSizes& start) {
 
 void Updater::Finish() {
   if (State_ != TState::Merged)
-    throw EUpdateError(TUpdateErrorId::NotMerged, {Paths_.Ainfo});
+    throw EUpdateError(TMsg::NotMerged, {Paths_.Ainfo});
   State_ = TState::Finished;
   UndeletedFiles_.clear();
   // Deleted while still held: once released, another copy of the tool could

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "platform/Stream.h"
-#include "updater/UpdateErrors.h"
 #include "updater/archive/Paths.h"
 #include "updater/check/TornTail.h"
 #include "updater/history/HistoryLine.h"
 #include "updater/history/Leftovers.h"
 #include "updater/history/MergeHistory.h"
 #include "updater/history/MergeJournal.h"
+#include "updater/messages/UpdateErrors.h"
 #include "updater/pass/MergeTotals.h"
 #include "updater/pass/PassBuffers.h"
 

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "platform/Exceptions.h"
-#include "updater/UpdateErrors.h"
 #include "updater/messages/Messages.h"
+#include "updater/messages/UpdateErrors.h"
 #include "updater/sets/SetFiles.h"
 
 namespace {
@@ -53,9 +53,8 @@ std::string Advice(const std::exception& error,
   if (auto* e = dynamic_cast<const EUpdateSetError*>(&error))
     return Say(TMsg::AdviceDamagedSet, {e->Record, e->Detail.Path});
   if (auto* e = dynamic_cast<const EUpdateError*>(&error))
-    return e->Id == TUpdateErrorId::NotRestored
-               ? Say(TMsg::AdviceNotRestored, {})
-               : std::string();
+    return e->Id == TMsg::NotRestored ? Say(TMsg::AdviceNotRestored, {})
+                                      : std::string();
   auto* e = dynamic_cast<const Exception*>(&error);
   if (!e) return std::string();
   const std::string byFault = ForFault(e->Detail, facts);
@@ -71,7 +70,7 @@ std::string WindowAdvice(const std::exception& error,
                          const WindowAdviceFacts& facts) {
   std::string advice = Advice(error, facts);
   auto* own = dynamic_cast<const EUpdateError*>(&error);
-  const bool restored = !own || own->Id != TUpdateErrorId::NotRestored;
+  const bool restored = !own || own->Id != TMsg::NotRestored;
   if (facts.RolledBack && restored)
     advice += (advice.empty() ? "" : "\n") + Say(TMsg::AdviceRolledBack, {});
   return advice;

@@ -15,11 +15,11 @@
 #include "platform/StateFolder.h"
 #include "tests/support/Fixture.h"
 #include "tests/support/HistoryFixture.h"
-#include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
-#include "updater/history/RefusalError.h"
 #include "updater/messages/Explain.h"
 #include "updater/messages/Messages.h"
+#include "updater/messages/UpdateErrors.h"
+#include "updater/text/Times.h"
 
 namespace {
 
@@ -335,99 +335,100 @@ TEST(OpenErrorTexts, SayWhy) {
             "Cannot open file x: system error 1234");
 }
 
-// The window's texts of the engine's errors, each from its id and
-// arguments: short Chinese, the refusals naming only when the cut run
-// began, in the user's time.
+// The window's texts of the engine's errors, each from its row and values:
+// short Chinese, the refusals naming only when the cut run began, in the
+// user's time.
 TEST(EngineErrorTexts, WindowTextOfEachError) {
-  using Id = TUpdateErrorId;
-  const std::vector<std::string> refusal = {"T0", "A1", "2",  "3",
-                                            "4",  "H5", "L6", "F7"};
+  using Id = TMsg;
+  const int64_t began = 1700000000;
+  const std::string L6 = ReadableLocalChinese(began);
+  const std::vector<TErrorValue> refusal = {began, "A1", 2, 3, 4, "H5", "F6"};
   const std::string cutMerge =
-      "L6 开始的更新曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
+      L6 +
+      " 开始的更新曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
       "没有做任何改动。请在客户端根目录运行 graphic-updater --forget "
       "放弃那次更新，再重新更新。";
   const std::string cutUndo =
-      "L6 开始的撤销曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
+      L6 +
+      " 开始的撤销曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
       "没有做任何改动。请在客户端根目录运行 graphic-updater --forget "
       "放弃那次撤销。";
   const struct {
     Id Error;
-    std::vector<std::string> Args;
-    TUpdateAction Action;
+    std::vector<TErrorValue> Values;
     std::string Window;
   } cases[] = {
-      {Id::Text, {"as given"}, TUpdateAction::None, "as given"},
-      {Id::Interrupted, {}, TUpdateAction::None, "更新被中断"},
-      {Id::Internal, {}, TUpdateAction::None, "内部错误"},
-      {Id::AddressLimit,
-       {"G"},
-       TUpdateAction::None,
-       "客户端数据文件已达 4 GiB，无法再写入地址：G"},
+      {Id::Text, {"as given"}, "as given"},
+      {Id::Interrupted, {}, "更新被中断"},
+      {Id::Internal, {}, "内部错误"},
+      {Id::AddressLimit, {"G"}, "客户端数据文件已达 4 GiB，无法再写入地址：G"},
       {Id::NotRestored,
-       {"why", "A", "B"},
-       TUpdateAction::None,
+       {std::make_exception_ptr(EUpdateError("why")),
+        std::vector<std::string>{"A", "B"}},
        "why；且无法恢复客户端文件的原状：A、B"},
       {Id::NotAllOpen,
-       {"D"},
-       TUpdateAction::Check,
+       {"D", TUpdateAction::Check},
        "文件未能全部打开，无法检查：D"},
       {Id::FailedBefore,
-       {"D"},
-       TUpdateAction::Merge,
+       {"D", TUpdateAction::Merge},
        "上次更新失败，请重新启动程序后再更新：D"},
-      {Id::Closed, {"D"}, TUpdateAction::Merge, "文件已经关闭，无法更新：D"},
+      {Id::Closed, {"D", TUpdateAction::Merge}, "文件已经关闭，无法更新：D"},
       {Id::NoHistoryFolder,
        {},
-       TUpdateAction::None,
        "系统没有给出保存更新记录的文件夹（可用环境变量 "
        "GRAPHIC_UPDATER_HISTORY 指定一个完整路径）"},
-      {Id::CutMergeOutOfBounds, refusal, TUpdateAction::None, cutMerge},
-      {Id::CutMergeShrunk, refusal, TUpdateAction::None, cutMerge},
-      {Id::CutMergeOtherClient, refusal, TUpdateAction::None,
-       "L6 开始的更新曾被打断，但现在的客户端文件已不是当时的那些，无法安全地"
-       "补完它，所以没有做任何改动。请放回原来的客户端文件，或在客户端根目录"
-       "运行 graphic-updater --forget 放弃那次更新，再重新更新。"},
-      {Id::CutMergeOtherSet, refusal, TUpdateAction::None,
-       "L6 开始的更新曾被打断，它用的是另一个更新档，所以没有做任何改动。请放回"
-       "那个更新档运行一次以补完它，或在客户端根目录运行 graphic-updater "
-       "--forget 放弃那次更新。"},
-      {Id::CutUndoOutOfBounds, refusal, TUpdateAction::None, cutUndo},
-      {Id::CutUndoOtherClient, refusal, TUpdateAction::None, cutUndo},
-      {Id::NothingToUndo, {"D"}, TUpdateAction::None, "没有可以撤销的更新：D"},
-      {Id::UndoAfterCutMerge, refusal, TUpdateAction::None,
-       "L6 开始的更新曾被打断，尚未补完。请放回它的更新档运行一次以补完它，或"
-       "运行 graphic-updater --forget 放弃它，再撤销。"},
-      {Id::UndoMovedOn, refusal, TUpdateAction::None,
-       "无法撤销 L6 开始的更新：客户端文件此后已有改动。"},
-      {Id::UndoOtherClient, refusal, TUpdateAction::None,
-       "无法撤销 L6 开始的更新：现在的客户端文件已不是那次更新时的那些。"},
+      {Id::CutMergeOutOfBounds, refusal, cutMerge},
+      {Id::CutMergeShrunk, refusal, cutMerge},
+      {Id::CutMergeOtherClient, refusal,
+       L6 +
+           " 开始的更新曾被打断，但现在的客户端文件已不是当时的那些，无法安全地"
+           "补完它，所以没有做任何改动。请放回原来的客户端文件，或在客户端根目"
+           "录"
+           "运行 graphic-updater --forget 放弃那次更新，再重新更新。"},
+      {Id::CutMergeOtherSet, refusal,
+       L6 + " 开始的更新曾被打断，它用的是另一个更新档，所以没有做任何改动。请"
+            "放回"
+            "那个更新档运行一次以补完它，或在客户端根目录运行 graphic-updater "
+            "--forget 放弃那次更新。"},
+      {Id::CutUndoOutOfBounds, refusal, cutUndo},
+      {Id::CutUndoOtherClient, refusal, cutUndo},
+      {Id::NothingToUndo,
+       {began, TErrorValue(), TErrorValue(), TErrorValue(), TErrorValue(), "H",
+        "D"},
+       "没有可以撤销的更新：D"},
+      {Id::UndoAfterCutMerge, refusal,
+       L6 +
+           " 开始的更新曾被打断，尚未补完。请放回它的更新档运行一次以补完它，或"
+           "运行 graphic-updater --forget 放弃它，再撤销。"},
+      {Id::UndoMovedOn, refusal,
+       "无法撤销 " + L6 + " 开始的更新：客户端文件此后已有改动。"},
+      {Id::UndoOtherClient, refusal,
+       "无法撤销 " + L6 +
+           " 开始的更新：现在的客户端文件已不是那次更新时的那些。"},
       {Id::HistoryUnwritable,
-       {"H"},
-       TUpdateAction::Merge,
+       {"H", std::make_exception_ptr(EReadError())},
        "更新记录无法写入，而其中记有一次未完成的更新或撤销；为免重复更新，没有"
        "做任何改动。请让更新记录可以写入后再运行。"},
       {Id::HistoryUnreadable,
-       {"H"},
-       TUpdateAction::Merge,
+       {"H", std::make_exception_ptr(EReadError())},
        "更新记录无法读取；为免漏掉其中可能记有的未完成的更新而重复更新，没有做"
        "任何改动。请让当前用户可以读写更新记录后再运行。"},
       {Id::HistoryHeld,
-       {"H"},
-       TUpdateAction::Merge,
+       {"H", std::make_exception_ptr(EReadError())},
        "更新记录正被另一个程序占用；为免这次更新没有记录，没有做任何改动。请"
        "关闭本程序的其他窗口后再运行。"},
       {Id::HistoryNoteUnwritable,
-       {"H"},
-       TUpdateAction::Merge,
+       {"H", std::make_exception_ptr(EReadError())},
        "更新记录无法写入，这次更新没有继续。请腾出磁盘空间后再运行。"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(EUpdateError(c.Error, c.Args, c.Action).Message, c.Window)
+    EXPECT_EQ(EUpdateError(c.Error, c.Values).Message, c.Window)
         << int(c.Error);
   // The command line tells the sizes of a refusal as byte counts.
   EXPECT_EQ(
       ExplainError(EUpdateError(Id::UndoMovedOn, refusal), TLanguage::English),
-      "cannot undo the merge begun T0: the client archives have changed "
+      "cannot undo the merge begun 2023-11-14 22:13:20 UTC: the client "
+      "archives have changed "
       "since: A1 is 2 bytes, the merge left it at 3 bytes");
 }
 
@@ -447,6 +448,58 @@ TEST(Messages, BothLanguagesTakeTheSameArguments) {
       EXPECT_EQ(english, chinese) << "message " << m << ", argument " << k;
     }
   }
+}
+
+// A row that declares the kinds of its values declares one for each value
+// its texts tell, in every language and in the window: a value past them
+// would be told as bare text (a size without its unit, a moment in
+// seconds).
+TEST(Messages, DeclaredKindsCoverEveryValueTold) {
+  std::vector<std::string> args;
+  for (int k = 0; k < 10; ++k) args.push_back("<" + std::to_string(k) + ">");
+  for (int m = 0; m < int(TMsg::kCount); ++m) {
+    const size_t declared = KindsOf(TMsg(m)).Count;
+    if (declared == 0) continue;  // every value text
+    const std::string texts = Say(TLanguage::English, TMsg(m), args) +
+                              Say(TLanguage::Chinese, TMsg(m), args) +
+                              SayInWindow(TMsg(m), args);
+    for (size_t k = declared; k < args.size(); ++k)
+      EXPECT_EQ(texts.find(args[k]), std::string::npos)
+          << "message " << m << " tells value " << k << " of " << declared;
+  }
+}
+
+// Each value is told as its row's kind says, on the command line and in
+// the window: the same number a size, a moment, a plain number.
+TEST(Messages, ValuesToldByTheirRowsKinds) {
+  const int64_t began = 1700000000;  // 2023-11-14 22:13:20 UTC
+  const EUpdateError refusal(TMsg::UndoMovedOn,
+                             {began, "A", 1, 1, 1, "H", "D"});
+  EXPECT_EQ(ExplainError(refusal, TLanguage::Chinese),
+            "无法撤销于 2023-11-14 22:13:20 UTC 开始的更新：客户端文件此后已有"
+            "改动：A 现为 1 字节，那次更新完成时为 1 字节");
+  EXPECT_EQ(refusal.Message, "无法撤销 " + ReadableLocalChinese(began) +
+                                 " 开始的更新：客户端文件此后已有改动。");
+  const EUpdateError index(TMsg::DamagedIndex, {"I", 40});
+  EXPECT_NE(ExplainError(index, TLanguage::English)
+                .find("is not a multiple of 40 bytes"),
+            std::string::npos);
+  // The error behind: explained in the language on the command line, its
+  // own message in the window.
+  ErrorDetail full("/h/x.log");
+  full.Fault = TFileFault::DiskFull;
+  const EUpdateError history(
+      TMsg::HistoryHeld,
+      {"/h/x.log", std::make_exception_ptr(EWriteError(full))});
+  EXPECT_NE(ExplainError(history, TLanguage::English)
+                .find("(Stream write error: /h/x.log: the disk is full)"),
+            std::string::npos);
+  EXPECT_TRUE(history.Cause());
+  const EUpdateError notRestored(TMsg::NotRestored,
+                                 {std::make_exception_ptr(EWriteError(full)),
+                                  std::vector<std::string>{"A", "B"}});
+  EXPECT_EQ(notRestored.Message,
+            "Stream write error；且无法恢复客户端文件的原状：A、B");
 }
 
 }  // namespace

@@ -313,7 +313,7 @@ TEST(PowerCut, ACutUndoIsFinishedByTheNextRun) {
             UndoLastMerge(disk, p, kHistory);
           } catch (const EUpdateError& e) {
             // The cut came after the undo's last line was on disk.
-            EXPECT_EQ(e.Id, TUpdateErrorId::NothingToUndo) << what;
+            EXPECT_EQ(e.Id, TMsg::NothingToUndo) << what;
           }
           EXPECT_TRUE(SameClient(Snapshot(disk, p), set)) << what;
           continue;

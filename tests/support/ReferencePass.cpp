@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/Exceptions.h"
-#include "updater/UpdateErrors.h"
+#include "updater/messages/UpdateErrors.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shell/Texts.h"
-#include "updater/UpdateErrors.h"
+#include "updater/messages/UpdateErrors.h"
 
 namespace {
 
@@ -80,18 +80,16 @@ TEST(Guide, ExplainsEveryMessageTheWindowCanShow) {
   // The engine's own errors that reach the window (the others belong to
   // the command line, or to calls the window never makes).
   const std::string value = "<value>";
-  for (TUpdateErrorId id :
-       {TUpdateErrorId::AddressLimit, TUpdateErrorId::DamagedIndex,
-        TUpdateErrorId::NotRestored, TUpdateErrorId::Internal,
-        TUpdateErrorId::NotAllOpen, TUpdateErrorId::CutMergeOutOfBounds,
-        TUpdateErrorId::CutMergeShrunk, TUpdateErrorId::CutMergeOtherSet,
-        TUpdateErrorId::CutMergeOtherClient, TUpdateErrorId::CutMergeForeign,
-        TUpdateErrorId::CutMergeForeignReached,
-        TUpdateErrorId::CutUndoOutOfBounds, TUpdateErrorId::CutUndoOtherClient,
-        TUpdateErrorId::HistoryUnwritable, TUpdateErrorId::HistoryUnreadable,
-        TUpdateErrorId::HistoryHeld, TUpdateErrorId::HistoryNoteUnwritable}) {
-    const EUpdateError e(id, std::vector<std::string>(8, value),
-                         TUpdateAction::Merge);
+  for (TMsg id :
+       {TMsg::AddressLimit, TMsg::DamagedIndex, TMsg::NotRestored,
+        TMsg::Internal, TMsg::NotAllOpen, TMsg::CutMergeOutOfBounds,
+        TMsg::CutMergeShrunk, TMsg::CutMergeOtherSet, TMsg::CutMergeOtherClient,
+        TMsg::CutMergeForeign, TMsg::CutMergeForeignReached,
+        TMsg::CutUndoOutOfBounds, TMsg::CutUndoOtherClient,
+        TMsg::HistoryUnwritable, TMsg::HistoryUnreadable, TMsg::HistoryHeld,
+        TMsg::HistoryNoteUnwritable}) {
+    // Every value as a text, which the window shows as it is.
+    const EUpdateError e(id, std::vector<TErrorValue>(8, value));
     messages.push_back(FixedPart(e.Message, value));
   }
   // The question before a set the client holds already.

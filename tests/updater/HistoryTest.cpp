@@ -14,7 +14,7 @@
 #include "updater/history/ClientFingerprint.h"
 #include "updater/history/HistoryUndo.h"
 #include "updater/history/MergeHistory.h"
-#include "updater/history/RefusalError.h"
+#include "updater/text/Times.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ TEST(History, UndoAfterOneAndAfterTwoMergesRestoresTheEarlierClient) {
     UndoLastMerge(fs, kPaths, kHistory);
     ADD_FAILURE() << "undid a third merge of two";
   } catch (const EUpdateError& e) {
-    EXPECT_EQ(e.Id, TUpdateErrorId::NothingToUndo);
+    EXPECT_EQ(e.Id, TMsg::NothingToUndo);
   }
   EXPECT_TRUE(SameClient(Files(fs), original));
   EXPECT_EQ(fs.Get(HistoryPath(fs)), history);
@@ -188,8 +188,8 @@ TEST(History, UndoIsRefusedOnceTheArchivesMovedOn) {
       UndoLastMerge(fs, kPaths, kHistory);
       ADD_FAILURE() << c.Name << ": undone";
     } catch (const EUpdateError& e) {
-      EXPECT_EQ(e.Id, TUpdateErrorId::UndoMovedOn) << c.Name;
-      EXPECT_EQ(e.Args.at(1), *c.Archive) << c.Name;
+      EXPECT_EQ(e.Id, TMsg::UndoMovedOn) << c.Name;
+      EXPECT_EQ(e.Values.at(1).Text(), *c.Archive) << c.Name;
     }
     EXPECT_TRUE(SameClient(Files(fs), before)) << c.Name;
     EXPECT_EQ(fs.Get(HistoryPath(fs)), history) << c.Name;
@@ -205,7 +205,7 @@ struct CutPassCase {
   // The archives as the cut left them, from the original client and the
   // client one clean merge makes.
   FileSet (*Left)(const FileSet& original, const FileSet& merged);
-  TUpdateErrorId Refused;  // Text: not refused
+  TMsg Refused;  // Text: not refused
   // Not refused: what the next run finds of the pass (cut off, or nothing
   // left of it: the archives were put back to before it).
   RecoveryNote::TKind Note = RecoveryNote::TKind::CutBack;
@@ -221,7 +221,7 @@ Bytes Prefix(const Bytes& b, size_t n) {
 
 const CutPassCase kCutPasses[] = {
     {"nothing written", false,
-     [](const FileSet& o, const FileSet&) { return o; }, TUpdateErrorId::Text},
+     [](const FileSet& o, const FileSet&) { return o; }, TMsg::Text},
     {"graphic bytes and records written", false,
      [](const FileSet& o, const FileSet& m) {
        FileSet s = o;
@@ -229,7 +229,7 @@ const CutPassCase kCutPasses[] = {
        s.Graphicinfo = Prefix(m.Graphicinfo, o.Graphicinfo.size() + 100);
        return s;
      },
-     TUpdateErrorId::Text},
+     TMsg::Text},
     {"all but the last flush, the index garbled", false,
      [](const FileSet& o, const FileSet& m) {
        FileSet s = m;
@@ -237,7 +237,7 @@ const CutPassCase kCutPasses[] = {
          s.Animeinfo[k] = uint8_t(k * 77);
        return s;
      },
-     TUpdateErrorId::Text},
+     TMsg::Text},
     // A torn graphic index whose unflushed tail reads as zeros: its last
     // whole record is damaged, but it is the pass's own.
     {"a torn, zeroed graphic index", false,
@@ -248,7 +248,7 @@ const CutPassCase kCutPasses[] = {
        s.Graphicinfo.resize(o.Graphicinfo.size() + 40 * 3 + 17);
        return s;
      },
-     TUpdateErrorId::Text},
+     TMsg::Text},
     {"more than the set adds", false,
      [](const FileSet& o, const FileSet& m) {
        FileSet s = o;
@@ -256,7 +256,7 @@ const CutPassCase kCutPasses[] = {
        s.Graphic.push_back(0);
        return s;
      },
-     TUpdateErrorId::CutMergeOutOfBounds},
+     TMsg::CutMergeOutOfBounds},
     {"less than the client held, and grown", false,
      [](const FileSet& o, const FileSet& m) {
        FileSet s = o;
@@ -264,7 +264,7 @@ const CutPassCase kCutPasses[] = {
        s.Animeinfo.pop_back();
        return s;
      },
-     TUpdateErrorId::CutMergeShrunk},
+     TMsg::CutMergeShrunk},
     // None of the pass's bytes can be there: put back to before it.
     {"put back to before the pass", false,
      [](const FileSet& o, const FileSet&) {
@@ -273,21 +273,21 @@ const CutPassCase kCutPasses[] = {
        s.Anime.resize(s.Anime.size() / 2);
        return s;
      },
-     TUpdateErrorId::Text, RecoveryNote::TKind::Settled},
+     TMsg::Text, RecoveryNote::TKind::Settled},
     {"another client in its place", false,
      [](const FileSet& o, const FileSet& m) {
        FileSet s = o;
        s.Graphic = m.Graphic;
        return s;
      },
-     TUpdateErrorId::CutMergeOtherClient, RecoveryNote::TKind::CutBack, true},
+     TMsg::CutMergeOtherClient, RecoveryNote::TKind::CutBack, true},
     {"another set's pass, its animations written", true,
      [](const FileSet& o, const FileSet& m) {
        FileSet s = m;
        s.Animeinfo = Prefix(m.Animeinfo, o.Animeinfo.size() + 12);
        return s;
      },
-     TUpdateErrorId::CutMergeOtherSet},
+     TMsg::CutMergeOtherSet},
     // What another set wrote cannot be told from another program's bytes.
     {"another set's pass, no animation written", true,
      [](const FileSet& o, const FileSet& m) {
@@ -295,7 +295,7 @@ const CutPassCase kCutPasses[] = {
        s.Animeinfo = Prefix(m.Animeinfo, o.Animeinfo.size() + 11);
        return s;
      },
-     TUpdateErrorId::CutMergeOtherSet},
+     TMsg::CutMergeOtherSet},
     // Without a restart, bytes past the start are the pass's only where
     // they are what it writes there.
     {"its own bytes, no restart", false,
@@ -305,7 +305,7 @@ const CutPassCase kCutPasses[] = {
        s.Graphicinfo = Prefix(m.Graphicinfo, o.Graphicinfo.size() + 100);
        return s;
      },
-     TUpdateErrorId::Text, RecoveryNote::TKind::CutBack, false, true},
+     TMsg::Text, RecoveryNote::TKind::CutBack, false, true},
     {"another program's bytes after its own, no restart", false,
      [](const FileSet& o, const FileSet& m) {
        FileSet s = o;
@@ -314,8 +314,7 @@ const CutPassCase kCutPasses[] = {
        s.Graphicinfo.insert(s.Graphicinfo.end(), 40, 0x5A);
        return s;
      },
-     TUpdateErrorId::CutMergeForeign, RecoveryNote::TKind::CutBack, false,
-     true},
+     TMsg::CutMergeForeign, RecoveryNote::TKind::CutBack, false, true},
     {"the index not its own, no restart", false,
      [](const FileSet& o, const FileSet& m) {
        FileSet s = m;
@@ -323,8 +322,7 @@ const CutPassCase kCutPasses[] = {
          s.Animeinfo[k] = uint8_t(k * 77);
        return s;
      },
-     TUpdateErrorId::CutMergeForeign, RecoveryNote::TKind::CutBack, false,
-     true},
+     TMsg::CutMergeForeign, RecoveryNote::TKind::CutBack, false, true},
     // Cut after its last byte, before its end was recorded: it stands.
     {"the whole pass, another program's bytes after it, no restart", false,
      [](const FileSet&, const FileSet& m) {
@@ -332,9 +330,9 @@ const CutPassCase kCutPasses[] = {
        s.Graphic.insert(s.Graphic.end(), 300, 0x5A);
        return s;
      },
-     TUpdateErrorId::Text, RecoveryNote::TKind::EndRecorded, false, true},
+     TMsg::Text, RecoveryNote::TKind::EndRecorded, false, true},
     {"another set's pass that wrote nothing", true,
-     [](const FileSet& o, const FileSet&) { return o; }, TUpdateErrorId::Text},
+     [](const FileSet& o, const FileSet&) { return o; }, TMsg::Text},
 };
 
 void PrintTo(const CutPassCase& c, std::ostream* os) { *os << c.Name; }
@@ -378,14 +376,15 @@ TEST_P(CutPass, IsCutBackWhereProvablyItsOwnAndRefusedElse) {
   Updater updater(fs);
   updater.HistoryFolder = kHistory;
   ASSERT_TRUE(updater.Open());
-  if (c.Refused != TUpdateErrorId::Text) {
+  if (c.Refused != TMsg::Text) {
     try {
       updater.Merge(nullptr);
       ADD_FAILURE() << "merged";
     } catch (const EUpdateError& e) {
       EXPECT_EQ(e.Id, c.Refused);
-      EXPECT_EQ(e.Args.at(0), "2023-11-14 22:13:20 UTC");
-      EXPECT_EQ(e.Args.at(5), HistoryPath(fs));
+      EXPECT_EQ(e.Values.at(0).Number(),
+                1700000000);  // 2023-11-14 22:13:20 UTC
+      EXPECT_EQ(e.Values.at(5).Text(), HistoryPath(fs));
       // The window's text: when, in the user's time, and the way out.
       EXPECT_NE(e.Message.find(ReadableLocalChinese(kSomeTime)),
                 std::string::npos)
@@ -628,9 +627,9 @@ TEST(HistoryKeeping, OneThatCannotBeWrittenStopsTheMergeOfACutPass) {
       u.Merge(nullptr);
       ADD_FAILURE() << "merged";
     } catch (const EUpdateError& e) {
-      EXPECT_EQ(e.Id, TUpdateErrorId::HistoryUnwritable);
-      EXPECT_EQ(e.Args.at(0), HistoryPath(fs));
-      EXPECT_TRUE(e.Cause);
+      EXPECT_EQ(e.Id, TMsg::HistoryUnwritable);
+      EXPECT_EQ(e.Values.at(0).Text(), HistoryPath(fs));
+      EXPECT_TRUE(e.Cause());
     }
   }
   EXPECT_TRUE(SameClient(Files(fs), cut));
@@ -656,7 +655,7 @@ TEST(HistoryKeeping, OneThatCannotBeReadOrStaysHeldIsNeverPassedOver) {
     // Makes the history unreadable (or held) and returns the way out.
     std::function<std::function<void()>(MemoryFileSystem&, const std::string&)>
         Block;
-    TUpdateErrorId Refusal;  // Text: no refusal, the merge waits
+    TMsg Refusal;  // Text: no refusal, the merge waits
   } cases[] = {
       {"no permission to read it", true,
        [](MemoryFileSystem& fs, const std::string& h) {
@@ -667,7 +666,7 @@ TEST(HistoryKeeping, OneThatCannotBeReadOrStaysHeldIsNeverPassedOver) {
          };
          return std::function<void()>([&fs] { fs.Hook = nullptr; });
        },
-       TUpdateErrorId::HistoryUnreadable},
+       TMsg::HistoryUnreadable},
       {"a read error", true,
        [](MemoryFileSystem& fs, const std::string& h) {
          fs.Hook = [h](const MemoryFileSystem::TCall& c) -> int64_t {
@@ -676,7 +675,7 @@ TEST(HistoryKeeping, OneThatCannotBeReadOrStaysHeldIsNeverPassedOver) {
          };
          return std::function<void()>([&fs] { fs.Hook = nullptr; });
        },
-       TUpdateErrorId::HistoryUnreadable},
+       TMsg::HistoryUnreadable},
       {"a folder in its place", true,
        [](MemoryFileSystem& fs, const std::string& h) {
          const Bytes history = fs.Get(h);
@@ -687,19 +686,19 @@ TEST(HistoryKeeping, OneThatCannotBeReadOrStaysHeldIsNeverPassedOver) {
            fs.Put(h, history);
          });
        },
-       TUpdateErrorId::HistoryUnreadable},
+       TMsg::HistoryUnreadable},
       {"held by a reader throughout, after a cut", true,
        [](MemoryFileSystem& fs, const std::string& h) {
          fs.SharedReaders[h] = 1;
          return std::function<void()>([&fs] { fs.SharedReaders.clear(); });
        },
-       TUpdateErrorId::HistoryHeld},
+       TMsg::HistoryHeld},
       {"held by a reader throughout, nothing cut", false,
        [](MemoryFileSystem& fs, const std::string& h) {
          fs.SharedReaders[h] = 1;
          return std::function<void()>([&fs] { fs.SharedReaders.clear(); });
        },
-       TUpdateErrorId::HistoryHeld},
+       TMsg::HistoryHeld},
       {"held by a reader that lets go while the merge waits", true,
        [](MemoryFileSystem& fs, const std::string& h) {
          fs.SharedReaders[h] = 1;
@@ -708,7 +707,7 @@ TEST(HistoryKeeping, OneThatCannotBeReadOrStaysHeldIsNeverPassedOver) {
          };
          return std::function<void()>([] {});
        },
-       TUpdateErrorId::Text},
+       TMsg::Text},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
@@ -731,13 +730,13 @@ TEST(HistoryKeeping, OneThatCannotBeReadOrStaysHeldIsNeverPassedOver) {
       u.OnHistoryWait = [&](const std::string& path) { waitedFor = path; };
       try {
         ASSERT_TRUE(u.Open());
-        EXPECT_EQ(c.Refusal, TUpdateErrorId::Text) << c.Name << ": opened";
+        EXPECT_EQ(c.Refusal, TMsg::Text) << c.Name << ": opened";
         u.Merge(nullptr);
         u.Finish();
       } catch (const EUpdateError& e) {
         EXPECT_EQ(e.Id, c.Refusal) << c.Name;
-        EXPECT_EQ(e.Args.at(0), h) << c.Name;
-        EXPECT_TRUE(e.Cause) << c.Name;
+        EXPECT_EQ(e.Values.at(0).Text(), h) << c.Name;
+        EXPECT_TRUE(e.Cause()) << c.Name;
         EXPECT_FALSE(u.HistoryProblem()) << c.Name;  // the refusal says it
         EXPECT_EQ(u.State(), Updater::TState::OpenFailed) << c.Name;
       }
@@ -746,7 +745,7 @@ TEST(HistoryKeeping, OneThatCannotBeReadOrStaysHeldIsNeverPassedOver) {
     EXPECT_EQ(waitedFor, held ? h : "") << c.Name;
     // A bounded wait: a few seconds.
     EXPECT_LE(fs.PausedMs, 20000) << c.Name;
-    if (c.Refusal == TUpdateErrorId::Text) {
+    if (c.Refusal == TMsg::Text) {
       EXPECT_GT(fs.PausedMs, 0) << c.Name;
       EXPECT_TRUE(SameClient(Files(fs), once)) << c.Name;
       EXPECT_TRUE(HistoryIn(fs).LastMerge()->Completed) << c.Name;
@@ -829,9 +828,9 @@ TEST(HistoryKeeping, ANoteOfARecoveryThatCannotBeWrittenStopsTheMerge) {
           u.Merge(nullptr);
           ADD_FAILURE() << c.Name << ": merged";
         } catch (const EUpdateError& e) {
-          EXPECT_EQ(e.Id, TUpdateErrorId::HistoryNoteUnwritable) << c.Name;
-          EXPECT_EQ(e.Args.at(0), h) << c.Name;
-          EXPECT_TRUE(e.Cause) << c.Name;
+          EXPECT_EQ(e.Id, TMsg::HistoryNoteUnwritable) << c.Name;
+          EXPECT_EQ(e.Values.at(0).Text(), h) << c.Name;
+          EXPECT_TRUE(e.Cause()) << c.Name;
         }
       }
       fs.Hook = nullptr;

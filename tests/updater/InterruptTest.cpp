@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/support/GeneratedSet.h"
-#include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
+#include "updater/messages/UpdateErrors.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "tests/support/Fixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Utf8Path.h"
-#include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
+#include "updater/messages/UpdateErrors.h"
 
 namespace {
 

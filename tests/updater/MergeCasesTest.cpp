@@ -10,8 +10,8 @@
 #include "platform/Exceptions.h"
 #include "tests/support/Fixture.h"
 #include "tests/support/ReferencePass.h"
-#include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
+#include "updater/messages/UpdateErrors.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "updater/history/ContentHash.h"
 #include "updater/history/MergeHistory.h"
 #include "updater/text/Hex.h"
+#include "updater/text/Times.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "updater/history/RefusalError.h"
+#include "updater/text/Times.h"
 
 namespace {
 

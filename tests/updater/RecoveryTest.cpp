@@ -12,7 +12,7 @@ namespace {
 
 using K = HistoryEvent::TKind;
 using A = RecoveryPlan::TAction;
-using Why = Refusal::TWhy;
+using Why = TMsg;
 
 SetIdentity SetOf(uint64_t hash) {
   SetIdentity s;
@@ -52,7 +52,7 @@ struct RecoveryCase {
   A Without;  // the plan without the set held against the archives
   A With;     // and with it
   FourSizes CutTo;
-  Why Refused;
+  std::optional<TMsg> Refused;
   int Archive;  // the one named by a refusal; -1: none
   // Bytes at the end of each archive that are not what the set's pass
   // writes there (another program's); the rest past the start is.
@@ -79,7 +79,7 @@ PassProof ProofOf(const FourSizes& now, const FourSizes& foreign) {
 }
 
 const RecoveryCase kRecoveryCases[] = {
-    {"no history", {}, kSet, kStart, A::Merge, A::Merge, {}, Why::None, -1},
+    {"no history", {}, kSet, kStart, A::Merge, A::Merge, {}, std::nullopt, -1},
     {"the last merge complete",
      {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted)},
      kSet,
@@ -87,7 +87,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::Merge,
      A::Merge,
      {},
-     Why::None,
+     std::nullopt,
      -1},
     {"a cut pass that wrote nothing",
      {MergeBegun(kSet, kStart)},
@@ -96,7 +96,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::CutBack,
      A::CutBack,
      kStart,
-     Why::None,
+     std::nullopt,
      -1},
     {"a cut pass partway",
      {MergeBegun(kSet, kStart)},
@@ -105,7 +105,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::NeedFigures,
      A::CutBack,
      kStart,
-     Why::None,
+     std::nullopt,
      -1},
     {"a cut pass with all on disk",
      {MergeBegun(kSet, kStart)},
@@ -114,7 +114,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::NeedFigures,
      A::CutBack,
      kStart,
-     Why::None,
+     std::nullopt,
      -1},
     // After a restart, bytes within what the pass writes may be its own
     // garbled; past that they are not.
@@ -136,7 +136,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::NeedFigures,
      A::CutBack,
      kStart,
-     Why::None,
+     std::nullopt,
      -1,
      Sizes(0, 4, 0, 3),
      true},
@@ -168,7 +168,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::NeedFigures,
      A::RecordEnd,
      {},
-     Why::None,
+     std::nullopt,
      -1,
      Sizes(4, 0, 0, 190)},
     {"a cut pass, an archive below its start, another above",
@@ -188,7 +188,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::Settle,
      A::Settle,
      kStart,
-     Why::None,
+     std::nullopt,
      -1},
     {"a cut pass on another client",
      {Fingerprinted(MergeBegun(kSet, kStart), kOtherClient)},
@@ -206,7 +206,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::NeedFigures,
      A::CutBack,
      kStart,
-     Why::None,
+     std::nullopt,
      -1},
     // What another set wrote cannot be told from another program's bytes.
     {"a cut pass of another set, no animation written",
@@ -234,7 +234,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::CutBack,
      A::CutBack,
      kStart,
-     Why::None,
+     std::nullopt,
      -1},
     {"a cut pass settled",
      {MergeBegun(kSet, kStart), Event(K::Recovered)},
@@ -243,7 +243,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::Merge,
      A::Merge,
      {},
-     Why::None,
+     std::nullopt,
      -1},
     {"merged, not deleted, the same set on the same archives",
      {MergeBegun(kSet, kStart), Event(K::Merged, kEnd)},
@@ -252,7 +252,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::NeedFigures,
      A::DeleteOnly,
      {},
-     Why::None,
+     std::nullopt,
      -1},
     {"merged, not deleted, another set",
      {MergeBegun(kSet, kStart), Event(K::Merged, kEnd)},
@@ -261,7 +261,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::Merge,
      A::Merge,
      {},
-     Why::None,
+     std::nullopt,
      -1},
     // The merge's bytes are there, whatever was appended after them.
     {"merged, not deleted, something appended since",
@@ -271,7 +271,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::NeedFigures,
      A::DeleteOnly,
      {},
-     Why::None,
+     std::nullopt,
      -1,
      Sizes(0, 0, 0, 1)},
     {"merged, not deleted, those bytes not the set's",
@@ -281,7 +281,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::NeedFigures,
      A::Merge,
      {},
-     Why::None,
+     std::nullopt,
      -1,
      Sizes(0, 0, 0, 5)},
     {"merged, not deleted, cut back since",
@@ -291,7 +291,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::NeedFigures,
      A::Merge,
      {},
-     Why::None,
+     std::nullopt,
      -1},
     // Deleted, then placed again: merged again, as the tool always did.
     {"the same set after its deletion",
@@ -301,7 +301,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::Merge,
      A::Merge,
      {},
-     Why::None,
+     std::nullopt,
      -1},
     {"a cut undo partway",
      {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted),
@@ -311,7 +311,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::FinishUndo,
      A::FinishUndo,
      kStart,
-     Why::None,
+     std::nullopt,
      -1},
     {"a cut undo on another client",
      {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted),
@@ -343,7 +343,7 @@ const RecoveryCase kRecoveryCases[] = {
      A::FinishUndo,
      A::FinishUndo,
      kStart,
-     Why::None,
+     std::nullopt,
      -1,
      {},
      true},
@@ -381,7 +381,7 @@ TEST_P(Recovery, PlansFromTheHistoryTheSetAndTheSizes) {
     EXPECT_TRUE(plan.End == kEnd);
   }
   EXPECT_EQ(plan.Refused.Why, c.Refused);
-  EXPECT_EQ(plan.Refused.Time, c.Refused == Why::None ? 0 : kSomeTime);
+  EXPECT_EQ(plan.Refused.Time, c.Refused == std::nullopt ? 0 : kSomeTime);
   if (c.Archive >= 0) {
     ASSERT_TRUE(plan.Refused.NamesArchive);
     EXPECT_EQ(int(plan.Refused.Archive), c.Archive);
@@ -438,9 +438,9 @@ TEST(UndoPlans, TheLastMergeOnlyWhereItLeftTheArchives) {
     FourSizes Now;
     U Action;
     FourSizes To;
-    Why Refused;
+    std::optional<TMsg> Refused;
   } cases[] = {
-      {"one merge", one, kEnd, U::Undo, kStart, Why::None},
+      {"one merge", one, kEnd, U::Undo, kStart, std::nullopt},
       {"one merge, made on another client",
        {Fingerprinted(MergeBegun(kSet, kStart), kOtherClient),
         Event(K::Merged, kEnd), Event(K::Deleted)},
@@ -454,16 +454,16 @@ TEST(UndoPlans, TheLastMergeOnlyWhereItLeftTheArchives) {
        kEnd,
        U::Undo,
        kStart,
-       Why::None},
+       std::nullopt},
       {"one merge, not deleted",
        {MergeBegun(kSet, kStart), Event(K::Merged, kEnd)},
        kEnd,
        U::Undo,
        kStart,
-       Why::None},
-      {"two merges", two, end2, U::Undo, kEnd, Why::None},
+       std::nullopt},
+      {"two merges", two, end2, U::Undo, kEnd, std::nullopt},
       {"two merges, the second undone", secondUndone, kEnd, U::Undo, kStart,
-       Why::None},
+       std::nullopt},
       {"appended since",
        one,
        Sizes(36, 530, 440, 711),
@@ -490,7 +490,7 @@ TEST(UndoPlans, TheLastMergeOnlyWhereItLeftTheArchives) {
        {},
        Why::UndoAfterCutMerge},
       {"a cut undo partway", cutUndo, Sizes(36, 530, 480, 720), U::FinishUndo,
-       kEnd, Why::None},
+       kEnd, std::nullopt},
       {"a cut undo, an archive below where it cuts to",
        cutUndo,
        Sizes(36, 530, 440, 709),

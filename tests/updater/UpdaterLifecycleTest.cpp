@@ -5,8 +5,8 @@
 #include "platform/Exceptions.h"
 #include "tests/support/Fixture.h"
 #include "tests/support/HistoryFixture.h"
-#include "updater/UpdateErrors.h"
 #include "updater/Updater.h"
+#include "updater/messages/UpdateErrors.h"
 
 namespace {
 
@@ -225,7 +225,7 @@ TEST_F(UpdaterLifecycle, CheckOpensTheClientArchivesForReadingOnly) {
     checker.Merge(nullptr);
     ADD_FAILURE() << "merged after opening to check";
   } catch (const EUpdateError& e) {
-    EXPECT_EQ(e.Id, TUpdateErrorId::OpenedForCheck);
+    EXPECT_EQ(e.Id, TMsg::OpenedForCheck);
   }
   EXPECT_TRUE(Opened(fs.Log, "write").empty());
   EXPECT_TRUE(Opened(fs.Log, "truncate").empty());

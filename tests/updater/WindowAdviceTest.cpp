@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "tests/support/MemoryFileSystem.h"
-#include "updater/UpdateErrors.h"
 #include "updater/WindowAdvice.h"
+#include "updater/messages/UpdateErrors.h"
 
 namespace {
 
@@ -91,14 +91,14 @@ TEST(WindowAdvice, EachCauseNamesItsFileAndWhatToDo) {
        {}},
       {"the roll-back itself failed: no claim that it was undone",
        [] {
-         throw EUpdateError(TUpdateErrorId::NotRestored,
+         throw EUpdateError(TMsg::NotRestored,
                             {"Stream write error", kPaths.Graphic});
        },
        true,
        {"未能全部恢复"},
        {kRolledBack}},
       {"the tool's own errors say it themselves",
-       [] { throw EUpdateError(TUpdateErrorId::NotAllOpen, {"."}); },
+       [] { throw EUpdateError(TMsg::NotAllOpen, {"."}); },
        false,
        {},
        {"\n"}},

@@ -4,6 +4,7 @@
 
 #include "platform/Exceptions.h"
 #include "updater/history/HistoryLine.h"
+#include "updater/text/Times.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "updater/history/HistoryLine.h"
 
 #include <charconv>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "updater/history/Checksum.h"
 #include "updater/text/Hex.h"
+#include "updater/text/Times.h"
 
 namespace {
 
@@ -39,19 +38,6 @@ HistoryKind KindNamed(std::string_view name) {
   for (const KindName& k : kKindNames)
     if (name == k.Name) return k.Kind;
   return HistoryKind::Unknown;
-}
-
-// 20 characters and a null (for years 0 to 9999).
-void FormatUtcInto(int64_t time, char (&out)[64]) {
-  using namespace std::chrono;
-  const sys_seconds at{seconds{time}};
-  const sys_days day = floor<days>(at);
-  const year_month_day date{day};
-  const hh_mm_ss<seconds> clock{at - day};
-  std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02dZ",
-                int(date.year()), unsigned(date.month()), unsigned(date.day()),
-                int(clock.hours().count()), int(clock.minutes().count()),
-                int(clock.seconds().count()));
 }
 
 void AppendHex64(std::string& out, const char* key, uint64_t value) {
@@ -169,41 +155,6 @@ struct Fields {
 };
 
 }  // namespace
-
-std::string FormatUtc(int64_t time) {
-  char text[64];
-  FormatUtcInto(time, text);
-  return text;
-}
-
-bool ParseUtc(const char* t, size_t length, int64_t* time) {
-  static const char kShape[] = "dddd-dd-ddTdd:dd:ddZ";
-  if (length != sizeof kShape - 1) return false;
-  for (size_t k = 0; k < length; ++k)
-    if (kShape[k] == 'd' ? (t[k] < '0' || t[k] > '9') : t[k] != kShape[k])
-      return false;
-  auto number = [t](size_t at, size_t n) {
-    int v = 0;
-    std::from_chars(t + at, t + at + n, v);  // digits, checked above
-    return v;
-  };
-  return UtcSecondsOf(number(0, 4), number(5, 2), number(8, 2), number(11, 2),
-                      number(14, 2), number(17, 2), time);
-}
-
-bool UtcSecondsOf(int y, int mo, int d, int h, int mi, int s, int64_t* time) {
-  // In range before the calendar types hold them: a month or day past 255
-  // would wrap.
-  if (y < 0 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 ||
-      h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
-    return false;
-  using namespace std::chrono;
-  const year_month_day date{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
-  if (!date.ok()) return false;  // no 30 February
-  *time = int64_t(sys_days{date}.time_since_epoch().count()) * 86400 +
-          h * 3600 + mi * 60 + s;
-  return true;
-}
 
 void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
   const size_t start = out.size();

@@ -70,12 +70,3 @@ void AppendHistoryLine(const HistoryEvent& event, std::string& out);
 // Reads one line (without its "\n"; a "\r" before it is ignored). False
 // when its check fails or it is not a line of the history.
 bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event);
-
-// "2025-01-02T03:04:05Z", and back (false for anything else).
-std::string FormatUtc(int64_t time);
-bool ParseUtc(const char* text, size_t length, int64_t* time);
-// A date and time of day taken for UTC, in seconds since 1970: false
-// unless it is one those dates can show (years 0 to 9999, a day the month
-// has, no leap second).
-bool UtcSecondsOf(int year, int month, int day, int hour, int minute,
-                  int second, int64_t* time);

@@ -11,7 +11,7 @@ namespace {
 
 std::unique_ptr<HistoryFile> Locate(TFileSystem& fs, const UpdatePaths& p,
                                     const std::string& folder) {
-  if (folder.empty()) throw EUpdateError(TUpdateErrorId::NoHistoryFolder, {});
+  if (folder.empty()) throw EUpdateError(TMsg::NoHistoryFolder, {});
   return std::make_unique<HistoryFile>(fs, folder, p.Root);
 }
 

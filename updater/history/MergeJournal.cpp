@@ -1,12 +1,12 @@
 #include "updater/history/MergeJournal.h"
 
 #include "platform/Exceptions.h"
-#include "updater/UpdateErrors.h"
 #include "updater/history/CutBack.h"
 #include "updater/history/HistoryByContent.h"
 #include "updater/history/HistoryFile.h"
 #include "updater/history/RefusalError.h"
 #include "updater/history/SameClient.h"
+#include "updater/messages/UpdateErrors.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void MergeJournal::Open(const std::string& folder, const std::string& root,
   std::exception_ptr refusal;
   bool searched = false;
   try {
-    if (folder.empty()) throw EUpdateError(TUpdateErrorId::NoHistoryFolder, {});
+    if (folder.empty()) throw EUpdateError(TMsg::NoHistoryFolder, {});
     auto file = std::make_unique<HistoryFile>(FileSystem_, folder, root);
     Path_ = file->Path();
     // No history of its own yet: one found by content is taken up before
@@ -96,10 +96,8 @@ void MergeJournal::Open(const std::string& folder, const std::string& root,
           FileSystem_.FolderExists(folder)) {
         const std::exception_ptr why = std::current_exception();
         refusal = std::make_exception_ptr(EUpdateError(
-            HeldError(why) ? TUpdateErrorId::HistoryHeld
-                           : TUpdateErrorId::HistoryUnreadable,
-            {Path_}, toAppend ? TUpdateAction::Merge : TUpdateAction::Check,
-            why));
+            HeldError(why) ? TMsg::HistoryHeld : TMsg::HistoryUnreadable,
+            {Path_, why}));
         Problem_ = nullptr;  // the refusal says it
       }
       throw;
@@ -201,8 +199,7 @@ RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
     if (!File_) {
       const std::exception_ptr cause = Problem_;
       Problem_ = nullptr;  // the refusal says it
-      throw EUpdateError(TUpdateErrorId::HistoryNoteUnwritable, {Path_},
-                         TUpdateAction::Merge, cause);
+      throw EUpdateError(TMsg::HistoryNoteUnwritable, {Path_, cause});
     }
     // A finished undo: on to what comes before it.
     if (kind != K::UndoFinished) return plan;
@@ -236,8 +233,7 @@ void MergeJournal::TakeUpFoundByContent(const ClientArchives& client) {
 
 void MergeJournal::RequireWritable() const {
   if (Writable_) return;
-  throw EUpdateError(TUpdateErrorId::HistoryUnwritable, {Path_},
-                     TUpdateAction::Merge, Problem_);
+  throw EUpdateError(TMsg::HistoryUnwritable, {Path_, Problem_});
 }
 
 void MergeJournal::Record(HistoryEvent event, int64_t cutTo) {

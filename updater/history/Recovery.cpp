@@ -12,9 +12,8 @@ bool OutOfBounds(const FourSizes& now, const FourSizes& least,
   return false;
 }
 
-Refusal Refuse(Refusal::TWhy why, int64_t time, TArchive archive,
-               const FourSizes& now, const FourSizes& least,
-               const FourSizes& most) {
+Refusal Refuse(TMsg why, int64_t time, TArchive archive, const FourSizes& now,
+               const FourSizes& least, const FourSizes& most) {
   Refusal r;
   r.Why = why;
   r.Time = time;
@@ -26,7 +25,7 @@ Refusal Refuse(Refusal::TWhy why, int64_t time, TArchive archive,
   return r;
 }
 
-Refusal RefuseUnnamed(Refusal::TWhy why, int64_t time) {
+Refusal RefuseUnnamed(TMsg why, int64_t time) {
   Refusal r;
   r.Why = why;
   r.Time = time;
@@ -65,11 +64,11 @@ RecoveryPlan PlanCutUndo(const HistoryEvent& undo, const FourSizes& now,
       (!MayHaveRestartedSince(undo.Time, systemStart) &&
        EachAtOneOf(now, undo.Sizes, undo.From, &k))) {
     plan.Action = A::Refuse;
-    plan.Refused = Refuse(Refusal::TWhy::CutUndoOutOfBounds, undo.Time, k, now,
+    plan.Refused = Refuse(TMsg::CutUndoOutOfBounds, undo.Time, k, now,
                           undo.Sizes, undo.From);
   } else if (!Same(same, undo.HasClient, undo.Client, undo.Sizes)) {
     plan.Action = A::Refuse;
-    plan.Refused = RefuseUnnamed(Refusal::TWhy::CutUndoOtherClient, undo.Time);
+    plan.Refused = RefuseUnnamed(TMsg::CutUndoOtherClient, undo.Time);
   } else {
     plan.Action = A::FinishUndo;
     plan.CutTo = undo.Sizes;
@@ -93,7 +92,7 @@ bool HoldsWholePass(const MergeRecord& m, const FourSizes& now,
 RecoveryPlan PlanCutPass(const MergeRecord& m, const FourSizes& now,
                          const PassProof& proof, int64_t systemStart) {
   using A = RecoveryPlan::TAction;
-  using Why = Refusal::TWhy;
+  using Why = TMsg;
   RecoveryPlan plan;
   plan.Time = m.Time;
   plan.CutTo = m.Start;
@@ -157,7 +156,7 @@ RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
                           const FourSizes& now, const PassProof* proof,
                           const TSameClient& same, int64_t systemStart) {
   using A = RecoveryPlan::TAction;
-  using Why = Refusal::TWhy;
+  using Why = TMsg;
   RecoveryPlan plan;
   switch (h.Pending()) {
     case MergeHistory::TPending::None:
@@ -239,7 +238,7 @@ UndoPlan PlanUndo(const MergeHistory& h, const FourSizes& now,
     }
     case MergeHistory::TPending::CutMerge:
       plan.Refused =
-          RefuseUnnamed(Refusal::TWhy::UndoAfterCutMerge, h.LastMerge()->Time);
+          RefuseUnnamed(TMsg::UndoAfterCutMerge, h.LastMerge()->Time);
       return plan;
     case MergeHistory::TPending::None:
     case MergeHistory::TPending::NotDeleted:
@@ -247,7 +246,7 @@ UndoPlan PlanUndo(const MergeHistory& h, const FourSizes& now,
   }
   const MergeRecord* m = h.Undoable();
   if (!m) {
-    plan.Refused.Why = Refusal::TWhy::NothingToUndo;
+    plan.Refused.Why = TMsg::NothingToUndo;
     return plan;
   }
   plan.Merge = m;
@@ -258,12 +257,11 @@ UndoPlan PlanUndo(const MergeHistory& h, const FourSizes& now,
   // would be cut away with it.
   TArchive k;
   if (OutOfBounds(now, m->End, m->End, &k)) {
-    plan.Refused =
-        Refuse(Refusal::TWhy::UndoMovedOn, m->Time, k, now, m->End, m->End);
+    plan.Refused = Refuse(TMsg::UndoMovedOn, m->Time, k, now, m->End, m->End);
     return plan;
   }
   if (!Same(same, m->HasClient, m->Client, m->Start)) {
-    plan.Refused = RefuseUnnamed(Refusal::TWhy::UndoOtherClient, m->Time);
+    plan.Refused = RefuseUnnamed(TMsg::UndoOtherClient, m->Time);
     return plan;
   }
   plan.Action = UndoPlan::TAction::Undo;

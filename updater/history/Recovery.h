@@ -5,28 +5,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "updater/history/MergeHistory.h"
+#include "updater/messages/Messages.h"
 
 // Why a run refuses to go on, and what it found: the first client archive
 // that is out of bounds, its size, and the sizes it had to be between.
 struct Refusal {
-  enum class TWhy {
-    None,
-    CutMergeOutOfBounds,     // a cut pass, its own set present
-    CutMergeShrunk,          // a cut pass, an archive below where it began
-    CutMergeOtherSet,        // a cut pass of another update set
-    CutMergeOtherClient,     // a cut pass, on archives not those it began on
-    CutMergeForeign,         // a cut pass, bytes past it that it did not write
-    CutMergeForeignReached,  // the same, some of its animations reachable
-    CutUndoOutOfBounds,
-    CutUndoOtherClient,
-    NothingToUndo,
-    UndoAfterCutMerge,  // an undo asked while a cut pass awaits completion
-    UndoMovedOn,        // the archives moved since the merge to undo
-    UndoOtherClient,    // the archives are not those the merge was made on
-  };
-  TWhy Why = TWhy::None;
+  // The message that tells it (a refusal row of Messages.def): a cut pass
+  // with its own set present whose archives are out of bounds
+  // (CutMergeOutOfBounds), below where it began (CutMergeShrunk), of
+  // another set (CutMergeOtherSet), on archives not those it began on
+  // (CutMergeOtherClient), with bytes past it that it did not write
+  // (CutMergeForeign; CutMergeForeignReached when some of its animations
+  // are reachable); the same of an undo (CutUndo...); an undo with nothing
+  // to undo, asked while a cut pass awaits completion, after the archives
+  // moved on, or on archives not those the merge was made on. None: no
+  // refusal.
+  std::optional<TMsg> Why;
   int64_t Time = 0;           // when the pass or undo concerned began
   bool NamesArchive = false;  // Archive is the one found out of bounds
   TArchive Archive = TArchive::Animeinfo;

@@ -1,7 +1,8 @@
 #include "updater/messages/Explain.h"
 
 #include "platform/Exceptions.h"
-#include "updater/UpdateErrors.h"
+#include "updater/messages/UpdateErrors.h"
+#include "updater/text/Times.h"
 
 namespace {
 
@@ -77,9 +78,44 @@ std::string ExplainCause(const std::exception_ptr& cause, TLanguage l) {
   return Say(l, TMsg::Internal);
 }
 
-std::string ExplainUpdateError(const EUpdateError& e, TLanguage l) {
-  return Say(l, e.Id,
-             ErrorArgs(e.Id, e.Args, e.Action, l, ExplainCause(e.Cause, l)));
+// The error behind, as the window has it: its own message.
+std::string OwnMessage(const std::exception_ptr& cause, TLanguage l) {
+  if (!cause) return std::string();
+  try {
+    std::rethrow_exception(cause);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+  }
+  return Say(l, TMsg::Internal);
+}
+
+// A value as its kind tells it; one of another sort than its kind (a text
+// where a size is due) as it is.
+std::string ValueText(const TErrorValue& v, TArgKind kind, TLanguage l,
+                      TVoice voice) {
+  if (v.IsNumber()) {
+    if (kind == TArgKind::Bytes) return Bytes(l, v.Number());
+    if (kind == TArgKind::Time)
+      return voice == TVoice::Window ? ReadableLocalChinese(v.Number())
+                                     : ReadableUtc(v.Number());
+    return std::to_string(v.Number());
+  }
+  if (v.IsAction()) {
+    if (v.Action() == TUpdateAction::None) return std::string();
+    return Say(l, v.Action() == TUpdateAction::Check ? TMsg::ActionCheck
+                                                     : TMsg::ActionMerge);
+  }
+  if (v.IsReason())
+    return voice == TVoice::Window ? OwnMessage(v.Reason(), l)
+                                   : ExplainCause(v.Reason(), l);
+  if (v.IsPathList()) {
+    std::string list;
+    for (const std::string& path : v.Paths())
+      list += (list.empty() ? "" : Say(l, TMsg::ListSeparator)) + path;
+    return list;
+  }
+  return v.Text();  // text, a path, or nothing
 }
 
 }  // namespace
@@ -94,9 +130,18 @@ std::string Headline(const Exception& e, TLanguage l) {
   return e.Message;
 }
 
+std::string TellUpdateError(const EUpdateError& e, TLanguage l, TVoice voice) {
+  const TArgKinds& kinds = KindsOf(e.Id);
+  std::vector<std::string> texts;
+  for (size_t k = 0; k < e.Values.size(); ++k)
+    texts.push_back(ValueText(e.Values[k], kinds[k], l, voice));
+  return voice == TVoice::Window ? SayInWindow(e.Id, texts)
+                                 : Say(l, e.Id, texts);
+}
+
 std::string ExplainError(const std::exception& error, TLanguage l) {
   if (auto* e = dynamic_cast<const EUpdateError*>(&error))
-    return ExplainUpdateError(*e, l);
+    return TellUpdateError(*e, l, TVoice::CommandLine);
   auto* e = dynamic_cast<const Exception*>(&error);
   if (!e) return error.what();
   const ErrorDetail& d = e->Detail;

@@ -1,8 +1,5 @@
 // Everything the tool says in its own words, in English and in Simplified
-// Chinese: one table, one row per message, under both the command line and
-// the window. The platform's errors are among them (the window shows those
-// in English only, as it always did); the engine's errors are told from
-// their id, which is their row.
+// Chinese (the table is Messages.def), and the counted nouns.
 #pragma once
 
 #include <cstdint>
@@ -16,175 +13,46 @@ enum class TLanguage { English, Chinese };
 // starting with "zh"; on Windows the user's display language).
 TLanguage UserLanguage();
 
+// What a value of a message is, which says how it is told (the raise site
+// passes the value as it has it: a path, a number, a moment, an error).
+enum class TArgKind : uint8_t {
+  Text,      // as it is
+  Path,      // a file or folder, as it is
+  Number,    // in digits
+  Bytes,     // a size: "1234 bytes", "1234 字节"
+  Time,      // a moment, seconds since 1970: UTC on the command line
+             // ("2025-01-02 03:04:05 UTC"), the user's time in the window
+             // ("2025年1月2日 11:04")
+  Action,    // what a refused call was asked to do: "merge", "check"
+  Reason,    // the error behind this one, told in the same language
+  PathList,  // files, joined by the language's list separator
+};
+
+// The kinds of a message's values, in the order of {0}, {1}, ...
+struct TArgKinds {
+  static constexpr size_t kMost = 8;
+  constexpr TArgKinds() = default;
+  constexpr TArgKinds(std::initializer_list<TArgKind> kinds) {
+    for (TArgKind k : kinds) Kinds[Count++] = k;
+  }
+  // A value past those listed is text.
+  constexpr TArgKind operator[](size_t k) const {
+    return k < Count ? Kinds[k] : TArgKind::Text;
+  }
+  TArgKind Kinds[kMost] = {};
+  size_t Count = 0;
+};
+
+// Every message, by the id its row in Messages.def gives it.
 enum class TMsg {
-  Usage,         // on POSIX
-  UsageWindows,  // on Windows
-  // The command line.
-  UnknownOption,
-  ExtraFolder,
-  EmptyFolder,
-  NoFileGiven,
-  ModesExclude,
-  FolderNotFound,
-  NotAFolder,
-  // A run.
-  NoUpdateSet,
-  Interrupted,
-  InterruptedMerge,
-  CouldNotDelete,
-  LeftoversDeleted,
-  LeftoversWouldDelete,
-  LeftoversKept,
-  Merged,
-  ListSeparator,
-  CheckSound,
-  CheckWouldAppend,
-  RepairCut,
-  RepairWouldCut,
-  // --verify.
-  VerifySound,
-  VerifyProblems,
-  VerifyTails,
-  VerifyMore,
-  FindingNumber,
-  FindingGraphicOutside,
-  FindingAnimationOutside,
-  FindingTornRepairable,
-  FindingTornDamaged,
-  // The platform's errors, as the window shows them in English.
-  CannotOpenFile,
-  ReadError,
-  WriteError,
-  // The detail of an error.
-  DetailSeparator,
-  FaultNotFound,
-  FaultAccessDenied,
-  FaultReadOnly,
-  FaultHeld,
-  FaultDiskFull,
-  FaultNotRegular,
-  FaultDevice,
-  FaultOther,
-  UpdateSetDamaged,
-  UpdateSetPointsPast,
-  PlaceAnimation,
-  PlaceAction,
-  PlaceFrame,
-  PlaceGraphic,
-  PlaceSeparator,
-  PastTheEnd,
-  CouldNotRead,
-  NegativeLength,
-  CouldNotWrite,
-  // The merge's own errors (see updater/UpdateErrors.h).
-  Text,  // the message alone (tests, tools)
-  AddressLimit,
-  DamagedIndex,
-  NotRestored,
-  Internal,
-  AlreadyOpen,
-  NotOpen,
-  NotAllOpen,
-  AlreadyMerged,
-  FailedBefore,
-  Closed,
-  OpenedForCheck,
-  NotMerged,
-  ActionMerge,
-  ActionCheck,
-  // The merge history.
-  NoHistoryFolder,
-  CutMergeOutOfBounds,
-  CutMergeShrunk,
-  CutMergeOtherSet,
-  CutMergeOtherClient,
-  CutMergeForeign,
-  CutMergeForeignReached,
-  CutUndoOutOfBounds,
-  CutUndoOtherClient,
-  NothingToUndo,
-  UndoAfterCutMerge,
-  UndoMovedOn,
-  UndoOtherClient,
-  HistoryUnwritable,
-  HistoryNotKept,
-  HistoryNotRead,
-  HistoryUnreadable,
-  HistoryHeld,
-  HistoryNoteUnwritable,
-  HistoryWaiting,
-  RecoveredCutBack,
-  WouldCutBack,
-  RecoveredSettled,
-  WouldSettle,
-  RecoveredUndo,
-  WouldFinishUndo,
-  MergedBefore,
-  WouldDeleteOnly,
-  EndRecorded,
-  WouldRecordEnd,
-  HistoryOf,
-  HistoryNone,
-  HistoryEntry,
-  HistorySet,
-  HistoryUndone,
-  HistoryCutMergePending,
-  HistoryCutUndoPending,
-  HistoryForgotten,
-  Undone,
-  UndoFinished,
-  UndoNotRecorded,
-  UndoInterruptedBefore,
-  UndoInterruptedMidway,
-  ForgotMerge,
-  ForgotUndo,
-  ForgetLeavesAppended,
-  ForgetLeavesSmaller,
-  ForgetLeavesAsBegun,
-  NothingToForget,
-  PressAKey,
-  MergeWouldFail,
-  ClientDamaged,
-  // A set the client holds already; an update index cut short.
-  MergedAlready,
-  CheckMergedAlready,
-  AskMergeAgain,
-  IndexCutShort,
-  IndexNoRecord,
-  // What the window adds under an error: what happened, and what to do.
-  AdviceMissingUpdateFile,
-  AdviceMissingClient,
-  AdviceHeld,
-  AdviceReadOnly,
-  AdviceDiskFull,
-  AdviceDamagedSet,
-  AdviceReadFailed,
-  AdviceRolledBack,
-  AdviceNotRestored,
-  AdviceZipHere,
-  AdviceNotClientRoot,
-  // Update sets given as arguments: folders and zips (updater/sets/).
-  SetNotFound,
-  SetIncomplete,
-  SetTwice,
-  SetArgumentInMode,
-  SetsMerging,
-  SetsNotMerged,
-  ZipNotAZip,
-  ZipDirectoryDamaged,
-  ZipSpanned,
-  ZipZip64,
-  ZipEncrypted,
-  ZipMethod,
-  ZipUnsafeName,
-  ZipEntryPastEnd,
-  ZipHeaderMismatch,
-  ZipEntryCorrupt,
-  ZipEntrySize,
-  ZipEntryCrc,
-  AdviceSetInFolder,
+#define MESSAGE(id, ...) id,
+#include "updater/messages/Messages.def"
+#undef MESSAGE
   kCount
 };
+
+// The kinds its row declares.
+const TArgKinds& KindsOf(TMsg message);
 
 // Counted things: a number and its noun (English singular or plural;
 // Chinese with its measure word).
@@ -212,3 +80,5 @@ std::string SayInWindow(TMsg message, const std::vector<std::string>& args);
 std::string CountOf(TLanguage language, TNoun noun, int64_t n);
 // The noun alone, agreeing with n.
 std::string NounFor(TLanguage language, TNoun noun, int64_t n);
+// The command line's usage, with the lines of this system or of Windows.
+std::string SayUsage(TLanguage language, bool windows);

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/Exceptions.h"
-#include "updater/UpdateErrors.h"
 #include "updater/archive/RecordChecks.h"
 #include "updater/archive/Records.h"
+#include "updater/messages/UpdateErrors.h"
 
 void StopIfAsked(const std::atomic<bool>* stop) {
   if (stop && stop->load(std::memory_order_relaxed)) throw EInterrupted();
@@ -85,22 +85,21 @@ void ClientWriters::Commit(const std::atomic<bool>* stop) {
 // rollback: cutting the ones below it would leave its records pointing at
 // nothing, so they keep their appended bytes too (which only it points
 // at). The user must hear of it along with the error that stopped the pass.
-void ClientWriters::RollBack(const std::string& cause) {
-  std::vector<std::string> args{cause};
+void ClientWriters::RollBack(const std::exception_ptr& cause) {
+  std::vector<std::string> kept;
   for (TArchive k : kArchives) {
     ArchiveWriter& archive = (*this)[k];
-    if (args.size() == 1) {
+    if (kept.empty()) {
       try {
         archive.Rollback();
         continue;
       } catch (const Exception&) {
       }
     }
-    if (archive.Touched()) args.push_back(archive.Path());
+    if (archive.Touched()) kept.push_back(archive.Path());
   }
-  if (args.size() > 1)
-    throw EUpdateError(TUpdateErrorId::NotRestored, std::move(args),
-                       TUpdateAction::None, std::current_exception());
+  if (!kept.empty())
+    throw EUpdateError(TMsg::NotRestored, {cause, std::move(kept)});
 }
 
 ClientCounters::ClientCounters(const UpdatePaths& paths, const FourSizes& start)
@@ -135,7 +134,7 @@ namespace {
 template <typename Sink>
 uint32_t AddressIn(const Sink& archive) {
   if (archive.Size() > int64_t(UINT32_MAX))
-    throw EUpdateError(TUpdateErrorId::AddressLimit, {archive.Path()});
+    throw EUpdateError(TMsg::AddressLimit, {archive.Path()});
   return uint32_t(archive.Size());
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <memory>
 
 #include "platform/FileMapping.h"
@@ -51,10 +52,10 @@ class ClientWriters {
   // the animation index is on disk the merge stands, so a stop request is
   // heeded only before that.
   void Commit(const std::atomic<bool>* stop);
-  // Cuts every archive back to its start, top down; called while the error
-  // that stopped the pass is handled, cause being its message. Raises
-  // NotRestored when an archive could not be cut.
-  void RollBack(const std::string& cause);
+  // Cuts every archive back to its start, top down; cause: the error that
+  // stopped the pass. Raises NotRestored, with it, when an archive could
+  // not be cut.
+  void RollBack(const std::exception_ptr& cause);
 
   ArchiveWriter& operator[](TArchive archive);
   const ArchiveWriter& operator[](TArchive archive) const;

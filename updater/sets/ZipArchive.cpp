@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/Exceptions.h"
-#include "updater/UpdateErrors.h"
+#include "updater/messages/UpdateErrors.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ uint32_t U32(const uint8_t* p) {
          uint32_t(p[3]) << 24;
 }
 
-[[noreturn]] void Refuse(TMsg id, std::vector<std::string> args) {
-  throw EUpdateError(id, std::move(args));
+[[noreturn]] void Refuse(TMsg id, std::vector<TErrorValue> values) {
+  throw EUpdateError(id, std::move(values));
 }
 
 std::string Lower(std::string s) {
@@ -166,19 +166,17 @@ void ZipArchive::Extract(const ZipEntry& entry, TStream* out) {
   const std::string name = ShownEntryName(entry.Name);
   if (entry.Flags & kEncrypted) Refuse(TMsg::ZipEncrypted, {Path_, name});
   if (entry.Method != 0 && entry.Method != 8)
-    Refuse(TMsg::ZipMethod, {Path_, name, std::to_string(entry.Method)});
+    Refuse(TMsg::ZipMethod, {Path_, name, entry.Method});
   const uint64_t start = DataStart(entry);
   if (entry.Method == 0 && entry.PackedSize != entry.Size)
-    Refuse(TMsg::ZipEntrySize, {Path_, name, std::to_string(entry.PackedSize),
-                                std::to_string(entry.Size)});
+    Refuse(TMsg::ZipEntrySize, {Path_, name, entry.PackedSize, entry.Size});
   uint64_t produced = 0;
   uint32_t crc = uint32_t(crc32(0L, Z_NULL, 0));
   const TUnpacked emit = [&](const uint8_t* bytes, size_t n) {
     produced += n;
     // Never more than recorded: a zip cannot fill the disk by lying.
     if (produced > entry.Size)
-      Refuse(TMsg::ZipEntrySize, {Path_, name, std::to_string(produced),
-                                  std::to_string(entry.Size)});
+      Refuse(TMsg::ZipEntrySize, {Path_, name, produced, entry.Size});
     crc = uint32_t(crc32(crc, bytes, uInt(n)));
     if (out && n) out->WriteBuffer(bytes, n);
   };
@@ -187,8 +185,7 @@ void ZipArchive::Extract(const ZipEntry& entry, TStream* out) {
   else
     Inflate(entry, start, emit);
   if (produced != entry.Size)
-    Refuse(TMsg::ZipEntrySize,
-           {Path_, name, std::to_string(produced), std::to_string(entry.Size)});
+    Refuse(TMsg::ZipEntrySize, {Path_, name, produced, entry.Size});
   if (crc != entry.Crc) Refuse(TMsg::ZipEntryCrc, {Path_, name});
   if (entry.Flags & kHasDescriptor) CheckDescriptor(entry, start);
 }

@@ -9,7 +9,8 @@
 #include "platform/Exceptions.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/ZipWriter.h"
-#include "updater/UpdateErrors.h"
+#include "updater/messages/Explain.h"
+#include "updater/messages/UpdateErrors.h"
 #include "updater/sets/PreparedSet.h"
 #include "updater/sets/ZipArchive.h"
 
@@ -198,9 +199,9 @@ TEST_P(ZipSetTest, UnpacksOrRefusesLeavingNothingBehind) {
       FAIL() << "unpacked";
     } catch (const EUpdateError& e) {
       EXPECT_EQ(int(e.Id), int(c.Refusal))
-          << Say(TLanguage::English, e.Id, e.Args);
-      ASSERT_FALSE(e.Args.empty());
-      EXPECT_EQ(e.Args[0], "set.zip") << "the message names the zip";
+          << ExplainError(e, TLanguage::English);
+      ASSERT_FALSE(e.Values.empty());
+      EXPECT_EQ(e.Values[0].Text(), "set.zip") << "the message names the zip";
     }
     EXPECT_EQ(fs.Files.size(), 1u) << "nothing left but the zip";
     EXPECT_EQ(fs.Folders, std::set<std::string>{"tmp"});
