@@ -38,6 +38,6 @@ void FloorCopy(TFileSystem& fs, const UpdatePaths& paths,
                const MergeTotals& appended, bool durable) {
   std::vector<uint8_t> block(kBlock);
   for (TArchive k : kArchives)
-    CopyOne(fs, paths.Update(k), paths.Client(k), appended.Appended[k], durable,
+    CopyOne(fs, paths.Update[k], paths.Client[k], appended.Appended[k], durable,
             block);
 }

@@ -42,13 +42,13 @@ bool gNoFlushes = false;
 FourSizes SizesOf(const UpdatePaths& p) {
   FourSizes s;
   for (TArchive k : kArchives)
-    s[k] = RealFileSystem().FileSizeByName(p.Client(k));
+    s[k] = RealFileSystem().FileSizeByName(p.Client[k]);
   return s;
 }
 
 void Restore(const UpdatePaths& p, const FourSizes& s) {
   for (TArchive k : kArchives) {
-    auto file = RealFileSystem().OpenFile(p.Client(k), fmOpenReadWrite);
+    auto file = RealFileSystem().OpenFile(p.Client[k], fmOpenReadWrite);
     file->Truncate(s[k]);
   }
 }

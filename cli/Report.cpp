@@ -55,11 +55,11 @@ std::string MergeSummary(const MergeTotals& t, TLanguage l) {
 std::string CheckReport(const MergeTotals& t, const UpdatePaths& p,
                         TLanguage l) {
   size_t width = 0;
-  for (TArchive k : kArchives) width = std::max(width, p.Client(k).size());
+  for (TArchive k : kArchives) width = std::max(width, p.Client[k].size());
   std::string out = Say(l, TMsg::CheckSound, {Contents(t, l)}) + "\n" +
                     Say(l, TMsg::CheckWouldAppend) + "\n";
   for (TArchive k : kArchives)
-    out += Line(p.Client(k), width, t.Start[k], t.Appended[k], l);
+    out += Line(p.Client[k], width, t.Start[k], t.Appended[k], l);
   return out;
 }
 

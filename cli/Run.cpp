@@ -159,7 +159,7 @@ void TellOfLeftovers(const LeftoverDeletion& left, const UpdatePaths& paths,
   for (const ErrorDetail& d : left.Undeleted)
     Err(Say(l, TMsg::CouldNotDelete, {PathAndReason(d, l)}));
   if (!left.Kept.empty())
-    Err(Say(l, TMsg::LeftoversKept, {list(left.Kept), paths.Ainfo}));
+    Err(Say(l, TMsg::LeftoversKept, {list(left.Kept), paths.UpdateIndex()}));
 }
 
 // What the start of a pass finished, and the partial records cut.
@@ -211,7 +211,7 @@ void WarnOfCutShortIndex(const Updater& updater, TLanguage l) {
   const int64_t bytes = updater.UpdateIndexBytes();
   const int64_t records = bytes / int64_t(AnimeInfoRecord::Size);
   const int64_t rest = bytes % int64_t(AnimeInfoRecord::Size);
-  const std::string& path = updater.Paths().Ainfo;
+  const std::string& path = updater.Paths().UpdateIndex();
   if (records == 0)
     Err(Say(l, TMsg::IndexNoRecord, {path, CountOf(l, TNoun::Bytes, bytes)}));
   else if (rest != 0)
@@ -227,7 +227,7 @@ bool MayMergeAgain(Updater& updater, bool merging, bool again, TLanguage l) {
   const std::optional<MergeRecord> earlier = updater.EarlierMerge();
   if (!earlier) return true;
   Err(Say(l, merging ? TMsg::MergedAlready : TMsg::CheckMergedAlready,
-          {updater.Paths().Ainfo, ReadableLocal(earlier->Time)}));
+          {updater.Paths().UpdateIndex(), ReadableLocal(earlier->Time)}));
   return false;
 }
 
@@ -251,7 +251,7 @@ int MergeOrCheck(TFileSystem& fs, const UpdatePaths& paths, bool merging,
     if (!updater.Open(merging ? Updater::TAccess::Merge
                               : Updater::TAccess::CheckOnly)) {
       TellOfLeftovers(updater.Leftovers(), updater.Paths(), merging, l);
-      Err(Say(l, TMsg::NoUpdateSet, {updater.Paths().Ainfo}));
+      Err(Say(l, TMsg::NoUpdateSet, {updater.Paths().UpdateIndex()}));
       return kExitNoUpdateSet;
     }
     WarnOfCutShortIndex(updater, l);

@@ -41,16 +41,18 @@ Updater::~Updater() = default;
 // The eight files by archive, in the archives' order.
 std::unique_ptr<TStream>& Updater::In(TArchive archive) {
   using Field = std::unique_ptr<TStream> Updater::*;
-  static constexpr Field kIn[kArchiveCount] = {
-      &Updater::AinfoIn, &Updater::AIn, &Updater::GinfoIn, &Updater::GIn};
+  static constexpr Field kIn[] = {&Updater::AinfoIn, &Updater::AIn,
+                                  &Updater::GinfoIn, &Updater::GIn};
+  static_assert(std::size(kIn) == kArchiveCount);
   return this->*kIn[size_t(archive)];
 }
 
 std::unique_ptr<TStream>& Updater::Out(TArchive archive) {
   using Field = std::unique_ptr<TStream> Updater::*;
-  static constexpr Field kOut[kArchiveCount] = {
-      &Updater::AnimeinfoOut, &Updater::AnimeOut, &Updater::GraphicinfoOut,
-      &Updater::GraphicOut};
+  static constexpr Field kOut[] = {&Updater::AnimeinfoOut, &Updater::AnimeOut,
+                                   &Updater::GraphicinfoOut,
+                                   &Updater::GraphicOut};
+  static_assert(std::size(kOut) == kArchiveCount);
   return this->*kOut[size_t(archive)];
 }
 
@@ -62,18 +64,18 @@ ClientArchives Updater::Client() {
 
 bool Updater::Open(TAccess access) {
   if (State_ != TState::Created)
-    throw EUpdateError(TMsg::AlreadyOpen, {Paths_.Ainfo});
+    throw EUpdateError(TMsg::AlreadyOpen, {Paths_.UpdateIndex()});
   // What a run cut short between the deletions of a merged set left of it
   // is deleted when its content proves it that set's (a check only says
   // so), rather than taken for a set to open (or merge again).
   const bool write = access == TAccess::Merge;
-  if (!FileSystem_.FileExists(Paths_.Ainfo)) {
+  if (!FileSystem_.FileExists(Paths_.UpdateIndex())) {
     State_ = TState::NoUpdateSet;
     DeleteLeftovers(write);
     return false;
   }
   State_ = TState::OpenFailed;
-  UpdateIndexSize = FileSystem_.FileSizeByName(Paths_.Ainfo);
+  UpdateIndexSize = FileSystem_.FileSizeByName(Paths_.UpdateIndex());
   // One after the other, in the archives' order: the update set, then the
   // client archives. A merge holds them unshared; a check looks beside the
   // game.
@@ -81,12 +83,12 @@ bool Updater::Open(TAccess access) {
       access == TAccess::CheckOnly ? fmOpenReadShared : fmOpenRead;
   for (TArchive k : kArchives) {
     try {
-      In(k) = FileSystem_.OpenFile(Paths_.Update(k), update);
+      In(k) = FileSystem_.OpenFile(Paths_.Update[k], update);
     } catch (const EFOpenError&) {
       // The index without the rest: what a run cut short between the
       // deletions of a merged set left of it is deleted, rather than
       // refused at every later start.
-      if (!FileSystem_.FileExists(Paths_.Update(k)) && DeleteLeftovers(write)) {
+      if (!FileSystem_.FileExists(Paths_.Update[k]) && DeleteLeftovers(write)) {
         State_ = TState::NoUpdateSet;
         return false;
       }
@@ -96,12 +98,12 @@ bool Updater::Open(TAccess access) {
   const TFileMode client =
       access == TAccess::CheckOnly ? fmOpenReadShared : fmOpenReadWrite;
   for (TArchive k : kArchives)
-    Out(k) = FileSystem_.OpenFile(Paths_.Client(k), client);
+    Out(k) = FileSystem_.OpenFile(Paths_.Client[k], client);
   ReadOnlyArchives_.clear();
   if (access == TAccess::CheckOnly)
     for (TArchive k : kArchives)
-      if (FileSystem_.IsReadOnly(Paths_.Client(k)))
-        ReadOnlyArchives_.push_back(Paths_.Client(k));
+      if (FileSystem_.IsReadOnly(Paths_.Client[k]))
+        ReadOnlyArchives_.push_back(Paths_.Client[k]);
   Access_ = access;
   // A history refused (see MergeJournal::Open) leaves the Updater failed.
   Journal_.OnWait = OnHistoryWait;
@@ -194,7 +196,7 @@ void Updater::RequireReady(TUpdateAction action) {
       return;
     case TState::Created:
     case TState::NoUpdateSet:
-      throw EUpdateError(TMsg::NotOpen, {Paths_.Ainfo, action});
+      throw EUpdateError(TMsg::NotOpen, {Paths_.UpdateIndex(), action});
     case TState::OpenFailed:
       throw EUpdateError(TMsg::NotAllOpen, {Paths_.Root, action});
     case TState::Merged:
@@ -249,9 +251,10 @@ void Updater::StopIfAsked() const { ::StopIfAsked(StopRequest); }
 // merge, cuts the torn bytes off durably before anything is appended.
 ClientTails Updater::TailsToCut(bool write) {
   const ClientTails tails = FindTornTails(Client());
-  RequireRepairable(tails.Animeinfo, AnimeInfoRecord::Size, Paths_.Animeinfo);
+  RequireRepairable(tails.Animeinfo, AnimeInfoRecord::Size,
+                    Paths_.Client[TArchive::Animeinfo]);
   RequireRepairable(tails.Graphicinfo, GraphicInfoRecord::Size,
-                    Paths_.Graphicinfo);
+                    Paths_.Client[TArchive::Graphicinfo]);
   Repairs_.clear();
   auto cut = [&](const TornTail& tail, TStream& file, const std::string& path) {
     if (!tail.Torn()) return;
@@ -261,8 +264,8 @@ ClientTails Updater::TailsToCut(bool write) {
     file.Truncate(tail.Whole);
     file.Flush();
   };
-  cut(tails.Animeinfo, *AnimeinfoOut, Paths_.Animeinfo);
-  cut(tails.Graphicinfo, *GraphicinfoOut, Paths_.Graphicinfo);
+  cut(tails.Animeinfo, *AnimeinfoOut, Paths_.Client[TArchive::Animeinfo]);
+  cut(tails.Graphicinfo, *GraphicinfoOut, Paths_.Client[TArchive::Graphicinfo]);
   return tails;
 }
 
@@ -337,24 +340,24 @@ PassProof Updater::ProveFrom(const FourSizes& start) {
 
 void Updater::Finish() {
   if (State_ != TState::Merged)
-    throw EUpdateError(TMsg::NotMerged, {Paths_.Ainfo});
+    throw EUpdateError(TMsg::NotMerged, {Paths_.UpdateIndex()});
   State_ = TState::Finished;
   UndeletedFiles_.clear();
   // Deleted while still held: once released, another copy of the tool could
   // open the set and merge it a second time before it is gone.
   for (TArchive k : kArchives) {
     long code = 0;
-    if (!FileSystem_.RemoveFile(Paths_.Update(k), &code))
+    if (!FileSystem_.RemoveFile(Paths_.Update[k], &code))
       UndeletedFiles_.push_back(ErrorDetail(
-          Paths_.Update(k), code ? FileFaultOf(code) : TFileFault::None, code));
+          Paths_.Update[k], code ? FileFaultOf(code) : TFileFault::None, code));
   }
   // The removals on the device before the history says they were made:
   // else a power cut could bring the set back after the history had let go
   // of it, and the next run would merge it a second time.
   const bool durable = FileSystem_.FlushFolder(Paths_.SetFolder);
   // Without its index the set is gone for every later run.
-  if (durable &&
-      (UndeletedFiles_.empty() || UndeletedFiles_[0].Path != Paths_.Ainfo)) {
+  if (durable && (UndeletedFiles_.empty() ||
+                  UndeletedFiles_[0].Path != Paths_.UpdateIndex())) {
     Journal_.RecordDeleted();
   }
   Journal_.Close();

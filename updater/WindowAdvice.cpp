@@ -16,13 +16,13 @@ std::string Say(TMsg message, std::initializer_list<std::string> args) {
 
 bool IsUpdateFile(const UpdatePaths& paths, const std::string& path) {
   for (TArchive k : kArchives)
-    if (paths.Update(k) == path) return true;
+    if (paths.Update[k] == path) return true;
   return false;
 }
 
 bool IsClientArchive(const UpdatePaths& paths, const std::string& path) {
   for (TArchive k : kArchives)
-    if (paths.Client(k) == path) return true;
+    if (paths.Client[k] == path) return true;
   return false;
 }
 
@@ -113,7 +113,7 @@ std::string NoUpdateSetAdvice(TFileSystem& fileSystem,
     add(Say(TMsg::AdviceSetInFolder, {name}));
     break;
   }
-  const std::string& index = paths.Animeinfo;
+  const std::string& index = paths.Client[TArchive::Animeinfo];
   const std::string puk3 = index.substr(0, index.find_last_of(kPathDelimiter));
   if (!fileSystem.FolderExists(puk3)) add(Say(TMsg::AdviceNotClientRoot, {}));
   return advice;

@@ -60,7 +60,8 @@ void Merge(Updater& u) {
 void DiskFull(MemoryFileSystem& fs, const UpdatePaths& p) {
   fs.ShortWriteError = kDiskFull;
   fs.Hook = [&fs, p](const MemoryFileSystem::TCall& c) -> int64_t {
-    if (c.Op == MemoryFileSystem::TOp::Write && c.Path == p.Graphic)
+    if (c.Op == MemoryFileSystem::TOp::Write &&
+        c.Path == p.Client[TArchive::Graphic])
       return int64_t(c.Count / 2);
     return -1;
   };
@@ -76,8 +77,11 @@ void CutPass(MemoryFileSystem& fs, const UpdatePaths& p, bool sameSet,
   if (!sameSet) set.IndexHash ^= 1;
   PutHistory(fs, UserStateFolder(), p.Root,
              {MergeBegun(set, ClientSizesOf(OneFrame()))});
-  fs.Get(p.Graphic).resize(fs.Get(p.Graphic).size() + grown, 9);
-  if (animation) fs.Get(p.Animeinfo).resize(fs.Get(p.Animeinfo).size() + 12);
+  fs.Get(p.Client[TArchive::Graphic])
+      .resize(fs.Get(p.Client[TArchive::Graphic]).size() + grown, 9);
+  if (animation)
+    fs.Get(p.Client[TArchive::Animeinfo])
+        .resize(fs.Get(p.Client[TArchive::Animeinfo]).size() + 12);
 }
 
 // The device fails a read of the update's graphic data, or the size query
@@ -85,8 +89,11 @@ void CutPass(MemoryFileSystem& fs, const UpdatePaths& p, bool sameSet,
 void DeviceFails(MemoryFileSystem& fs, const UpdatePaths& p) {
   fs.ShortReadError = kDeviceError;
   fs.Hook = [p](const MemoryFileSystem::TCall& c) -> int64_t {
-    if (c.Op == MemoryFileSystem::TOp::Read && c.Path == p.G) return 0;
-    if (c.Op == MemoryFileSystem::TOp::Size && c.Path == p.Graphic)
+    if (c.Op == MemoryFileSystem::TOp::Read &&
+        c.Path == p.Update[TArchive::Graphic])
+      return 0;
+    if (c.Op == MemoryFileSystem::TOp::Size &&
+        c.Path == p.Client[TArchive::Graphic])
       throw EReadError(c.Path, kDeviceError);
     return -1;
   };
@@ -95,7 +102,7 @@ void DeviceFails(MemoryFileSystem& fs, const UpdatePaths& p) {
 const ErrorCase kCases[] = {
     {"graphic number past the update graphic index",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
-       Put32(fs.Get(p.A), 20, 3);
+       Put32(fs.Get(p.Update[TArchive::Anime]), 20, 3);
      },
      Merge, "Stream read error",
      "Stream read error: the update set is damaged: {A}, animation 0, "
@@ -107,7 +114,7 @@ const ErrorCase kCases[] = {
      "字节）"},
     {"one byte short",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
-       fs.Get(p.Ginfo).resize(39);
+       fs.Get(p.Update[TArchive::Graphicinfo]).resize(39);
      },
      Merge, "Stream read error",
      "Stream read error: the update set is damaged: {A}, animation 0, "
@@ -118,7 +125,7 @@ const ErrorCase kCases[] = {
      "{Ginfo} 的末尾之外：偏移 0 处的 40 字节超出了文件末尾（文件共 39 字节）"},
     {"a held client archive",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
-       fs.Held[p.Anime] = fmOpenReadWrite;
+       fs.Held[p.Client[TArchive::Anime]] = fmOpenReadWrite;
      },
      Merge, "Cannot open file {Anime}",
      "Cannot open file {Anime}: held by another program: the game, or this "
@@ -162,7 +169,7 @@ const ErrorCase kCases[] = {
      "读取出错：{Graphic}：设备读写出错（系统错误 " + kDeviceErrorCode + "）"},
     {"a damaged client index",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
-       Bytes& gi = fs.Get(p.Graphicinfo);
+       Bytes& gi = fs.Get(p.Client[TArchive::Graphicinfo]);
        Put32(gi, 9 * 40, 8);  // record 9 numbered 8
        gi.push_back(0);
      },
@@ -259,11 +266,16 @@ const std::string kLocal = ReadableLocalChinese(kSomeTime);
 std::string WithPaths(std::string text, const UpdatePaths& p,
                       const std::string& history) {
   const std::pair<const char*, const std::string*> names[] = {
-      {"{Ainfo}", &p.Ainfo},     {"{Ginfo}", &p.Ginfo},
-      {"{Anime}", &p.Anime},     {"{Graphicinfo}", &p.Graphicinfo},
-      {"{Graphic}", &p.Graphic}, {"{G}", &p.G},
-      {"{History}", &history},   {"{Animeinfo}", &p.Animeinfo},
-      {"{Local}", &kLocal},      {"{A}", &p.A}};
+      {"{Ainfo}", &p.UpdateIndex()},
+      {"{Ginfo}", &p.Update[TArchive::Graphicinfo]},
+      {"{Anime}", &p.Client[TArchive::Anime]},
+      {"{Graphicinfo}", &p.Client[TArchive::Graphicinfo]},
+      {"{Graphic}", &p.Client[TArchive::Graphic]},
+      {"{G}", &p.Update[TArchive::Graphic]},
+      {"{History}", &history},
+      {"{Animeinfo}", &p.Client[TArchive::Animeinfo]},
+      {"{Local}", &kLocal},
+      {"{A}", &p.Update[TArchive::Anime]}};
   for (const auto& [name, path] : names)
     for (size_t at; (at = text.find(name)) != std::string::npos;)
       text.replace(at, std::string(name).size(), *path);

@@ -48,8 +48,8 @@ class CliRun : public testing::Test {
   }
   void ExpectClientAsItWas() {
     for (TArchive k : kArchives)
-      EXPECT_EQ(fs.Get(p.Client(k)), in.Of({TSide::Client, k}));
-    EXPECT_TRUE(fs.Has(p.Ainfo));
+      EXPECT_EQ(fs.Get(p.Client[k]), in.Of({TSide::Client, k}));
+    EXPECT_TRUE(fs.Has(p.UpdateIndex()));
   }
   FileSet in;
   MemoryFileSystem fs;
@@ -59,7 +59,7 @@ class CliRun : public testing::Test {
 // A check reads read-only archives (it writes nothing), and says that a
 // merge would fail on them, as the merge then does.
 TEST_F(CliRun, ChecksReadOnlyArchivesAndRefusesToMergeIntoThem) {
-  for (TArchive k : kArchives) fs.MakeReadOnly(p.Client(k));
+  for (TArchive k : kArchives) fs.MakeReadOnly(p.Client[k]);
   Output check = RunTool({"--check"}, fs);
   EXPECT_EQ(check.Status, kExitError) << check.Err;
   EXPECT_NE(check.Out.find("update set is sound: 1 animation, 1 action, "
@@ -68,12 +68,14 @@ TEST_F(CliRun, ChecksReadOnlyArchivesAndRefusesToMergeIntoThem) {
       << check.Out;
   EXPECT_NE(check.Err.find("graphic-updater: a merge would fail: Cannot open "
                            "file " +
-                           p.Animeinfo + ": the file is read-only\n"),
+                           p.Client[TArchive::Animeinfo] +
+                           ": the file is read-only\n"),
             std::string::npos)
       << check.Err;
   Output merge = RunTool({}, fs);
   EXPECT_EQ(merge.Status, kExitError);
-  EXPECT_EQ(merge.Err, "graphic-updater: Cannot open file " + p.Animeinfo +
+  EXPECT_EQ(merge.Err, "graphic-updater: Cannot open file " +
+                           p.Client[TArchive::Animeinfo] +
                            ": the file is read-only\n");
   ExpectClientAsItWas();
 }
@@ -94,7 +96,7 @@ TEST_F(CliRun, ACheckTellsOfADamagedClient) {
 // archives open for reading; a merge under way (holding them unshared)
 // still keeps them out.
 TEST_F(CliRun, ReadOnlyCommandsReadBesideTheGame) {
-  for (TArchive k : kArchives) fs.SharedReaders[p.Client(k)] = 1;
+  for (TArchive k : kArchives) fs.SharedReaders[p.Client[k]] = 1;
   EXPECT_EQ(RunTool({"--check"}, fs).Status, kExitOk);
   const Output verify = RunTool({"--verify"}, fs);
   EXPECT_EQ(verify.Err.find("Cannot open file"), std::string::npos)
@@ -103,7 +105,7 @@ TEST_F(CliRun, ReadOnlyCommandsReadBesideTheGame) {
       << verify.Out;
   EXPECT_EQ(RunTool({}, fs).Status, kExitError);  // a merge wants them alone
   fs.SharedReaders.clear();
-  fs.Held[p.Anime] = fmOpenReadWrite;
+  fs.Held[p.Client[TArchive::Anime]] = fmOpenReadWrite;
   for (const char* command : {"--check", "--verify"}) {
     const Output o = RunTool({command}, fs);
     EXPECT_EQ(o.Status, kExitError) << command;
@@ -117,11 +119,15 @@ TEST_F(CliRun, ReadOnlyCommandsReadBesideTheGame) {
 TEST_F(CliRun, AFullDiskIsNamedAndRolledBack) {
   fs.ShortWriteError = kDiskFull;
   fs.Hook = [this](const MemoryFileSystem::TCall& c) -> int64_t {
-    return c.Op == MemoryFileSystem::TOp::Write && c.Path == p.Graphic ? 2 : -1;
+    return c.Op == MemoryFileSystem::TOp::Write &&
+                   c.Path == p.Client[TArchive::Graphic]
+               ? 2
+               : -1;
   };
   Output o = RunTool({}, fs);
   EXPECT_EQ(o.Status, kExitError);
-  EXPECT_EQ(o.Err, "graphic-updater: Stream write error: " + p.Graphic +
+  EXPECT_EQ(o.Err, "graphic-updater: Stream write error: " +
+                       p.Client[TArchive::Graphic] +
                        ": writing 5 bytes at offset 700 failed: the disk is "
                        "full\n");
   fs.Hook = nullptr;
@@ -153,7 +159,7 @@ TEST_F(CliRun, AHistoryThatCannotBeKeptIsAWarning) {
                        "after a cut nor undone\n"),
             std::string::npos)
       << o.Err;
-  EXPECT_FALSE(fs.Has(p.Ainfo));
+  EXPECT_FALSE(fs.Has(p.UpdateIndex()));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ bool OfHistory(const MemoryFileSystem::TCall& c) {
 
 bool IsClientArchive(const UpdatePaths& p, const std::string& path) {
   for (TArchive k : kArchives)
-    if (path == p.Client(k)) return true;
+    if (path == p.Client[k]) return true;
   return false;
 }
 
@@ -186,9 +186,9 @@ void FailEveryCall(const FileSet& set, bool mappable) {
   for (TArchive k : kArchives)
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
                             [&](const MemoryFileSystem::TCall& c) {
-                              return c.Op == TOp::Size && c.Path == p.Client(k);
+                              return c.Op == TOp::Size && c.Path == p.Client[k];
                             }))
-        << "the size of " << p.Client(k) << " is never asked";
+        << "the size of " << p.Client[k] << " is never asked";
 
   std::vector<Fault> faults;
   size_t historyCalls = 0;
@@ -232,7 +232,7 @@ void FailEveryCall(const FileSet& set, bool mappable) {
       EXPECT_TRUE(historyProblem) << what;
       EXPECT_TRUE(merged) << what;
       EXPECT_TRUE(SameClient(now, cleanResult)) << what;
-      EXPECT_FALSE(fs.Has(p.Ainfo)) << what;
+      EXPECT_FALSE(fs.Has(p.UpdateIndex())) << what;
       continue;
     }
     ASSERT_TRUE(error) << what << ": no error raised";

@@ -132,7 +132,8 @@ TEST(PowerCut, AtEveryChangeTheNextRunLeavesExactlyOneMerge) {
       ++cases;
       foldersLost += !disk.FolderExists(kHistory) && at > 0;
       // Deleted before the cut, back after it.
-      undeleted += at > run.DeletedAt.at(p.Ainfo) && disk.Has(p.Ainfo);
+      undeleted +=
+          at > run.DeletedAt.at(p.UpdateIndex()) && disk.Has(p.UpdateIndex());
       const FileSet cut = Snapshot(disk, p);
       EXPECT_TRUE(OnlyAppended(set, cut)) << what;
       if (!GarblesIndexes(fate)) {
@@ -159,13 +160,13 @@ TEST(PowerCut, AtEveryChangeTheNextRunLeavesExactlyOneMerge) {
         }
       } else {
         // Only a cut after its deletion leaves no update index.
-        EXPECT_GT(at, run.DeletedAt.at(p.Ainfo)) << what;
+        EXPECT_GT(at, run.DeletedAt.at(p.UpdateIndex())) << what;
       }
       EXPECT_TRUE(SameClient(Snapshot(disk, p), once)) << what;
       // The whole update set is gone, whatever deletions the cut undid or
       // left half made.
       for (TArchive k : kArchives)
-        EXPECT_FALSE(disk.Has(p.Update(k))) << what << ": " << p.Update(k);
+        EXPECT_FALSE(disk.Has(p.Update[k])) << what << ": " << p.Update[k];
       const VerifyReport after = VerifyArchives(disk, p);
       EXPECT_TRUE(after.Clean() && after.RepairableTails == 0) << what;
     }
@@ -190,7 +191,7 @@ TEST(PowerCut, BeforeTheDeletionTheNextRunDeletesTheSetAndAppendsNothing) {
   const FileSet set = Set();
   const FileSet once = MergedOnce(set);
   MemoryFileSystem clean;
-  const size_t at = CleanRun(set, clean).DeletedAt.at(p.Ainfo);
+  const size_t at = CleanRun(set, clean).DeletedAt.at(p.UpdateIndex());
   for (const Fate& fate : kFates) {
     MemoryFileSystem disk;
     set.PutInto(disk, p);
@@ -216,7 +217,7 @@ TEST(PowerCut, BeforeTheDeletionTheNextRunDeletesTheSetAndAppendsNothing) {
     }
     EXPECT_TRUE(SameClient(Snapshot(disk, p), once)) << fate.Name;
     for (TArchive k : kArchives)
-      EXPECT_FALSE(disk.Has(p.Update(k))) << fate.Name << ": " << p.Update(k);
+      EXPECT_FALSE(disk.Has(p.Update[k])) << fate.Name << ": " << p.Update[k];
   }
 }
 
@@ -239,8 +240,8 @@ TEST(PowerCut, GarbledIndexWritesOnlyTouchRecordsOfTheCutPass) {
     EXPECT_TRUE(OnlyAppended(set, cut)) << at;
     const VerifyReport report = VerifyArchives(disk, p);
     for (const VerifyFinding& f : report.Findings) {
-      const int64_t first =
-          int64_t((f.Path == p.Animeinfo ? set.Animeinfo.size() / 12
+      const int64_t first = int64_t((f.Path == p.Client[TArchive::Animeinfo]
+                                         ? set.Animeinfo.size() / 12
                                          : set.Graphicinfo.size() / 40));
       EXPECT_GE(f.Record, first) << at << ": " << Describe(report);
     }
@@ -321,7 +322,7 @@ TEST(PowerCut, ACutUndoIsFinishedByTheNextRun) {
         // The update set placed again, beside the archives as the cut left
         // them.
         for (TArchive k : kArchives)
-          disk.Put(p.Update(k), set.Of({TSide::Update, k}));
+          disk.Put(p.Update[k], set.Of({TSide::Update, k}));
         Updater next(disk);
         next.HistoryFolder = kHistory;
         ASSERT_TRUE(next.Open()) << what;

@@ -120,7 +120,7 @@ TEST(SecondCopy, StartedDuringFinishNeverMergesTheSetAgain) {
   std::cout << "\n";
   for (size_t k = 0; k < 4; ++k) {
     const auto& run = fs.Runs[k];
-    EXPECT_EQ(run.Before, p.Update(kArchives[k]));
+    EXPECT_EQ(run.Before, p.Update[kArchives[k]]);
     // 1: an update file could not be opened; 3: no update set.
     EXPECT_TRUE(run.Status == 1 || run.Status == 3)
         << "second copy before deleting " << run.Before << " exited "

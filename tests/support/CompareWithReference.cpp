@@ -31,7 +31,7 @@ PassResult Run(MemoryFileSystem& fs, const FileSet& in,
     r.ErrorKind = KindOf(e);
   }
   r.Files = Snapshot(fs, paths);
-  for (TArchive k : kArchives) r.UpdateFilesLeft += fs.Has(paths.Update(k));
+  for (TArchive k : kArchives) r.UpdateFilesLeft += fs.Has(paths.Update[k]);
   return r;
 }
 
@@ -79,7 +79,7 @@ PassResult RunReferencePass(MemoryFileSystem& fs, const FileSet& in,
     ReferenceMerge(fs, paths, &r.Progress);
     r.Merged = true;
     if (options.Finish)
-      for (TArchive k : kArchives) fs.RemoveFile(paths.Update(k));
+      for (TArchive k : kArchives) fs.RemoveFile(paths.Update[k]);
   });
 }
 

@@ -46,15 +46,17 @@ uint32_t AddressOf(TStream& data) {
 
 void ReferenceMerge(TFileSystem& fs, const UpdatePaths& paths,
                     std::vector<int32_t>* progress) {
-  const int64_t indexSize = fs.FileSizeByName(paths.Ainfo);
-  auto ainfo = fs.OpenFile(paths.Ainfo, fmOpenRead);
-  auto a = fs.OpenFile(paths.A, fmOpenRead);
-  auto ginfo = fs.OpenFile(paths.Ginfo, fmOpenRead);
-  auto g = fs.OpenFile(paths.G, fmOpenRead);
-  auto animeinfo = fs.OpenFile(paths.Animeinfo, fmOpenReadWrite);
-  auto anime = fs.OpenFile(paths.Anime, fmOpenReadWrite);
-  auto graphicinfo = fs.OpenFile(paths.Graphicinfo, fmOpenReadWrite);
-  auto graphic = fs.OpenFile(paths.Graphic, fmOpenReadWrite);
+  const int64_t indexSize = fs.FileSizeByName(paths.UpdateIndex());
+  auto ainfo = fs.OpenFile(paths.UpdateIndex(), fmOpenRead);
+  auto a = fs.OpenFile(paths.Update[TArchive::Anime], fmOpenRead);
+  auto ginfo = fs.OpenFile(paths.Update[TArchive::Graphicinfo], fmOpenRead);
+  auto g = fs.OpenFile(paths.Update[TArchive::Graphic], fmOpenRead);
+  auto animeinfo =
+      fs.OpenFile(paths.Client[TArchive::Animeinfo], fmOpenReadWrite);
+  auto anime = fs.OpenFile(paths.Client[TArchive::Anime], fmOpenReadWrite);
+  auto graphicinfo =
+      fs.OpenFile(paths.Client[TArchive::Graphicinfo], fmOpenReadWrite);
+  auto graphic = fs.OpenFile(paths.Client[TArchive::Graphic], fmOpenReadWrite);
   // Appended records are numbered by the index's size: it must hold whole
   // records only.
   if (animeinfo->Size() % 12 != 0 || graphicinfo->Size() % 40 != 0)
@@ -185,10 +187,12 @@ bool AnimationSound(Reader& index, int64_t n, Reader& data, int64_t graphics) {
 }  // namespace
 
 int ReferenceRepair(TFileSystem& fs, const UpdatePaths& paths) {
-  auto animeinfo = fs.OpenFile(paths.Animeinfo, fmOpenReadWrite);
-  auto anime = fs.OpenFile(paths.Anime, fmOpenRead);
-  auto graphicinfo = fs.OpenFile(paths.Graphicinfo, fmOpenReadWrite);
-  auto graphic = fs.OpenFile(paths.Graphic, fmOpenRead);
+  auto animeinfo =
+      fs.OpenFile(paths.Client[TArchive::Animeinfo], fmOpenReadWrite);
+  auto anime = fs.OpenFile(paths.Client[TArchive::Anime], fmOpenRead);
+  auto graphicinfo =
+      fs.OpenFile(paths.Client[TArchive::Graphicinfo], fmOpenReadWrite);
+  auto graphic = fs.OpenFile(paths.Client[TArchive::Graphic], fmOpenRead);
   Reader animations(*animeinfo), data(*anime), graphics(*graphicinfo);
   const int64_t graphicCount = graphics.Size / 40;
   const int64_t animationCount = animations.Size / 12;

@@ -133,7 +133,7 @@ TEST(EarlierMerge, ARunTellsTheSetPlacedAgainUntilItsMergeIsUndone) {
   };
   const auto place = [&] {
     for (TArchive k : kArchives)
-      fs.Put(paths.Update(k), set.Of({TSide::Update, k}));
+      fs.Put(paths.Update[k], set.Of({TSide::Update, k}));
   };
   EXPECT_FALSE(run(true).has_value());
   place();
@@ -141,7 +141,7 @@ TEST(EarlierMerge, ARunTellsTheSetPlacedAgainUntilItsMergeIsUndone) {
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->Time, 1700000000);
   // Asked, the set stays and the client is as it was.
-  EXPECT_TRUE(fs.FileExists(paths.Ainfo));
+  EXPECT_TRUE(fs.FileExists(paths.UpdateIndex()));
   UndoLastMerge(fs, paths, kHistory);
   EXPECT_FALSE(run(false).has_value());
 }

@@ -47,10 +47,11 @@ void CutPass(MemoryFileSystem& fs, const UpdatePaths& p) {
   const size_t cut = text.rfind('\n', text.find(" merged ")) + 1;
   fs.Folders.insert(kHistory);
   fs.Put(path, Bytes(all.begin(), all.begin() + cut));
-  fs.Put(p.Graphic, done.Get(p.Graphic));
-  Bytes& gi = fs.Get(p.Graphicinfo);
-  gi.insert(gi.end(), done.Get(p.Graphicinfo).begin() + gi.size(),
-            done.Get(p.Graphicinfo).begin() + gi.size() + 80);
+  fs.Put(p.Client[TArchive::Graphic], done.Get(p.Client[TArchive::Graphic]));
+  Bytes& gi = fs.Get(p.Client[TArchive::Graphicinfo]);
+  gi.insert(gi.end(),
+            done.Get(p.Client[TArchive::Graphicinfo]).begin() + gi.size(),
+            done.Get(p.Client[TArchive::Graphicinfo]).begin() + gi.size() + 80);
 }
 
 // The eight files of `from` moved to `to` as new files (another disk).
@@ -66,7 +67,7 @@ void MoveFolder(MemoryFileSystem& fs, const UpdatePaths& from,
 void IdenticalCopies(MemoryFileSystem& fs, const UpdatePaths& p,
                      const std::string& tag) {
   for (TArchive k : kArchives)
-    fs.Identities[p.Client(k)] = tag + " copy of " + p.Client(k);
+    fs.Identities[p.Client[k]] = tag + " copy of " + p.Client[k];
 }
 
 std::vector<std::string> Histories(MemoryFileSystem& fs) {
@@ -138,7 +139,7 @@ TEST_P(ChangedIdentity, IsRecoveredAsOneCleanMergeAndUndone) {
   ASSERT_EQ(u->Recovered().size(), 1u);
   EXPECT_EQ(u->Recovered()[0].Kind, RecoveryNote::TKind::CutBack);
   EXPECT_TRUE(SameClient(Snapshot(fs, p), OneMerge(set)));
-  EXPECT_FALSE(fs.Has(p.Ainfo));
+  EXPECT_FALSE(fs.Has(p.UpdateIndex()));
   EXPECT_EQ(Histories(fs).size(), 1u);
   EXPECT_EQ(u->HistoryPath(), HistoryFile(fs, kHistory, p.Root).Path());
 

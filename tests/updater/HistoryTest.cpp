@@ -37,7 +37,7 @@ FileSet Files(MemoryFileSystem& fs) { return Snapshot(fs, kPaths); }
 // Places the update set of s beside the client archives as they are.
 void PlaceSet(MemoryFileSystem& fs, const FileSet& s) {
   for (TArchive k : kArchives)
-    fs.Put(kPaths.Update(k), s.Of({TSide::Update, k}));
+    fs.Put(kPaths.Update[k], s.Of({TSide::Update, k}));
 }
 
 // The client after the plain pass merged each set in turn onto client.
@@ -103,17 +103,20 @@ TEST(History, ThreeLinesInTheirPlacesEachFlushed) {
   ASSERT_EQ(flushes.size(), 3u);
   size_t firstArchiveWrite = log.size();
   for (const std::string* a :
-       {&kPaths.Animeinfo, &kPaths.Anime, &kPaths.Graphicinfo, &kPaths.Graphic})
+       {&kPaths.Client[TArchive::Animeinfo], &kPaths.Client[TArchive::Anime],
+        &kPaths.Client[TArchive::Graphicinfo],
+        &kPaths.Client[TArchive::Graphic]})
     firstArchiveWrite = std::min(firstArchiveWrite, First(log, "write " + *a));
   // Where the archives began: on the device before the first byte goes.
   EXPECT_LT(writes[0], flushes[0]);
   EXPECT_LT(flushes[0], firstArchiveWrite);
   // Where they ended: once the animation index is on the device, before
   // the update set is deleted.
-  EXPECT_GT(writes[1], Last(log, "flush " + kPaths.Animeinfo));
-  EXPECT_LT(flushes[1], First(log, "delete " + kPaths.Ainfo));
+  EXPECT_GT(writes[1],
+            Last(log, "flush " + kPaths.Client[TArchive::Animeinfo]));
+  EXPECT_LT(flushes[1], First(log, "delete " + kPaths.UpdateIndex()));
   // The deletion, after it.
-  EXPECT_GT(writes[2], Last(log, "delete " + kPaths.G));
+  EXPECT_GT(writes[2], Last(log, "delete " + kPaths.Update[TArchive::Graphic]));
 
   const MergeHistory history = HistoryIn(fs);
   ASSERT_EQ(history.Merges().size(), 1u);
@@ -172,9 +175,12 @@ TEST(History, UndoIsRefusedOnceTheArchivesMovedOn) {
     const std::string* Archive;
     int Change;  // bytes added (or, negative, cut)
   } cases[] = {
-      {"a byte appended to the graphic data", &kPaths.Graphic, 1},
-      {"a record appended to the animation index", &kPaths.Animeinfo, 12},
-      {"the graphic index cut by a record", &kPaths.Graphicinfo, -40},
+      {"a byte appended to the graphic data", &kPaths.Client[TArchive::Graphic],
+       1},
+      {"a record appended to the animation index",
+       &kPaths.Client[TArchive::Animeinfo], 12},
+      {"the graphic index cut by a record",
+       &kPaths.Client[TArchive::Graphicinfo], -40},
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;
@@ -364,7 +370,8 @@ TEST_P(CutPass, IsCutBackWhereProvablyItsOwnAndRefusedElse) {
   MemoryFileSystem fs;
   left.PutInto(fs, kPaths);
   if (c.NoRestart) fs.Started = kSomeTime - 3600;
-  if (c.OtherClient) fs.Identities[kPaths.Graphic] = "another file";
+  if (c.OtherClient)
+    fs.Identities[kPaths.Client[TArchive::Graphic]] = "another file";
   SetIdentity begun = IdentityOf(set);
   if (c.OtherSet) begun.IndexHash ^= 1;
   HistoryEvent start = MergeBegun(begun, ClientSizesOf(set));
@@ -409,7 +416,7 @@ TEST_P(CutPass, IsCutBackWhereProvablyItsOwnAndRefusedElse) {
   updater.Merge(nullptr);
   updater.Finish();
   EXPECT_TRUE(SameClient(Files(fs), once));
-  EXPECT_FALSE(fs.Has(kPaths.Ainfo));
+  EXPECT_FALSE(fs.Has(kPaths.UpdateIndex()));
   ASSERT_EQ(updater.Recovered().size(), 1u);
   const RecoveryNote& n = updater.Recovered()[0];
   EXPECT_EQ(n.Kind, c.Note);
@@ -507,7 +514,7 @@ TEST(History, OneThatCannotBeKeptFailsNoMerge) {
     fs.Hook = nullptr;
     EXPECT_TRUE(u->HistoryProblem()) << c.Name;
     EXPECT_TRUE(SameClient(Files(fs), ReferenceClient(set, {&set}))) << c.Name;
-    EXPECT_FALSE(fs.Has(kPaths.Ainfo)) << c.Name;
+    EXPECT_FALSE(fs.Has(kPaths.UpdateIndex())) << c.Name;
     // Another set merges next without a word of the history's.
     PlaceSet(fs, other);
     const std::unique_ptr<Updater> next = RunTool(fs);
@@ -536,10 +543,11 @@ void CutPassOf(MemoryFileSystem& fs, const FileSet& set,
   const size_t cut = text.rfind('\n', merged) + 1;
   fs.Folders.insert(history);
   fs.Put(file.Path(), Bytes(all.begin(), all.begin() + cut));
-  fs.Put(p.Graphic, done.Get(p.Graphic));
-  Bytes& gi = fs.Get(p.Graphicinfo);
-  gi.insert(gi.end(), done.Get(p.Graphicinfo).begin() + gi.size(),
-            done.Get(p.Graphicinfo).begin() + gi.size() + 80);
+  fs.Put(p.Client[TArchive::Graphic], done.Get(p.Client[TArchive::Graphic]));
+  Bytes& gi = fs.Get(p.Client[TArchive::Graphicinfo]);
+  gi.insert(gi.end(),
+            done.Get(p.Client[TArchive::Graphicinfo]).begin() + gi.size(),
+            done.Get(p.Client[TArchive::Graphicinfo]).begin() + gi.size() + 80);
   ASSERT_EQ(MergeHistory::Parse(std::string(all.begin(), all.begin() + cut))
                 .Pending(),
             MergeHistory::TPending::CutMerge);
@@ -853,7 +861,8 @@ TEST(HistoryKeeping, OneThatCannotBeWrittenStillKnowsAMergeOnDisk) {
   const FileSet set = Generated(1);
   MemoryFileSystem fs;
   set.PutInto(fs, kPaths);
-  fs.Undeletable.insert(kPaths.Ainfo);  // so the deletion is not recorded
+  fs.Undeletable.insert(
+      kPaths.UpdateIndex());  // so the deletion is not recorded
   RunTool(fs);
   fs.Undeletable.clear();
   const FileSet once = ReferenceClient(set, {&set});
@@ -865,7 +874,7 @@ TEST(HistoryKeeping, OneThatCannotBeWrittenStillKnowsAMergeOnDisk) {
   EXPECT_TRUE(u->MergedBefore());
   EXPECT_TRUE(u->HistoryProblem());
   EXPECT_TRUE(SameClient(Files(fs), once));
-  EXPECT_FALSE(fs.Has(kPaths.Ainfo));
+  EXPECT_FALSE(fs.Has(kPaths.UpdateIndex()));
 }
 
 // A history of any size is read (earlier, one past 64 MiB was refused,
@@ -913,7 +922,8 @@ TEST(HistoryKeeping, TheDeletionIsRecordedOnceDurable) {
   fs.LogCalls = true;
   RunTool(fs);
   const std::string h = HistoryPath(fs);
-  EXPECT_LT(Last(fs.Log, "delete " + kPaths.G), First(fs.Log, "flushfolder ."));
+  EXPECT_LT(Last(fs.Log, "delete " + kPaths.Update[TArchive::Graphic]),
+            First(fs.Log, "flushfolder ."));
   EXPECT_LT(First(fs.Log, "flushfolder ."), Last(fs.Log, "write " + h));
 
   // An update index that cannot be deleted: the rest is deleted, the merge
@@ -921,18 +931,19 @@ TEST(HistoryKeeping, TheDeletionIsRecordedOnceDurable) {
   // appends nothing.
   MemoryFileSystem stuck;
   set.PutInto(stuck, kPaths);
-  stuck.Undeletable.insert(kPaths.Ainfo);
+  stuck.Undeletable.insert(kPaths.UpdateIndex());
   const std::unique_ptr<Updater> u = RunTool(stuck);
   ASSERT_EQ(u->UndeletedFiles().size(), 1u);
-  EXPECT_EQ(u->UndeletedFiles()[0].Path, kPaths.Ainfo);
+  EXPECT_EQ(u->UndeletedFiles()[0].Path, kPaths.UpdateIndex());
   EXPECT_EQ(HistoryIn(stuck).Pending(), MergeHistory::TPending::NotDeleted);
   stuck.Undeletable.clear();
   Updater next(stuck);
   next.HistoryFolder = kHistory;
   EXPECT_FALSE(next.Open());
-  EXPECT_EQ(next.Leftovers().Deleted, std::vector<std::string>{kPaths.Ainfo});
+  EXPECT_EQ(next.Leftovers().Deleted,
+            std::vector<std::string>{kPaths.UpdateIndex()});
   EXPECT_TRUE(SameClient(Files(stuck), ReferenceClient(set, {&set})));
-  EXPECT_FALSE(stuck.Has(kPaths.Ainfo));
+  EXPECT_FALSE(stuck.Has(kPaths.UpdateIndex()));
   EXPECT_EQ(HistoryIn(stuck).Pending(), MergeHistory::TPending::None);
 }
 
@@ -988,15 +999,15 @@ TEST(HistoryKeeping, TheRestOfADeletionCutShortIsDeleted) {
   for (const auto& c : cases) {
     MemoryFileSystem fs;
     set.PutInto(fs, kPaths);
-    if (!c.DeletedLine) fs.Undeletable.insert(kPaths.A);
+    if (!c.DeletedLine) fs.Undeletable.insert(kPaths.Update[TArchive::Anime]);
     RunTool(fs);
     fs.Undeletable.clear();
     for (TArchive k :
          {TArchive::Anime, TArchive::Graphicinfo, TArchive::Graphic})
-      fs.Put(kPaths.Update(k), set.Of({TSide::Update, k}));
-    if (c.Changed) fs.Get(kPaths.G).push_back(1);
-    if (c.OtherBytes) fs.Get(kPaths.G).back() ^= 1;
-    if (c.Appended) fs.Get(kPaths.Graphic).push_back(1);
+      fs.Put(kPaths.Update[k], set.Of({TSide::Update, k}));
+    if (c.Changed) fs.Get(kPaths.Update[TArchive::Graphic]).push_back(1);
+    if (c.OtherBytes) fs.Get(kPaths.Update[TArchive::Graphic]).back() ^= 1;
+    if (c.Appended) fs.Get(kPaths.Client[TArchive::Graphic]).push_back(1);
     if (c.Earlier) WithoutContentHashes(fs);
     const Bytes history = fs.Get(HistoryPath(fs));
     Updater u(fs);
@@ -1006,9 +1017,11 @@ TEST(HistoryKeeping, TheRestOfADeletionCutShortIsDeleted) {
         << c.Name;
     for (TArchive k :
          {TArchive::Anime, TArchive::Graphicinfo, TArchive::Graphic})
-      EXPECT_EQ(fs.Has(kPaths.Update(k)), !c.Deletes) << c.Name;
+      EXPECT_EQ(fs.Has(kPaths.Update[k]), !c.Deletes) << c.Name;
     const LeftoverDeletion& left = u.Leftovers();
-    const std::vector<std::string> rest{kPaths.A, kPaths.Ginfo, kPaths.G};
+    const std::vector<std::string> rest{kPaths.Update[TArchive::Anime],
+                                        kPaths.Update[TArchive::Graphicinfo],
+                                        kPaths.Update[TArchive::Graphic]};
     EXPECT_EQ(left.Deleted.size(), c.Deletes || c.Check ? 3u : 0u) << c.Name;
     EXPECT_EQ(left.Kept,
               c.Deletes || c.Check ? std::vector<std::string>{} : rest)
@@ -1031,7 +1044,8 @@ TEST(HistoryKeeping, AGivenUpPassLetsTheNextMergeGoOn) {
   set.PutInto(fs, kPaths);
   CutPassOf(fs, set);
   // Another update set in place of the cut pass's, animations written.
-  fs.Get(kPaths.Animeinfo).resize(fs.Get(kPaths.Animeinfo).size() + 24, 3);
+  fs.Get(kPaths.Client[TArchive::Animeinfo])
+      .resize(fs.Get(kPaths.Client[TArchive::Animeinfo]).size() + 24, 3);
   PlaceSet(fs, other);
   const FileSet stands = Files(fs);
   {

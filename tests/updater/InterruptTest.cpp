@@ -46,16 +46,20 @@ const Moment kMoments[] = {
     {"AfterTheLastAnimation", false, [](int32_t p) { return p == 100; },
      nullptr, false},
     {"WhileGraphicBytesAreFlushed", false, nullptr,
-     [](const MemoryFileSystem::TCall& c) { return Flush(c, kPaths.Graphic); },
+     [](const MemoryFileSystem::TCall& c) {
+       return Flush(c, kPaths.Client[TArchive::Graphic]);
+     },
      false},
     {"WhileTheAnimationDataIsFlushed", false, nullptr,
-     [](const MemoryFileSystem::TCall& c) { return Flush(c, kPaths.Anime); },
+     [](const MemoryFileSystem::TCall& c) {
+       return Flush(c, kPaths.Client[TArchive::Anime]);
+     },
      false},
     // The animation index is the last level: once it is flushed the merge
     // stands, and a request that arrives meanwhile changes nothing.
     {"WhileTheAnimationIndexIsFlushed", false, nullptr,
      [](const MemoryFileSystem::TCall& c) {
-       return Flush(c, kPaths.Animeinfo);
+       return Flush(c, kPaths.Client[TArchive::Animeinfo]);
      },
      true},
 };
@@ -90,18 +94,19 @@ TEST_P(Interrupts, RollBackUntilTheMergeIsOnDisk) {
   if (m.MergeStands) {
     updater.Merge(progress);
     updater.Finish();
-    EXPECT_FALSE(fs.Has(kPaths.Ainfo));
-    EXPECT_GT(fs.Get(kPaths.Animeinfo).size(), in.Animeinfo.size());
+    EXPECT_FALSE(fs.Has(kPaths.UpdateIndex()));
+    EXPECT_GT(fs.Get(kPaths.Client[TArchive::Animeinfo]).size(),
+              in.Animeinfo.size());
     return;
   }
   EXPECT_THROW(updater.Merge(progress), EInterrupted);
   EXPECT_TRUE(stop);
   EXPECT_EQ(updater.State(), Updater::TState::MergeFailed);
-  EXPECT_EQ(fs.Get(kPaths.Animeinfo), in.Animeinfo);
-  EXPECT_EQ(fs.Get(kPaths.Anime), in.Anime);
-  EXPECT_EQ(fs.Get(kPaths.Graphicinfo), in.Graphicinfo);
-  EXPECT_EQ(fs.Get(kPaths.Graphic), in.Graphic);
-  EXPECT_EQ(fs.Get(kPaths.Ainfo), in.Ainfo);
+  EXPECT_EQ(fs.Get(kPaths.Client[TArchive::Animeinfo]), in.Animeinfo);
+  EXPECT_EQ(fs.Get(kPaths.Client[TArchive::Anime]), in.Anime);
+  EXPECT_EQ(fs.Get(kPaths.Client[TArchive::Graphicinfo]), in.Graphicinfo);
+  EXPECT_EQ(fs.Get(kPaths.Client[TArchive::Graphic]), in.Graphic);
+  EXPECT_EQ(fs.Get(kPaths.UpdateIndex()), in.Ainfo);
   // The pass stopped before the next animation: no report after the one at
   // which the request came.
   if (m.AtProgress) {

@@ -18,13 +18,13 @@ const int64_t k4GiB = int64_t(1) << 32;
 TEST(LargeArchive, DataFileAtFourGiBStopsThePass) {
   struct Case {
     const char* Name;
-    std::string UpdatePaths::*File;
+    TArchive File;  // a client data file
     int64_t Size;
     bool Fails;
   } cases[] = {
-      {"graphic data just below", &UpdatePaths::Graphic, k4GiB - 1, false},
-      {"graphic data at 4 GiB", &UpdatePaths::Graphic, k4GiB + 1, true},
-      {"animation data at 4 GiB", &UpdatePaths::Anime, k4GiB + 3, true},
+      {"graphic data just below", TArchive::Graphic, k4GiB - 1, false},
+      {"graphic data at 4 GiB", TArchive::Graphic, k4GiB + 1, true},
+      {"animation data at 4 GiB", TArchive::Anime, k4GiB + 3, true},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -36,7 +36,7 @@ TEST(LargeArchive, DataFileAtFourGiBStopsThePass) {
     s.G = Pattern(4, 5);
     for (ArchiveFile f : kArchiveFiles) WriteBytes(p.Of(f), s.Of(f));
     std::error_code error;
-    std::filesystem::resize_file(PathFromUtf8(p.*c.File), c.Size, error);
+    std::filesystem::resize_file(PathFromUtf8(p.Client[c.File]), c.Size, error);
     if (error) GTEST_SKIP() << "no sparse files here";
 
     {
@@ -47,18 +47,24 @@ TEST(LargeArchive, DataFileAtFourGiBStopsThePass) {
           updater.Merge(nullptr);
           ADD_FAILURE() << c.Name << ": no error";
         } catch (const EUpdateError& e) {
-          EXPECT_NE(e.Message.find(p.*c.File), std::string::npos) << e.Message;
+          EXPECT_NE(e.Message.find(p.Client[c.File]), std::string::npos)
+              << e.Message;
         }
       } else {
         updater.Merge(nullptr);
       }
     }
     const int64_t grown = c.Fails ? 0 : 4;
-    EXPECT_EQ(int64_t(std::filesystem::file_size(PathFromUtf8(p.*c.File))),
-              c.Size + (c.File == &UpdatePaths::Graphic ? grown : 0))
+    EXPECT_EQ(
+        int64_t(std::filesystem::file_size(PathFromUtf8(p.Client[c.File]))),
+        c.Size + (c.File == TArchive::Graphic ? grown : 0))
         << c.Name;
-    EXPECT_EQ(ReadBytes(p.Animeinfo).size(), c.Fails ? 12u : 24u) << c.Name;
-    EXPECT_EQ(ReadBytes(p.Graphicinfo).size(), c.Fails ? 40u : 80u) << c.Name;
+    EXPECT_EQ(ReadBytes(p.Client[TArchive::Animeinfo]).size(),
+              c.Fails ? 12u : 24u)
+        << c.Name;
+    EXPECT_EQ(ReadBytes(p.Client[TArchive::Graphicinfo]).size(),
+              c.Fails ? 40u : 80u)
+        << c.Name;
   }
 }
 

@@ -444,10 +444,14 @@ class MergeCases : public testing::TestWithParam<MergeCase> {};
 
 void ExpectArchives(MemoryFileSystem& fs, const UpdatePaths& p,
                     const FileSet& want) {
-  EXPECT_EQ(fs.Get(p.Animeinfo), want.Animeinfo) << p.Animeinfo;
-  EXPECT_EQ(fs.Get(p.Anime), want.Anime) << p.Anime;
-  EXPECT_EQ(fs.Get(p.Graphicinfo), want.Graphicinfo) << p.Graphicinfo;
-  EXPECT_EQ(fs.Get(p.Graphic), want.Graphic) << p.Graphic;
+  EXPECT_EQ(fs.Get(p.Client[TArchive::Animeinfo]), want.Animeinfo)
+      << p.Client[TArchive::Animeinfo];
+  EXPECT_EQ(fs.Get(p.Client[TArchive::Anime]), want.Anime)
+      << p.Client[TArchive::Anime];
+  EXPECT_EQ(fs.Get(p.Client[TArchive::Graphicinfo]), want.Graphicinfo)
+      << p.Client[TArchive::Graphicinfo];
+  EXPECT_EQ(fs.Get(p.Client[TArchive::Graphic]), want.Graphic)
+      << p.Client[TArchive::Graphic];
 }
 
 TEST_P(MergeCases, EndsInTheExpectedBytes) {
@@ -488,14 +492,16 @@ TEST_P(MergeCases, EndsInTheExpectedBytes) {
 
   if (c.Expected == Outcome::Merged) {
     updater.Finish();
-    EXPECT_FALSE(fs.Has(paths.Ainfo) || fs.Has(paths.A) ||
-                 fs.Has(paths.Ginfo) || fs.Has(paths.G));
+    EXPECT_FALSE(fs.Has(paths.UpdateIndex()) ||
+                 fs.Has(paths.Update[TArchive::Anime]) ||
+                 fs.Has(paths.Update[TArchive::Graphicinfo]) ||
+                 fs.Has(paths.Update[TArchive::Graphic]));
   } else {
     EXPECT_EQ(updater.State(), Updater::TState::MergeFailed);
-    EXPECT_EQ(fs.Get(paths.Ainfo), in.Ainfo);
-    EXPECT_EQ(fs.Get(paths.A), in.A);
-    EXPECT_EQ(fs.Get(paths.Ginfo), in.Ginfo);
-    EXPECT_EQ(fs.Get(paths.G), in.G);
+    EXPECT_EQ(fs.Get(paths.UpdateIndex()), in.Ainfo);
+    EXPECT_EQ(fs.Get(paths.Update[TArchive::Anime]), in.A);
+    EXPECT_EQ(fs.Get(paths.Update[TArchive::Graphicinfo]), in.Ginfo);
+    EXPECT_EQ(fs.Get(paths.Update[TArchive::Graphic]), in.G);
   }
 }
 

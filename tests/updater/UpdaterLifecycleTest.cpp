@@ -43,16 +43,19 @@ TEST_F(UpdaterLifecycle, OpensTheEightFilesInOrderAndClosesInOrder) {
   Updater updater(fs);
   updater.HistoryFolder = "/state";
   ASSERT_TRUE(updater.Open());
-  EXPECT_EQ(fs.Log[0], "exists " + p.Ainfo);
-  EXPECT_EQ(fs.Log[1], "sizebyname " + p.Ainfo);
+  EXPECT_EQ(fs.Log[0], "exists " + p.UpdateIndex());
+  EXPECT_EQ(fs.Log[1], "sizebyname " + p.UpdateIndex());
   // The history after the eight: a copy refused one of them touches none.
   const std::string history = updater.HistoryPath();
   EXPECT_EQ(history.compare(0, 7, std::string("/state") + kPathDelimiter), 0)
       << history;
-  EXPECT_EQ(
-      Opened(fs.Log, "open"),
-      (std::vector<std::string>{p.Ainfo, p.A, p.Ginfo, p.G, p.Animeinfo,
-                                p.Anime, p.Graphicinfo, p.Graphic, history}));
+  EXPECT_EQ(Opened(fs.Log, "open"),
+            (std::vector<std::string>{
+                p.UpdateIndex(), p.Update[TArchive::Anime],
+                p.Update[TArchive::Graphicinfo], p.Update[TArchive::Graphic],
+                p.Client[TArchive::Animeinfo], p.Client[TArchive::Anime],
+                p.Client[TArchive::Graphicinfo], p.Client[TArchive::Graphic],
+                history}));
   updater.Merge(nullptr);
   fs.Log.clear();
   updater.Finish();
@@ -62,20 +65,28 @@ TEST_F(UpdaterLifecycle, OpensTheEightFilesInOrderAndClosesInOrder) {
   for (const std::string& line : fs.Log)
     if (line.compare(0, 6, "close ") == 0 || line.compare(0, 7, "delete ") == 0)
       finish.push_back(line);
-  EXPECT_EQ(finish,
-            (std::vector<std::string>{
-                "delete " + p.Ainfo, "delete " + p.A, "delete " + p.Ginfo,
-                "delete " + p.G, "close " + history, "close " + p.Ainfo,
-                "close " + p.A, "close " + p.Ginfo, "close " + p.G,
-                "close " + p.Animeinfo, "close " + p.Anime,
-                "close " + p.Graphic, "close " + p.Graphicinfo}));
-  EXPECT_FALSE(fs.Has(p.Ainfo) || fs.Has(p.A) || fs.Has(p.Ginfo) ||
-               fs.Has(p.G));
-  EXPECT_TRUE(fs.Has(p.Animeinfo) && fs.Has(p.Graphic));
+  EXPECT_EQ(
+      finish,
+      (std::vector<std::string>{
+          "delete " + p.UpdateIndex(), "delete " + p.Update[TArchive::Anime],
+          "delete " + p.Update[TArchive::Graphicinfo],
+          "delete " + p.Update[TArchive::Graphic], "close " + history,
+          "close " + p.UpdateIndex(), "close " + p.Update[TArchive::Anime],
+          "close " + p.Update[TArchive::Graphicinfo],
+          "close " + p.Update[TArchive::Graphic],
+          "close " + p.Client[TArchive::Animeinfo],
+          "close " + p.Client[TArchive::Anime],
+          "close " + p.Client[TArchive::Graphic],
+          "close " + p.Client[TArchive::Graphicinfo]}));
+  EXPECT_FALSE(fs.Has(p.UpdateIndex()) || fs.Has(p.Update[TArchive::Anime]) ||
+               fs.Has(p.Update[TArchive::Graphicinfo]) ||
+               fs.Has(p.Update[TArchive::Graphic]));
+  EXPECT_TRUE(fs.Has(p.Client[TArchive::Animeinfo]) &&
+              fs.Has(p.Client[TArchive::Graphic]));
 }
 
 TEST_F(UpdaterLifecycle, WithoutAnUpdateIndexOpensNothing) {
-  fs.Files.erase(p.Ainfo);
+  fs.Files.erase(p.UpdateIndex());
   Updater updater(fs);
   EXPECT_FALSE(updater.Open());
   // It looks for what a merge cut short between its deletions left (there
@@ -94,7 +105,9 @@ TEST_F(UpdaterLifecycle, OpenStopsAtTheFirstFileThatFails) {
   struct Case {
     std::string* Missing;
     size_t OpenedBefore;
-  } cases[] = {{&p.G, 3}, {&p.Animeinfo, 4}, {&p.Graphic, 7}};
+  } cases[] = {{&p.Update[TArchive::Graphic], 3},
+               {&p.Client[TArchive::Animeinfo], 4},
+               {&p.Client[TArchive::Graphic], 7}};
   for (const Case& c : cases) {
     MemoryFileSystem one;
     SmallSet().PutInto(one, p);
@@ -118,13 +131,13 @@ TEST_F(UpdaterLifecycle, OpenStopsAtTheFirstFileThatFails) {
 }
 
 TEST_F(UpdaterLifecycle, ReadOnlyOrHeldArchiveIsAnOpenError) {
-  fs.MakeReadOnly(p.Anime);
+  fs.MakeReadOnly(p.Client[TArchive::Anime]);
   Updater updater(fs);
   EXPECT_THROW(updater.Open(), EFOpenError);
 
   MemoryFileSystem held;
   SmallSet().PutInto(held, p);
-  auto other = held.OpenFile(p.Graphicinfo, fmOpenRead);
+  auto other = held.OpenFile(p.Client[TArchive::Graphicinfo], fmOpenRead);
   Updater second(held);
   EXPECT_THROW(second.Open(), EFOpenError);
 }
@@ -133,25 +146,27 @@ TEST_F(UpdaterLifecycle, MergeOnlyOnceAndFinishOnlyAfterMerge) {
   Updater updater(fs);
   ASSERT_TRUE(updater.Open());
   EXPECT_THROW(updater.Finish(), EUpdateError);
-  EXPECT_TRUE(fs.Has(p.Ainfo));
+  EXPECT_TRUE(fs.Has(p.UpdateIndex()));
   updater.Merge(nullptr);
-  const Bytes after = fs.Get(p.Graphicinfo);
+  const Bytes after = fs.Get(p.Client[TArchive::Graphicinfo]);
   EXPECT_THROW(updater.Merge(nullptr), EUpdateError);
-  EXPECT_EQ(fs.Get(p.Graphicinfo), after);
+  EXPECT_EQ(fs.Get(p.Client[TArchive::Graphicinfo]), after);
   updater.Finish();
   EXPECT_THROW(updater.Finish(), EUpdateError);
 }
 
 TEST_F(UpdaterLifecycle, FinishGoesOnPastAFileItCannotDelete) {
-  fs.Undeletable.insert(p.A);
+  fs.Undeletable.insert(p.Update[TArchive::Anime]);
   Updater updater(fs);
   ASSERT_TRUE(updater.Open());
   updater.Merge(nullptr);
   updater.Finish();
-  EXPECT_TRUE(fs.Has(p.A));
-  EXPECT_FALSE(fs.Has(p.Ainfo) || fs.Has(p.Ginfo) || fs.Has(p.G));
+  EXPECT_TRUE(fs.Has(p.Update[TArchive::Anime]));
+  EXPECT_FALSE(fs.Has(p.UpdateIndex()) ||
+               fs.Has(p.Update[TArchive::Graphicinfo]) ||
+               fs.Has(p.Update[TArchive::Graphic]));
   ASSERT_EQ(updater.UndeletedFiles().size(), 1u);
-  EXPECT_EQ(updater.UndeletedFiles()[0].Path, p.A);
+  EXPECT_EQ(updater.UndeletedFiles()[0].Path, p.Update[TArchive::Anime]);
 }
 
 // Another Updater on the same files, opened at each deletion of Finish,
@@ -160,7 +175,7 @@ TEST_F(UpdaterLifecycle, AnotherUpdaterDuringFinishCannotMergeTheSet) {
   Updater updater(fs);
   ASSERT_TRUE(updater.Open());
   updater.Merge(nullptr);
-  const Bytes merged = fs.Get(p.Graphicinfo);
+  const Bytes merged = fs.Get(p.Client[TArchive::Graphicinfo]);
   std::vector<std::string> outcomes;
   bool inside = false;
   fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
@@ -182,12 +197,13 @@ TEST_F(UpdaterLifecycle, AnotherUpdaterDuringFinishCannotMergeTheSet) {
   };
   updater.Finish();
   EXPECT_EQ(outcomes, (std::vector<std::string>{
-                          "Cannot open file " + p.Ainfo, "no update set",
-                          "no update set", "no update set"}));
-  EXPECT_EQ(fs.Get(p.Graphicinfo), merged);
+                          "Cannot open file " + p.UpdateIndex(),
+                          "no update set", "no update set", "no update set"}));
+  EXPECT_EQ(fs.Get(p.Client[TArchive::Graphicinfo]), merged);
   EXPECT_TRUE(updater.UndeletedFiles().empty());
-  EXPECT_FALSE(fs.Has(p.Ainfo) || fs.Has(p.A) || fs.Has(p.Ginfo) ||
-               fs.Has(p.G));
+  EXPECT_FALSE(fs.Has(p.UpdateIndex()) || fs.Has(p.Update[TArchive::Anime]) ||
+               fs.Has(p.Update[TArchive::Graphicinfo]) ||
+               fs.Has(p.Update[TArchive::Graphic]));
 }
 
 TEST_F(UpdaterLifecycle, CheckWritesNothingAndReportsWhatMergeAppends) {
@@ -210,7 +226,8 @@ TEST_F(UpdaterLifecycle, CheckWritesNothingAndReportsWhatMergeAppends) {
 // refuses to merge.
 TEST_F(UpdaterLifecycle, CheckOpensTheClientArchivesForReadingOnly) {
   for (const std::string* archive :
-       {&p.Animeinfo, &p.Anime, &p.Graphicinfo, &p.Graphic})
+       {&p.Client[TArchive::Animeinfo], &p.Client[TArchive::Anime],
+        &p.Client[TArchive::Graphicinfo], &p.Client[TArchive::Graphic]})
     fs.MakeReadOnly(*archive);
   const FileSet before = SmallSet();
   {
@@ -229,7 +246,7 @@ TEST_F(UpdaterLifecycle, CheckOpensTheClientArchivesForReadingOnly) {
   }
   EXPECT_TRUE(Opened(fs.Log, "write").empty());
   EXPECT_TRUE(Opened(fs.Log, "truncate").empty());
-  EXPECT_EQ(fs.Get(p.Graphicinfo), before.Graphicinfo);
+  EXPECT_EQ(fs.Get(p.Client[TArchive::Graphicinfo]), before.Graphicinfo);
   EXPECT_EQ(checker.State(), Updater::TState::Ready);
 }
 

@@ -42,57 +42,80 @@ const char kRolledBack[] = "已全部撤销";
 TEST(WindowAdvice, EachCauseNamesItsFileAndWhatToDo) {
   const Case cases[] = {
       {"an update file missing",
-       [] { throw EFOpenError(kPaths.G, TFileFault::NotFound); },
+       [] {
+         throw EFOpenError(kPaths.Update[TArchive::Graphic],
+                           TFileFault::NotFound);
+       },
        false,
-       {"找不到更新档文件 " + kPaths.G, "四个文件", "客户端根目录"},
+       {"找不到更新档文件 " + kPaths.Update[TArchive::Graphic], "四个文件",
+        "客户端根目录"},
        {kRolledBack}},
       {"the client archives missing: not the client root",
-       [] { throw EFOpenError(kPaths.Animeinfo, TFileFault::NotFound); },
+       [] {
+         throw EFOpenError(kPaths.Client[TArchive::Animeinfo],
+                           TFileFault::NotFound);
+       },
        false,
-       {"找不到客户端文件 " + kPaths.Animeinfo, "含 BIN 文件夹"},
+       {"找不到客户端文件 " + kPaths.Client[TArchive::Animeinfo],
+        "含 BIN 文件夹"},
        {}},
       {"an archive held by the game",
-       [] { throw EFOpenError(kPaths.Graphic, TFileFault::Held); },
+       [] {
+         throw EFOpenError(kPaths.Client[TArchive::Graphic], TFileFault::Held);
+       },
        false,
-       {kPaths.Graphic + " 正被其他程序占用", "关闭游戏"},
+       {kPaths.Client[TArchive::Graphic] + " 正被其他程序占用", "关闭游戏"},
        {}},
       {"a read-only client",
-       [] { throw EFOpenError(kPaths.Anime, TFileFault::ReadOnly); },
+       [] {
+         throw EFOpenError(kPaths.Client[TArchive::Anime],
+                           TFileFault::ReadOnly);
+       },
        false,
-       {"无法写入 " + kPaths.Anime, "以管理员身份运行", "Program Files"},
+       {"无法写入 " + kPaths.Client[TArchive::Anime], "以管理员身份运行",
+        "Program Files"},
        {}},
       {"access denied counts as read-only",
-       [] { throw EFOpenError(kPaths.Anime, TFileFault::AccessDenied); },
+       [] {
+         throw EFOpenError(kPaths.Client[TArchive::Anime],
+                           TFileFault::AccessDenied);
+       },
        false,
        {"以管理员身份运行"},
        {}},
       {"a full disk, rolled back",
        [] {
-         throw EWriteError(
-             ErrorDetail(kPaths.Graphic, TFileFault::DiskFull, 28));
+         throw EWriteError(ErrorDetail(kPaths.Client[TArchive::Graphic],
+                                       TFileFault::DiskFull, 28));
        },
        true,
-       {kPaths.Graphic + " 所在的磁盘已满", "在 D: 上腾出至少 3.1 MB",
-        kRolledBack},
+       {kPaths.Client[TArchive::Graphic] + " 所在的磁盘已满",
+        "在 D: 上腾出至少 3.1 MB", kRolledBack},
        {}},
       {"a damaged set, rolled back",
        [] {
-         EReadError read(ErrorDetail(kPaths.G, 100, 50));
-         throw EUpdateSetError(read, UpdateRecordPlace{}, kPaths.Ginfo);
+         EReadError read(
+             ErrorDetail(kPaths.Update[TArchive::Graphic], 100, 50));
+         throw EUpdateSetError(read, UpdateRecordPlace{},
+                               kPaths.Update[TArchive::Graphicinfo]);
        },
        true,
-       {"更新档已损坏：" + kPaths.Ginfo + " 中的记录指向 " + kPaths.G,
+       {"更新档已损坏：" + kPaths.Update[TArchive::Graphicinfo] +
+            " 中的记录指向 " + kPaths.Update[TArchive::Graphic],
         "重新下载", kRolledBack},
        {}},
       {"a read that failed",
-       [] { throw EReadError(ErrorDetail(kPaths.A, 0, 10)); },
+       [] {
+         throw EReadError(ErrorDetail(kPaths.Update[TArchive::Anime], 0, 10));
+       },
        true,
-       {"读取 " + kPaths.A + " 出错", kRolledBack},
+       {"读取 " + kPaths.Update[TArchive::Anime] + " 出错", kRolledBack},
        {}},
       {"the roll-back itself failed: no claim that it was undone",
        [] {
-         throw EUpdateError(TMsg::NotRestored,
-                            {"Stream write error", kPaths.Graphic});
+         throw EUpdateError(
+             TMsg::NotRestored,
+             {"Stream write error", kPaths.Client[TArchive::Graphic]});
        },
        true,
        {"未能全部恢复"},
@@ -120,7 +143,7 @@ TEST(WindowAdvice, NoUpdateSetTellsOfAZipAndOfAFolderThatIsNoClientRoot) {
   std::string advice = NoUpdateSetAdvice(fs, kPaths);
   EXPECT_NE(advice.find("压缩包 Update 2024.ZIP"), std::string::npos) << advice;
   EXPECT_NE(advice.find("没有 BIN"), std::string::npos) << advice;
-  fs.Put(kPaths.Animeinfo, Bytes{});
+  fs.Put(kPaths.Client[TArchive::Animeinfo], Bytes{});
   fs.Files.erase("./Update 2024.ZIP");
   EXPECT_EQ(NoUpdateSetAdvice(fs, kPaths), "");
   // Extracted into a folder of its own: named. A folder of other files

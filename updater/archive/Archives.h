@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 enum class TArchive {
@@ -14,12 +15,17 @@ enum class TArchive {
 #undef CLIENT_FOLDER
 };
 
-constexpr size_t kArchiveCount = 4;
+// All of them in order, top down: for (TArchive k : kArchives).
+constexpr TArchive kArchives[] = {
+#define ARCHIVE(which, update, client) TArchive::which,
+#define CLIENT_FOLDER(...)
+#include "updater/archive/Archives.def"
+#undef ARCHIVE
+#undef CLIENT_FOLDER
+};
 
-// All four in order, top down: for (TArchive k : kArchives).
-constexpr TArchive kArchives[kArchiveCount] = {
-    TArchive::Animeinfo, TArchive::Anime, TArchive::Graphicinfo,
-    TArchive::Graphic};
+// How many: four.
+constexpr size_t kArchiveCount = std::size(kArchives);
 
 // Each archive is a file twice over: in the update set and in the client.
 enum class TSide { Update, Client };

@@ -14,20 +14,17 @@ struct UpdatePaths {
   UpdatePaths(const std::string& root, const std::string& setFolder);
 
   // The path of one of the eight files.
-  const std::string& Of(ArchiveFile file) const;
-  const std::string& Update(TArchive archive) const {
-    return Of({TSide::Update, archive});
-  }
-  const std::string& Client(TArchive archive) const {
-    return Of({TSide::Client, archive});
+  const std::string& Of(ArchiveFile file) const {
+    return (file.Side == TSide::Update ? Update : Client)[file.Archive];
   }
 
   // The client folder, which the history is kept for.
   std::string Root;
   // The update set's folder: Root unless given apart.
   std::string SetFolder;
-  // Update set, read and deleted after a completed pass.
-  std::string Ainfo, A, Ginfo, G;
-  // Client archives under BIN/puk3, appended to.
-  std::string Animeinfo, Anime, Graphicinfo, Graphic;
+  // By archive: the update set's files, read and deleted after a completed
+  // pass; the client archives under BIN/puk3, appended to.
+  PerArchive<std::string> Update, Client;
+  // The update index, whose presence alone tells an update set.
+  const std::string& UpdateIndex() const { return Update[TArchive::Animeinfo]; }
 };

@@ -49,8 +49,8 @@ VerifyReport VerifyArchives(TFileSystem& fs, const UpdatePaths& paths,
   const OpenArchives open = OpenClientArchives(fs, paths, fmOpenReadShared);
   const ClientArchives& files = open.Files;
   ClientTails tails = FindTornTails(files);
-  tails.Animeinfo.Path = paths.Animeinfo;
-  tails.Graphicinfo.Path = paths.Graphicinfo;
+  tails.Animeinfo.Path = paths.Client[TArchive::Animeinfo];
+  tails.Graphicinfo.Path = paths.Client[TArchive::Graphicinfo];
   UpdateReader animeinfo(*files[TArchive::Animeinfo], 64 * 1024);
   UpdateReader anime(*files[TArchive::Anime], 256 * 1024);
   UpdateReader graphicinfo(*files[TArchive::Graphicinfo], 256 * 1024);
@@ -71,16 +71,19 @@ VerifyReport VerifyArchives(TFileSystem& fs, const UpdatePaths& paths,
     const uint8_t* r =
         graphicinfo.Fetch(n * GraphicInfoRecord::Size, GraphicInfoRecord::Size);
     if (GraphicInfoRecord::GraphicNumber(r) != uint64_t(n))
-      check.Add(K::NumberMismatch, I::Graphics, paths.Graphicinfo, n);
+      check.Add(K::NumberMismatch, I::Graphics,
+                paths.Client[TArchive::Graphicinfo], n);
     if (!RangeInside(GraphicInfoRecord::DataAddress(r),
                      GraphicInfoRecord::DataLength(r), graphicSize))
-      check.Add(K::OutsideData, I::Graphics, paths.Graphicinfo, n);
+      check.Add(K::OutsideData, I::Graphics,
+                paths.Client[TArchive::Graphicinfo], n);
   }
   for (int64_t n = 0; n < report.Animations; ++n) {
     const uint8_t* r =
         animeinfo.Fetch(n * AnimeInfoRecord::Size, AnimeInfoRecord::Size);
     if (!AnimationRecordSound(r, anime, report.Graphics))
-      check.Add(K::OutsideData, I::Animations, paths.Animeinfo, n);
+      check.Add(K::OutsideData, I::Animations,
+                paths.Client[TArchive::Animeinfo], n);
   }
   return report;
 }

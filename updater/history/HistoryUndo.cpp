@@ -102,7 +102,7 @@ ForgetReport ForgetCutShort(TFileSystem& fs, const UpdatePaths& p,
       return report;
   }
   try {
-    for (TArchive k : kArchives) report.Now[k] = fs.FileSizeByName(p.Client(k));
+    for (TArchive k : kArchives) report.Now[k] = fs.FileSizeByName(p.Client[k]);
     report.KnownSizes = true;
   } catch (const Exception&) {
   }

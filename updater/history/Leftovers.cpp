@@ -35,7 +35,7 @@ size_t Present(TFileSystem& fs, const UpdatePaths& paths,
                PerArchive<bool>& present) {
   size_t n = 0;
   for (TArchive k : kArchives)
-    n += (present[k] = fs.FileExists(paths.Update(k)));
+    n += (present[k] = fs.FileExists(paths.Update[k]));
   return n;
 }
 
@@ -50,7 +50,7 @@ bool DeleteLeftovers(TFileSystem& fileSystem, const std::string& historyFolder,
   const size_t count = Present(fileSystem, paths, present);
   if (count == 0 || count == kArchiveCount) return false;
   for (TArchive k : kArchives)
-    if (present[k]) leftovers.Kept.push_back(paths.Update(k));
+    if (present[k]) leftovers.Kept.push_back(paths.Update[k]);
   if (historyFolder.empty()) return false;
   try {
     HistoryFile history(fileSystem, historyFolder, paths.Root);
@@ -60,38 +60,38 @@ bool DeleteLeftovers(TFileSystem& fileSystem, const std::string& historyFolder,
     if (letGo) letGo();
     FourSizes client;
     for (TArchive k : kArchives)
-      client[k] = fileSystem.FileSizeByName(paths.Client(k));
+      client[k] = fileSystem.FileSizeByName(paths.Client[k]);
     const MergeRecord* m = LeftoverMerge(h, client);
     if (!m || !m->Set.HasContent) return false;
     // Sizes first: a file of another size is told apart without a read.
     FourSizes sizes;
     PerArchive<uint64_t> content;
     for (TArchive k : kArchives)
-      if (present[k]) sizes[k] = fileSystem.FileSizeByName(paths.Update(k));
+      if (present[k]) sizes[k] = fileSystem.FileSizeByName(paths.Update[k]);
     if (!ProvenLeftovers(m->Set, present, sizes, m->Set.Content)) return false;
     for (TArchive k : kArchives)
-      if (present[k]) content[k] = ContentHashOf(fileSystem, paths.Update(k));
+      if (present[k]) content[k] = ContentHashOf(fileSystem, paths.Update[k]);
     if (!ProvenLeftovers(m->Set, present, sizes, content)) return false;
     leftovers.Time = m->Time;
     leftovers.Kept.clear();
     if (!write) {
       // A check writes nothing: it says what a merge would delete.
       for (TArchive k : kArchives)
-        if (present[k]) leftovers.Deleted.push_back(paths.Update(k));
+        if (present[k]) leftovers.Deleted.push_back(paths.Update[k]);
       return true;
     }
     for (TArchive k : kArchives) {
       if (!present[k]) continue;
       long code = 0;
-      if (fileSystem.RemoveFile(paths.Update(k), &code))
-        leftovers.Deleted.push_back(paths.Update(k));
+      if (fileSystem.RemoveFile(paths.Update[k], &code))
+        leftovers.Deleted.push_back(paths.Update[k]);
       else
         leftovers.Undeleted.push_back(
-            ErrorDetail(paths.Update(k),
+            ErrorDetail(paths.Update[k],
                         code ? FileFaultOf(code) : TFileFault::None, code));
     }
     const bool indexGone = fileSystem.FlushFolder(paths.SetFolder) &&
-                           !fileSystem.FileExists(paths.Ainfo);
+                           !fileSystem.FileExists(paths.UpdateIndex());
     if (indexGone && h.Pending() == MergeHistory::TPending::NotDeleted) {
       history.OpenToAppend(fileSystem.Now());
       HistoryEvent deleted;

@@ -6,7 +6,7 @@ EUpdateError RefusalError(const Refusal& r, const UpdatePaths& p,
   // The archive's three places stay empty when it names none.
   TErrorValue archive, found, least, most;
   if (r.NamesArchive) {
-    archive = p.Client(r.Archive);
+    archive = p.Client[r.Archive];
     found = r.Found;
     least = r.Least;
     most = r.Most;

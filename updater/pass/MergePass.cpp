@@ -28,15 +28,15 @@ ClientWriters::ClientWriters(const ClientArchives& files,
                              const UpdatePaths& paths, UpdateSetInput& in,
                              const PassBuffers& buffers,
                              const ClientTails& tails)
-    : Graphic(*files[TArchive::Graphic], paths.Graphic, in.Graphic,
-              in.GraphicMapping.get(), buffers.Graphic.Data,
+    : Graphic(*files[TArchive::Graphic], paths.Client[TArchive::Graphic],
+              in.Graphic, in.GraphicMapping.get(), buffers.Graphic.Data,
               buffers.Graphic.Size),
-      Graphicinfo(*files[TArchive::Graphicinfo], paths.Graphicinfo,
-                  buffers.Graphicinfo.Data, buffers.Graphicinfo.Size, &Graphic,
-                  tails.Graphicinfo.Whole),
-      Anime(*files[TArchive::Anime], paths.Anime, buffers.Anime.Data,
-            buffers.Anime.Size, &Graphicinfo),
-      Animeinfo(*files[TArchive::Animeinfo], paths.Animeinfo,
+      Graphicinfo(*files[TArchive::Graphicinfo],
+                  paths.Client[TArchive::Graphicinfo], buffers.Graphicinfo.Data,
+                  buffers.Graphicinfo.Size, &Graphic, tails.Graphicinfo.Whole),
+      Anime(*files[TArchive::Anime], paths.Client[TArchive::Anime],
+            buffers.Anime.Data, buffers.Anime.Size, &Graphicinfo),
+      Animeinfo(*files[TArchive::Animeinfo], paths.Client[TArchive::Animeinfo],
                 buffers.Animeinfo.Data, buffers.Animeinfo.Size, &Anime,
                 tails.Animeinfo.Whole) {}
 
@@ -45,8 +45,9 @@ namespace {
 // The writers' members, by archive.
 template <typename Owner, typename Level>
 Level& LevelOf(Owner& owner, TArchive archive) {
-  Level* levels[kArchiveCount] = {&owner.Animeinfo, &owner.Anime,
-                                  &owner.Graphicinfo, &owner.Graphic};
+  Level* levels[] = {&owner.Animeinfo, &owner.Anime, &owner.Graphicinfo,
+                     &owner.Graphic};
+  static_assert(sizeof levels / sizeof *levels == kArchiveCount);
   return *levels[size_t(archive)];
 }
 
@@ -103,17 +104,19 @@ void ClientWriters::RollBack(const std::exception_ptr& cause) {
 }
 
 ClientCounters::ClientCounters(const UpdatePaths& paths, const FourSizes& start)
-    : Graphic(paths.Graphic, start[TArchive::Graphic]),
-      Graphicinfo(paths.Graphicinfo, start[TArchive::Graphicinfo]),
-      Anime(paths.Anime, start[TArchive::Anime]),
-      Animeinfo(paths.Animeinfo, start[TArchive::Animeinfo]) {}
+    : Graphic(paths.Client[TArchive::Graphic], start[TArchive::Graphic]),
+      Graphicinfo(paths.Client[TArchive::Graphicinfo],
+                  start[TArchive::Graphicinfo]),
+      Anime(paths.Client[TArchive::Anime], start[TArchive::Anime]),
+      Animeinfo(paths.Client[TArchive::Animeinfo], start[TArchive::Animeinfo]) {
+}
 
 namespace {
 
 ComparingArchive Comparing(const ClientArchives& files,
                            const UpdatePaths& paths, const FourSizes& start,
                            TArchive k, TStream* source) {
-  return ComparingArchive(*files[k], paths.Client(k), start[k],
+  return ComparingArchive(*files[k], paths.Client[k], start[k],
                           files[k]->Size(), source);
 }
 
@@ -143,18 +146,20 @@ uint32_t AddressIn(const Sink& archive) {
 [[noreturn]] __attribute__((noinline)) void ThrowGraphicOutside(
     const UpdatePaths& paths, int64_t address, int64_t length, int64_t size,
     const UpdateRecordPlace& at) {
-  ErrorDetail detail(paths.G, address, length);
+  ErrorDetail detail(paths.Update[TArchive::Graphic], address, length);
   detail.FileSize = size;
-  throw EUpdateSetError(EReadError(detail), at, paths.Ginfo);
+  throw EUpdateSetError(EReadError(detail), at,
+                        paths.Update[TArchive::Graphicinfo]);
 }
 
 // The file whose record made the walk read where it failed: the record
 // that pointed there, or the file read itself (a count inside it).
 std::string RecordAtFault(const UpdatePaths& paths, const std::string& read,
                           const UpdateRecordPlace& at) {
-  if (read == paths.Ginfo) return paths.A;  // the frame's graphic number
-  if (read == paths.A && at.Action == 0 && at.Frame < 0)
-    return paths.Ainfo;  // the animation's address
+  if (read == paths.Update[TArchive::Graphicinfo])
+    return paths.Update[TArchive::Anime];  // the frame's graphic number
+  if (read == paths.Update[TArchive::Anime] && at.Action == 0 && at.Frame < 0)
+    return paths.UpdateIndex();  // the animation's address
   return read;
 }
 
@@ -264,7 +269,8 @@ void WalkUpdateSet(UpdateSetInput& in, Out& out, int64_t indexSize,
     // A record of the three update indexes could not be read where the
     // walk is. (Graphic bytes are read later, in runs: no place.)
     const std::string& path = error.Detail.Path;
-    if (path == paths.Ainfo || path == paths.A || path == paths.Ginfo)
+    if (path == paths.UpdateIndex() || path == paths.Update[TArchive::Anime] ||
+        path == paths.Update[TArchive::Graphicinfo])
       throw EUpdateSetError(error, walker.At,
                             RecordAtFault(paths, path, walker.At));
     throw;

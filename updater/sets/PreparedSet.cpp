@@ -13,7 +13,7 @@ void Unpack(TFileSystem& fs, const std::string& zipPath,
   const UpdatePaths paths(folder, folder);
   for (TArchive k : kArchives) {
     const std::unique_ptr<TStream> out =
-        fs.OpenFile(paths.Update(k), fmOpenOrCreate);
+        fs.OpenFile(paths.Update[k], fmOpenOrCreate);
     zip.Extract(*set[k], out.get());
   }
 }

@@ -46,10 +46,7 @@ UpdatePaths SetPaths(TFileSystem& fs, const std::string& client,
   for (TArchive k : kArchives) {
     const std::string name = NameIn(names, k);
     if (name.empty() || name == ArchiveFileName(k, TSide::Update)) continue;
-    std::string& path = k == TArchive::Animeinfo     ? paths.Ainfo
-                        : k == TArchive::Anime       ? paths.A
-                        : k == TArchive::Graphicinfo ? paths.Ginfo
-                                                     : paths.G;
+    std::string& path = paths.Update[k];
     path = path.substr(0, path.size() - name.size()) + name;
   }
   return paths;

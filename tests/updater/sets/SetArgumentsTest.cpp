@@ -112,13 +112,14 @@ TEST(SetFilesTest, TheSetsFilesAreFoundInAnyCase) {
   MemoryFileSystem fs;
   Lay(fs);
   const UpdatePaths p = SetPaths(fs, "game", "dl");
-  EXPECT_EQ(p.Ainfo, In("dl", "ainfo.BIN"));
-  EXPECT_EQ(p.A, In("dl", "A.bin"));
-  EXPECT_EQ(p.Ginfo, In("dl", "Ginfo.bin"));
-  EXPECT_EQ(p.G, In("dl", "G.BIN"));
+  EXPECT_EQ(p.UpdateIndex(), In("dl", "ainfo.BIN"));
+  EXPECT_EQ(p.Update[TArchive::Anime], In("dl", "A.bin"));
+  EXPECT_EQ(p.Update[TArchive::Graphicinfo], In("dl", "Ginfo.bin"));
+  EXPECT_EQ(p.Update[TArchive::Graphic], In("dl", "G.BIN"));
   EXPECT_EQ(p.Root, "game");
   EXPECT_EQ(p.SetFolder, "dl");
-  EXPECT_EQ(p.Graphic.rfind(In("game", "BIN"), 0), 0u) << p.Graphic;
+  EXPECT_EQ(p.Client[TArchive::Graphic].rfind(In("game", "BIN"), 0), 0u)
+      << p.Client[TArchive::Graphic];
   EXPECT_TRUE(IsClientFolder(fs, "game"));
   EXPECT_FALSE(IsClientFolder(fs, "dl"));
 }

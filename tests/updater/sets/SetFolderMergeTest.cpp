@@ -61,7 +61,7 @@ TEST(SetApart, MergedIntoTheClientDeletedWhereItLiesKeptInTheClientsHistory) {
   fs.LogCalls = true;
   EXPECT_EQ(Merge(fs, kApart), 0u);
   EXPECT_TRUE(SameClient(Snapshot(fs, kApart), Reference(set)));
-  for (TArchive k : kArchives) EXPECT_FALSE(fs.Has(kApart.Update(k)));
+  for (TArchive k : kArchives) EXPECT_FALSE(fs.Has(kApart.Update[k]));
   EXPECT_TRUE(Logged(fs, "flushfolder dl")) << "the deletions made durable";
   const MergeHistory h = HistoryOf(fs, "game");
   ASSERT_EQ(h.Merges().size(), 1u);
@@ -73,7 +73,9 @@ TEST(SetApart, TheRestOfAMergedSetIsDeletedFromItsFolder) {
   MemoryFileSystem fs;
   set.PutInto(fs, kApart);
   // A run cut between the deletions: the index went, the rest stayed.
-  fs.Undeletable = {kApart.A, kApart.Ginfo, kApart.G};
+  fs.Undeletable = {kApart.Update[TArchive::Anime],
+                    kApart.Update[TArchive::Graphicinfo],
+                    kApart.Update[TArchive::Graphic]};
   EXPECT_EQ(Merge(fs, kApart), 3u);
   fs.Undeletable.clear();
   fs.LogCalls = true;
@@ -81,8 +83,10 @@ TEST(SetApart, TheRestOfAMergedSetIsDeletedFromItsFolder) {
   next.HistoryFolder = kHistory;
   EXPECT_FALSE(next.Open());
   EXPECT_EQ(next.Leftovers().Deleted,
-            (std::vector<std::string>{kApart.A, kApart.Ginfo, kApart.G}));
-  for (TArchive k : kArchives) EXPECT_FALSE(fs.Has(kApart.Update(k)));
+            (std::vector<std::string>{kApart.Update[TArchive::Anime],
+                                      kApart.Update[TArchive::Graphicinfo],
+                                      kApart.Update[TArchive::Graphic]}));
+  for (TArchive k : kArchives) EXPECT_FALSE(fs.Has(kApart.Update[k]));
   EXPECT_TRUE(Logged(fs, "flushfolder dl"));
   EXPECT_TRUE(SameClient(Snapshot(fs, kApart), Reference(set)));
 }
@@ -97,7 +101,7 @@ TEST(SetApart, AZippedSetMergesAsThePlacedOneAndLeavesNothingBehind) {
     e.Name = std::string("Set/") + ArchiveFileName(k, TSide::Update);
     e.Data = set.Of({TSide::Update, k});
     entries.push_back(e);
-    fs.Files.erase(UpdatePaths("game").Update(k));
+    fs.Files.erase(UpdatePaths("game").Update[k]);
   }
   const Bytes zip = MakeZip(entries);
   fs.Put("set.zip", zip);

@@ -186,11 +186,11 @@ TEST_P(ZipSetTest, UnpacksOrRefusesLeavingNothingBehind) {
       const std::vector<ZipSpecEntry> want = Set();
       const UpdatePaths paths = set.Paths("client");
       for (size_t k = 0; k < 4; ++k) {
-        ASSERT_TRUE(fs.Has(paths.Update(kArchives[k]))) << kNames[k];
-        EXPECT_EQ(fs.Get(paths.Update(kArchives[k])), want[k].Data)
+        ASSERT_TRUE(fs.Has(paths.Update[kArchives[k]])) << kNames[k];
+        EXPECT_EQ(fs.Get(paths.Update[kArchives[k]]), want[k].Data)
             << kNames[k];
       }
-      EXPECT_EQ(paths.Animeinfo.rfind("client", 0), 0u);
+      EXPECT_EQ(paths.Client[TArchive::Animeinfo].rfind("client", 0), 0u);
     }
     EXPECT_FALSE(fs.FolderExists(folder)) << "the folder is removed";
   } else {
