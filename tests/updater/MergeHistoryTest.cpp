@@ -147,6 +147,62 @@ TEST(HistoryLine, FieldsOfALaterVersionArePassedOver) {
   }
 }
 
+// A list's count is its own: this version reads lists of one value per
+// archive; a sound line whose lists are longer (a later format's, with more
+// archives) or shorter is no line of this version's, but no torn or
+// garbled line either: it is kept as sound, while a list that is no list
+// fails the line.
+TEST(HistoryLine, ListsOfAnotherCountAreALaterVersions) {
+  const std::string sums4 =
+      "0000000000000001,0000000000000002,0000000000000003,00000000000000ff";
+  const struct {
+    std::string Text;
+    bool Sound;
+    K Kind;
+  } cases[] = {
+      {"merged end=36,530,440,710", true, K::Merged},
+      {"merged end=36,530,440,710,9", true, K::Unknown},
+      {"merged end=36,530,440", true, K::Unknown},
+      {"merged end=36", true, K::Unknown},
+      {"merge set=9f2c41d07be35a18 files=12,30,40,10,5 start=24,500,400,700,1",
+       true, K::Unknown},
+      {"merge set=9f2c41d07be35a18 files=12,30,40,10 start=24,500,400,700 "
+       "sums=" +
+           sums4 + ",0000000000000004",
+       true, K::Unknown},
+      {"merge set=9f2c41d07be35a18 files=12,30,40,10 start=24,500,400,700 "
+       "sums=0000000000000001,0000000000000002,0000000000000003",
+       true, K::Unknown},
+      {"undo from=36,530,440,710,1 to=24,500,400,700,0", true, K::Unknown},
+      {"merged end=36,530,,710", false, K::Unknown},
+      {"merged end=36,530,440,710,", false, K::Unknown},
+      {"merged end=", false, K::Unknown},
+      {"merged end=36,530,440,-710", false, K::Unknown},
+      {"merge set=9f2c41d07be35a18 files=12,30,40,10 start=24,500,400,700 "
+       "sums=" +
+           sums4 + ",00000000000004",
+       false, K::Unknown},
+  };
+  for (const auto& c : cases) {
+    std::string text = "2023-11-14T22:13:20Z " + c.Text;
+    text += " #" + Hex64(Fnv1a64Of(text.data(), text.size())) + "\n";
+    HistoryEvent e;
+    ASSERT_EQ(Parse(text, &e), c.Sound) << c.Text;
+    if (!c.Sound) continue;
+    EXPECT_EQ(e.Kind, c.Kind) << c.Text;
+    EXPECT_EQ(e.Time, 1700000000) << c.Text;
+  }
+  // Last in a history, such a line stays part of its sound length: a run
+  // appends after it rather than cutting it off as torn.
+  std::string later = "2023-11-14T22:13:21Z merged end=36,530,440,710,9";
+  later += " #" + Hex64(Fnv1a64Of(later.data(), later.size())) + "\n";
+  const std::string text =
+      HistoryText({MergeBegun(SomeSet(), Sizes(24, 500, 400, 700))}) + later;
+  const MergeHistory h = MergeHistory::Parse(text);
+  EXPECT_EQ(h.SoundLength(), int64_t(text.size()));
+  EXPECT_EQ(h.Pending(), MergeHistory::TPending::CutMerge);
+}
+
 // The content hashes of a merge's set: an earlier version's line has none
 // (and proves nothing of the files' content); one written with them reads
 // them back; a garbled list fails the line; a later field after them is
@@ -165,8 +221,6 @@ TEST(HistoryLine, TheSetsContentHashesAreOptional) {
       {"", true, false},
       {hashes, true, true},
       {hashes + " later=1", true, true},
-      {" sums=0000000000000001,0000000000000002,0000000000000003", false,
-       false},
       {" sums=0000000000000001;0000000000000002;0000000000000003;"
        "00000000000000ff",
        false, false},

@@ -131,28 +131,55 @@ struct Fields {
       return true;
     }
     *present = true;
-    if (n != kArchiveCount * 17 - 1) return false;
-    for (size_t k = 0; k < kArchiveCount; ++k, v += 17)
-      if ((k > 0 && v[-1] != ',') || !ParseHex64(v, 16, &h->Values[k]))
-        return false;
-    return true;
+    // Sixteen digits each, one for every archive, after a comma but the
+    // first.
+    size_t count = 0;
+    for (const char* e = v + n;; v += 17) {
+      uint64_t hash;
+      if (size_t(e - v) < 16 || !ParseHex64(v, 16, &hash)) return false;
+      if (count < kArchiveCount) h->Values[count] = hash;
+      ++count;
+      if (v + 16 == e) break;
+      if (v[16] != ',') return false;
+    }
+    return CountIs(count);
   }
   bool Sizes(const char* key, FourSizes* s) {
     const char* v;
     size_t n;
     if (!Next(key, &v, &n)) return false;
-    const char* e = v + n;
-    for (size_t k = 0; k < kArchiveCount; ++k) {
+    size_t count = 0;
+    for (const char* e = v + n;;) {
       // Digits only: no sign, and no value past the largest size.
+      int64_t size;
       if (v == e || *v < '0' || *v > '9') return false;
-      const auto [stop, ec] = std::from_chars(v, e, s->Values[k]);
+      const auto [stop, ec] = std::from_chars(v, e, size);
       if (ec != std::errc()) return false;
+      if (count < kArchiveCount) s->Values[count] = size;
+      ++count;
       v = stop;
-      if (k + 1 < kArchiveCount && (v == e || *v++ != ',')) return false;
+      if (v == e) break;
+      if (*v++ != ',') return false;
     }
-    return v == e;
+    return CountIs(count);
   }
+  // A list holds one value per archive. One of another length is sound
+  // but a later version's (more archives), not this version's to read.
+  bool CountIs(size_t count) {
+    if (count == kArchiveCount) return true;
+    OtherCount = true;
+    return false;
+  }
+  bool OtherCount = false;
 };
+
+// A sound line that this version does not read: its time and kind only.
+bool LaterVersions(const HistoryEvent& e, HistoryEvent* event) {
+  *event = HistoryEvent();
+  event->Time = e.Time;
+  event->Kind = HistoryKind::Unknown;
+  return true;
+}
 
 }  // namespace
 
@@ -231,16 +258,17 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
           !f.Hash("client", &e.HasClient, &e.Client) ||
           !f.Hash("content", &e.HasContent, &e.Content) ||
           !f.Hashes("sums", &e.Set.HasContent, &e.Set.Content))
-        return false;
+        return f.OtherCount && LaterVersions(e, event);
       break;
     case HistoryKind::Merged:
-      if (!f.Sizes("end", &e.Sizes)) return false;
+      if (!f.Sizes("end", &e.Sizes))
+        return f.OtherCount && LaterVersions(e, event);
       break;
     case HistoryKind::Undo:
       if (!f.Sizes("from", &e.From) || !f.Sizes("to", &e.Sizes) ||
           !f.Hash("client", &e.HasClient, &e.Client) ||
           !f.Hash("content", &e.HasContent, &e.Content))
-        return false;
+        return f.OtherCount && LaterVersions(e, event);
       break;
     case HistoryKind::Deleted:
     case HistoryKind::Recovered:

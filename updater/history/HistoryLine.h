@@ -9,8 +9,15 @@
 // A sound line may carry fields after those of its kind (a later version's):
 // they are passed over.
 //
-// Sizes are always in the archives' order (Archives.def): Animeinfo, Anime,
-// Graphicinfo, Graphic for the client; Ainfo, A, Ginfo, G for the set.
+// Sizes and sums are always in the archives' order (Archives.def):
+// Animeinfo, Anime, Graphicinfo, Graphic for the client; Ainfo, A, Ginfo, G
+// for the set. A list's count is its own, told by its commas, one value per
+// archive: a later format with more archives writes longer lists, and its
+// lines are sound (their check holds) but not this version's: read as a
+// line of an unknown kind, never taken for torn or garbled, so that nothing
+// cuts them off. Old lines keep their four. (No count is written in front
+// of a list: the released readers take a list for digits and commas only,
+// and would take such a line for garbled.)
 #pragma once
 
 #include <cstdint>
