@@ -2,6 +2,7 @@
 # Figures on the code's shape, for one or more revisions (default HEAD):
 #   - the longest functions of the program's own code (platform, updater,
 #     shell, cli), in lines, from universal-ctags;
+#   - the program files that name an error, for a few errors of each sort;
 #   - places that spell out the four archives by hand: runs of at most four
 #     lines naming all four (as identifiers or file names), in the program,
 #     tools, bench and fuzzer, and in tests and scripts;
@@ -59,6 +60,19 @@ print(f"  program, tools, bench, fuzzer: {counts['program']}; tests and scripts:
 PY
 }
 
+errors() {  # rev
+  # The program files that name an error's id: the files that raising a
+  # new error of its sort touches (a state error, a history refusal, a
+  # zip's refusal, an error with the error behind it).
+  local id n line=
+  for id in NotAllOpen DamagedIndex NotRestored HistoryHeld CutMergeShrunk \
+            UndoMovedOn ZipEntryCrc; do
+    n=$( (git grep -l -w "$id" "$1" -- platform updater shell cli || true) | wc -l)
+    line+=" $id $n,"
+  done
+  echo "  ${line# }" | sed 's/,$//'
+}
+
 copies() {  # rev, label, pattern, paths...
   local rev=$1 label=$2 pattern=$3; shift 3
   printf '  %-52s %s\n' "$label" \
@@ -69,6 +83,8 @@ for rev in "$@"; do
   echo "== $rev ($(git log -1 --format=%h "$rev"))"
   echo "longest functions (lines):"
   longest "$rev" | sed 's/^/  /'
+  echo "program files naming an error (its row, its raise, its kinds):"
+  errors "$rev"
   echo "places spelling out the four archives:"
   four "$rev"
   echo "copies of shared test helpers (files defining one):"

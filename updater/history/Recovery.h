@@ -13,16 +13,8 @@
 // Why a run refuses to go on, and what it found: the first client archive
 // that is out of bounds, its size, and the sizes it had to be between.
 struct Refusal {
-  // The message that tells it (a refusal row of Messages.def): a cut pass
-  // with its own set present whose archives are out of bounds
-  // (CutMergeOutOfBounds), below where it began (CutMergeShrunk), of
-  // another set (CutMergeOtherSet), on archives not those it began on
-  // (CutMergeOtherClient), with bytes past it that it did not write
-  // (CutMergeForeign; CutMergeForeignReached when some of its animations
-  // are reachable); the same of an undo (CutUndo...); an undo with nothing
-  // to undo, asked while a cut pass awaits completion, after the archives
-  // moved on, or on archives not those the merge was made on. None: no
-  // refusal.
+  // The message that tells it, one of the refusal rows of Messages.def
+  // (their texts say what each means); none when the run goes on.
   std::optional<TMsg> Why;
   int64_t Time = 0;           // when the pass or undo concerned began
   bool NamesArchive = false;  // Archive is the one found out of bounds
