@@ -1,19 +1,18 @@
-// The ring on Linux: io_uring through its system calls (no library), set up
-// on the first batch. Where the kernel lacks it or forbids it (an older
-// kernel, a sandbox, an emulator), every piece is read with pread.
+// The ring on Linux: io_uring through liburing where the build found the
+// library, set up on the first batch. Without the library, or where the
+// kernel lacks io_uring or forbids it (an older kernel, a sandbox, an
+// emulator), every piece is read with pread.
 #include <errno.h>
-#include <sys/mman.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
+#include <new>
 
 #include "platform/ReadRing.h"
 
-#if defined(__linux__) && __has_include(<linux/io_uring.h>)
-#include <linux/io_uring.h>
-#include <sys/syscall.h>
-#define GU_HAVE_IO_URING 1
+#ifdef GU_HAVE_LIBURING
+#include <liburing.h>
 #endif
 
 namespace {
@@ -68,120 +67,107 @@ size_t TReadRing::Read(int fd, const TFileMapping::TPiece* pieces,
   return count;
 }
 
-#ifdef GU_HAVE_IO_URING
+#ifdef GU_HAVE_LIBURING
 
 namespace {
 
-template <typename T>
-T* At(void* base, uint32_t offset) {
-  return reinterpret_cast<T*>(static_cast<uint8_t*>(base) + offset);
-}
-
-int Enter(int ring, unsigned submit, unsigned wait) {
-  return int(::syscall(__NR_io_uring_enter, ring, submit, wait,
-                       wait ? IORING_ENTER_GETEVENTS : 0, nullptr, 0));
+io_uring* RingIn(unsigned char* space) {
+  return std::launder(reinterpret_cast<io_uring*>(space));
 }
 
 }  // namespace
 
 bool TReadRing::SetUp() {
-  io_uring_params p;
-  std::memset(&p, 0, sizeof p);
-  Ring_ = int(::syscall(__NR_io_uring_setup, kEntries, &p));
-  if (Ring_ < 0) {
-    Ring_ = -1;
-    return false;
-  }
-  SqRingSize_ = p.sq_off.array + p.sq_entries * sizeof(unsigned);
-  CqRingSize_ = p.cq_off.cqes + p.cq_entries * sizeof(io_uring_cqe);
-  const bool single = p.features & IORING_FEAT_SINGLE_MMAP;
-  if (single) SqRingSize_ = CqRingSize_ = std::max(SqRingSize_, CqRingSize_);
-  auto map = [this](size_t size, off_t what) -> void* {
-    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                      MAP_SHARED | MAP_POPULATE, Ring_, what);
-    return at == MAP_FAILED ? nullptr : at;
-  };
-  SqRing_ = map(SqRingSize_, IORING_OFF_SQ_RING);
-  CqRing_ = single ? SqRing_ : map(CqRingSize_, IORING_OFF_CQ_RING);
-  SqesSize_ = p.sq_entries * sizeof(io_uring_sqe);
-  Sqes_ = map(SqesSize_, IORING_OFF_SQES);
-  if (!SqRing_ || !CqRing_ || !Sqes_ || p.sq_entries < kEntries) {
+  static_assert(sizeof(io_uring) <= sizeof Ring_ &&
+                alignof(io_uring) <= alignof(std::max_align_t));
+  io_uring* ring = new (Ring_) io_uring{};
+  if (io_uring_queue_init(kEntries, ring, 0) < 0) return false;
+  RingOpen_ = true;
+  // A batch is queued whole before it is submitted.
+  if (ring->sq.ring_entries < kEntries) {
     TearDown();
     return false;
   }
-  SqTail_ = At<unsigned>(SqRing_, p.sq_off.tail);
-  SqMask_ = At<unsigned>(SqRing_, p.sq_off.ring_mask);
-  SqArray_ = At<unsigned>(SqRing_, p.sq_off.array);
-  CqHead_ = At<unsigned>(CqRing_, p.cq_off.head);
-  CqTail_ = At<unsigned>(CqRing_, p.cq_off.tail);
-  CqMask_ = At<unsigned>(CqRing_, p.cq_off.ring_mask);
-  Cqes_ = At<void>(CqRing_, p.cq_off.cqes);
   return true;
 }
 
 void TReadRing::TearDown() {
-  if (Sqes_) ::munmap(Sqes_, SqesSize_);
-  if (CqRing_ && CqRing_ != SqRing_) ::munmap(CqRing_, CqRingSize_);
-  if (SqRing_) ::munmap(SqRing_, SqRingSize_);
-  // Closing does not wait for reads still in flight; none are here, since
-  // Submit returns only once every read it handed over has completed (but
-  // for the case it describes at its last return).
-  if (Ring_ >= 0) ::close(Ring_);
-  Sqes_ = CqRing_ = SqRing_ = nullptr;
-  Ring_ = -1;
+  if (!RingOpen_) return;
+  // Closing the ring does not wait for reads in flight; none are, since
+  // Submit returns only once every read it handed over has completed,
+  // unless waiting itself fails (see there).
+  io_uring_queue_exit(RingIn(Ring_));
+  RingOpen_ = false;
 }
 
 bool TReadRing::Submit(int fd, const TFileMapping::TPiece* pieces, size_t n) {
-  io_uring_sqe* sqes = static_cast<io_uring_sqe*>(Sqes_);
-  // This thread alone fills the queue: only the kernel moves its head.
-  unsigned tail = *SqTail_;
-  for (size_t k = 0; k < n; ++k) {
-    const unsigned slot = tail & *SqMask_;
-    io_uring_sqe& e = sqes[slot];
-    std::memset(&e, 0, sizeof e);
-    e.opcode = IORING_OP_READ;
-    e.fd = fd;
-    e.addr = uint64_t(uintptr_t(pieces[k].Buffer));
-    e.len = unsigned(pieces[k].Count);
-    e.off = uint64_t(pieces[k].Position);
-    e.user_data = k;
-    SqArray_[slot] = slot;
-    ++tail;
+  io_uring* ring = RingIn(Ring_);
+  // Every batch leaves the queue empty, so a batch of at most kEntries
+  // always finds room; should it not, the rest is read one by one.
+  unsigned queued = 0;
+  for (; queued < n; ++queued) {
+    io_uring_sqe* e = io_uring_get_sqe(ring);
+    if (!e) break;
+    const TFileMapping::TPiece& p = pieces[queued];
+    io_uring_prep_read(e, fd, p.Buffer, unsigned(p.Count),
+                       uint64_t(p.Position));
+    io_uring_sqe_set_data64(e, queued);
   }
-  __atomic_store_n(SqTail_, tail, __ATOMIC_RELEASE);
 
+  // The kernel out of requests (EAGAIN) or completions (EBUSY) with none
+  // of ours in flight to free them: tries again a few times, then leaves
+  // the rest to pread.
+  constexpr int kRetries = 8;
+  int retries = 0;
   unsigned submitted = 0, completed = 0;
   bool failed = false;
-  while (completed < n) {
-    const unsigned toSubmit = failed ? 0 : unsigned(n) - submitted;
-    const unsigned toWait = (failed ? submitted : unsigned(n)) - completed;
-    if (toWait == 0) break;
-    const int r = Enter(Ring_, toSubmit, toWait);
-    if (r < 0) {
-      // Busy or interrupted: wait again. What was submitted must complete
-      // before its buffers are given back.
-      if (errno == EINTR || errno == EAGAIN || errno == EBUSY) continue;
-      // Nothing more can be submitted: the rest is read one by one.
-      if (toSubmit > 0 && !failed) {
+  for (;;) {
+    const bool submitting = !failed && submitted < queued;
+    const unsigned target = submitting ? queued : submitted;
+    if (completed == target) break;
+    io_uring_cqe* cqe = nullptr;
+    int r;
+    if (submitting) {
+      // Hands over what is queued and waits for all of it at once; the
+      // kernel does not wait when it takes only part.
+      r = io_uring_submit_and_wait(ring, queued - completed);
+      if (r > 0) {
+        submitted += unsigned(r);
+        retries = 0;
+      } else if (r == 0 || r == -EAGAIN || r == -EBUSY) {
+        if (completed < submitted) {
+          // Ours in flight hold what the kernel lacks: wait for one.
+          r = io_uring_wait_cqe_nr(ring, &cqe, 1);
+          if (r < 0 && r != -EINTR && r != -EAGAIN && r != -EBUSY)
+            failed = true;
+        } else if (++retries <= kRetries) {
+          ::sched_yield();
+        } else {
+          failed = true;
+        }
+      } else if (r != -EINTR) {
+        // Nothing more can be submitted: what was must still complete
+        // before its buffers are given back; pread reads the rest.
         failed = true;
-        continue;
       }
-      // Waiting failed for another reason. The kernel gives one only for a
-      // call it rejects outright (a bad ring or argument), which this code
-      // never makes; reads handed over before could then still be in flight.
-      return false;
+    } else {
+      r = io_uring_wait_cqe_nr(ring, &cqe, target - completed);
+      // Waiting fails otherwise only for a call the kernel rejects outright
+      // (a bad ring or argument), which this code never makes; reads
+      // handed over before could then still be in flight.
+      if (r < 0 && r != -EINTR && r != -EAGAIN && r != -EBUSY) return false;
     }
-    submitted += unsigned(r);
-    unsigned head = *CqHead_;
-    const unsigned end = __atomic_load_n(CqTail_, __ATOMIC_ACQUIRE);
-    for (; head != end; ++head) {
-      const io_uring_cqe& c =
-          static_cast<const io_uring_cqe*>(Cqes_)[head & *CqMask_];
-      if (c.user_data < n) Results_[c.user_data] = c.res;
-      ++completed;
+    unsigned head, seen = 0;
+    io_uring_for_each_cqe(ring, head, cqe) {
+      const uint64_t k = io_uring_cqe_get_data64(cqe);
+      if (k < n) Results_[k] = cqe->res;
+      ++seen;
     }
-    __atomic_store_n(CqHead_, head, __ATOMIC_RELEASE);
+    io_uring_cq_advance(ring, seen);
+    completed += seen;
   }
+  // Queued reads never handed over would go with the next batch: the
+  // ring is then given up.
   return !failed;
 }
 

@@ -45,19 +45,10 @@ class TReadRing {
 
   TState State_ = TState::Unset;
   long Error_ = 0;
-  int Ring_ = -1;
-  void* SqRing_ = nullptr;
-  size_t SqRingSize_ = 0;
-  void* CqRing_ = nullptr;
-  size_t CqRingSize_ = 0;
-  void* Sqes_ = nullptr;
-  size_t SqesSize_ = 0;
-  unsigned* SqTail_ = nullptr;
-  unsigned* SqMask_ = nullptr;
-  unsigned* SqArray_ = nullptr;
-  unsigned* CqHead_ = nullptr;
-  unsigned* CqTail_ = nullptr;
-  unsigned* CqMask_ = nullptr;
-  void* Cqes_ = nullptr;
+  // liburing's ring (its struct io_uring), held in place so that setting
+  // it up allocates nothing, and its header kept out of this one (the
+  // backend checks that it fits). Unused where the build has no liburing.
+  [[maybe_unused]] alignas(std::max_align_t) unsigned char Ring_[256];
+  [[maybe_unused]] bool RingOpen_ = false;
   int64_t Results_[kEntries];
 };

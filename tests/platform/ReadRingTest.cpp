@@ -75,6 +75,49 @@ TEST_P(ReadRingTest, NamesTheFirstPieceTheFileCannotGive) {
   EXPECT_EQ(ring.Error(), 0);
 }
 
+// A batch holds 64 pieces: the piece the file cannot give is named by its
+// place in the whole call, wherever it falls among the batches, and the
+// ring stays in step for the next call.
+TEST_P(ReadRingTest, NamesTheShortPieceWhereverItFallsAmongTheBatches) {
+  struct TCase {
+    size_t Count, Short;
+    bool PastTheEnd;  // else it straddles the end
+  };
+  const TCase cases[] = {{64, 0, false},   {64, 63, true},    {65, 64, false},
+                         {129, 128, true}, {200, 130, false}, {200, 199, true}};
+  TReadRing ring(GetParam());
+  for (const TCase& c : cases) {
+    std::vector<std::vector<uint8_t>> got(c.Count);
+    std::vector<TFileMapping::TPiece> pieces;
+    for (size_t k = 0; k < c.Count; ++k) {
+      size_t length = 1 + (k * 977) % 3000;
+      size_t pos = (k * 7919) % (bytes.size() - length);
+      if (k == c.Short) {
+        length = 1000;
+        pos = c.PastTheEnd ? bytes.size() + 100 : bytes.size() - 500;
+      }
+      got[k].assign(length, 0);
+      pieces.push_back({int64_t(pos), got[k].data(), length});
+    }
+    // Twice through the same ring: a completion left over from the first
+    // call would stand for a piece of the second.
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(ring.Read(fd, pieces.data(), c.Count), c.Short)
+          << c.Count << " pieces, short " << c.Short;
+      EXPECT_EQ(ring.Error(), 0);
+    }
+    // The pieces after the short one, read whole in a call of their own.
+    const size_t rest = c.Count - c.Short - 1;
+    EXPECT_EQ(ring.Read(fd, pieces.data() + c.Short + 1, rest), rest);
+    for (size_t k = 0; k < c.Count; ++k) {
+      if (k == c.Short) continue;
+      ASSERT_TRUE(std::equal(got[k].begin(), got[k].end(),
+                             bytes.begin() + pieces[k].Position))
+          << k << " of " << c.Count;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheRing, ReadRingTest,
                          testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
