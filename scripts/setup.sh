@@ -6,16 +6,17 @@ set -euo pipefail
 sudo=; [ "$(id -u)" -ne 0 ] && sudo=sudo
 # The release is built by the i686 compilers of the win32 thread model, the
 # tests by the x86_64 ones of the posix model (see cmake/). ccache keeps
-# compiled objects between runs from clean checkouts. liburing for both
-# Linux builds (i386 multiarch for the 32-bit one), named with its
-# architecture: dpkg knows a package installed for two only by that.
+# compiled objects between runs from clean checkouts. liburing for the
+# Linux build, named with its architecture (dpkg knows a package installed
+# for two only by that); the 32-bit build reads with pread alone, as its
+# emulator offers no io_uring.
 packages=(cmake ninja-build g++ googletest git ccache
           g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix
           g++-multilib
           wine wine64 wine32:i386 xvfb xdotool imagemagick fonts-wqy-zenhei
           x11-utils python3 clang libclang-rt-14-dev bsdutils coreutils
           zlib1g-dev lib32z1-dev libz-mingw-w64-dev
-          "liburing-dev:$(dpkg --print-architecture)" liburing-dev:i386)
+          "liburing-dev:$(dpkg --print-architecture)")
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
