@@ -6,12 +6,12 @@
 namespace {
 
 std::string SetText(const SetIdentity& s, TLanguage l) {
-  const FourSizes& f = s.Files;
-  return Say(l, TMsg::HistorySet,
-             {Hex64(s.IndexHash), std::to_string(f[TArchive::Animeinfo]),
-              std::to_string(f[TArchive::Anime]),
-              std::to_string(f[TArchive::Graphicinfo]),
-              std::to_string(f[TArchive::Graphic])});
+  std::string files;
+  for (TArchive k : kArchives)
+    files += (files.empty() ? "" : Say(l, TMsg::ListSeparator)) +
+             ArchiveFileName(k, TSide::Update) + " " +
+             std::to_string(s.Files[k]);
+  return Say(l, TMsg::HistorySet, {Hex64(s.IndexHash), files});
 }
 
 std::string Removed(const FourSizes& from, const FourSizes& to, TLanguage l) {

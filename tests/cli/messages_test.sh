@@ -289,6 +289,8 @@ case_ "a partial record is cut, in Chinese" one_partial "$zh" 0 \
 case_ "history of a merge" merged_tiny "$en" 0 "  added 92 bytes" --history
 case_ "history names the set" merged_tiny "$en" 0 \
   "($ainfo 12, $a_data 30, $ginfo 40, $g_data 10 bytes)" --history
+case_ "history names the set, in Chinese" merged_tiny "$zh" 0 \
+  "（$ainfo 12、$a_data 30、$ginfo 40、$g_data 10 字节）" --history
 case_ "history of a merge, in Chinese" merged_tiny "$zh" 0 "  追加 92 字节" \
   --history
 # The folder by its full path: "." would say nothing.
