@@ -6,12 +6,11 @@
 namespace {
 
 std::string SetText(const SetIdentity& s, TLanguage l) {
-  std::string files;
+  std::vector<std::string> files;
   for (TArchive k : kArchives)
-    files += (files.empty() ? "" : Say(l, TMsg::ListSeparator)) +
-             ArchiveFileName(k, TSide::Update) + " " +
-             std::to_string(s.Files[k]);
-  return Say(l, TMsg::HistorySet, {Hex64(s.IndexHash), files});
+    files.push_back(std::string(ArchiveFileName(k, TSide::Update)) + " " +
+                    std::to_string(s.Files[k]));
+  return Say(l, TMsg::HistorySet, {Hex64(s.IndexHash), SayList(l, files)});
 }
 
 std::string Removed(const FourSizes& from, const FourSizes& to, TLanguage l) {

@@ -144,22 +144,17 @@ int Forget(TFileSystem& fs, const std::string& folder, TLanguage l) {
 // would delete), and the update files it left alone, with what to do.
 void TellOfLeftovers(const LeftoverDeletion& left, const UpdatePaths& paths,
                      bool merging, TLanguage l) {
-  const auto list = [l](const std::vector<std::string>& paths) {
-    std::string names;
-    for (const std::string& path : paths)
-      names += (names.empty() ? "" : Say(l, TMsg::ListSeparator)) + path;
-    return names;
-  };
   if (!left.Deleted.empty())
     ConsoleWrite(
         ConsoleStream::Out,
         Say(l, merging ? TMsg::LeftoversDeleted : TMsg::LeftoversWouldDelete,
-            {list(left.Deleted), ReadableLocal(left.Time)}) +
+            {SayList(l, left.Deleted), ReadableLocal(left.Time)}) +
             "\n");
   for (const ErrorDetail& d : left.Undeleted)
     Err(Say(l, TMsg::CouldNotDelete, {PathAndReason(d, l)}));
   if (!left.Kept.empty())
-    Err(Say(l, TMsg::LeftoversKept, {list(left.Kept), paths.UpdateIndex()}));
+    Err(Say(l, TMsg::LeftoversKept,
+            {SayList(l, left.Kept), paths.UpdateIndex()}));
 }
 
 // What the start of a pass finished, and the partial records cut.
@@ -329,10 +324,9 @@ int MergeSets(TFileSystem& fs, const SetArguments& arguments, bool merging,
     if (done == kExitOk) continue;
     if (status == kExitOk) status = done;
     if ((merging && done != kExitMergedAlready) || done == kExitInterrupted) {
-      std::string left;
-      for (size_t j = k + 1; j < n; ++j)
-        left += (left.empty() ? "" : Say(l, TMsg::ListSeparator)) +
-                sets[j]->Source().Path;
+      std::vector<std::string> rest;
+      for (size_t j = k + 1; j < n; ++j) rest.push_back(sets[j]->Source().Path);
+      const std::string left = SayList(l, rest);
       if (!left.empty()) Err(Say(l, TMsg::SetsNotMerged, {left}));
       break;
     }

@@ -67,24 +67,15 @@ std::string PlaceText(TLanguage l, const std::string& path,
   return out;
 }
 
-std::string ExplainCause(const std::exception_ptr& cause, TLanguage l) {
+// The error behind: explained, on the command line; in the window, its own
+// message.
+std::string ExplainCause(const std::exception_ptr& cause, TLanguage l,
+                         TVoice voice = TVoice::CommandLine) {
   if (!cause) return std::string();
   try {
     std::rethrow_exception(cause);
   } catch (const std::exception& error) {
-    return ExplainError(error, l);
-  } catch (...) {
-  }
-  return Say(l, TMsg::Internal);
-}
-
-// The error behind, as the window has it: its own message.
-std::string OwnMessage(const std::exception_ptr& cause, TLanguage l) {
-  if (!cause) return std::string();
-  try {
-    std::rethrow_exception(cause);
-  } catch (const std::exception& error) {
-    return error.what();
+    return voice == TVoice::Window ? error.what() : ExplainError(error, l);
   } catch (...) {
   }
   return Say(l, TMsg::Internal);
@@ -106,15 +97,8 @@ std::string ValueText(const TErrorValue& v, TArgKind kind, TLanguage l,
     return Say(l, v.Action() == TUpdateAction::Check ? TMsg::ActionCheck
                                                      : TMsg::ActionMerge);
   }
-  if (v.IsReason())
-    return voice == TVoice::Window ? OwnMessage(v.Reason(), l)
-                                   : ExplainCause(v.Reason(), l);
-  if (v.IsPathList()) {
-    std::string list;
-    for (const std::string& path : v.Paths())
-      list += (list.empty() ? "" : Say(l, TMsg::ListSeparator)) + path;
-    return list;
-  }
+  if (v.IsReason()) return ExplainCause(v.Reason(), l, voice);
+  if (v.IsPathList()) return SayList(l, v.Paths());
   return v.Text();  // text, a path, or nothing
 }
 

@@ -115,6 +115,13 @@ const TArgKinds& KindsOf(TMsg message) {
   return kMessages[size_t(message)].Kinds;
 }
 
+std::string SayList(TLanguage l, const std::vector<std::string>& items) {
+  std::string list;
+  for (const std::string& item : items)
+    list += (list.empty() ? "" : Say(l, TMsg::ListSeparator)) + item;
+  return list;
+}
+
 std::string SayUsage(TLanguage l, bool windows) {
   return Say(
       l, TMsg::Usage,

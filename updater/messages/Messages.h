@@ -80,5 +80,7 @@ std::string SayInWindow(TMsg message, const std::vector<std::string>& args);
 std::string CountOf(TLanguage language, TNoun noun, int64_t n);
 // The noun alone, agreeing with n.
 std::string NounFor(TLanguage language, TNoun noun, int64_t n);
+// "a, b, c": the items joined by the language's list separator.
+std::string SayList(TLanguage language, const std::vector<std::string>& items);
 // The command line's usage, with the lines of this system or of Windows.
 std::string SayUsage(TLanguage language, bool windows);

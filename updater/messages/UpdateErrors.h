@@ -37,7 +37,6 @@ class TErrorValue {
   std::vector<std::string> Paths() const {
     return Get<std::vector<std::string>>();
   }
-  bool Empty() const { return Value_.index() == 0; }
   bool IsNumber() const { return Holds<int64_t>(); }
   bool IsAction() const { return Holds<TUpdateAction>(); }
   bool IsReason() const { return Holds<std::exception_ptr>(); }
