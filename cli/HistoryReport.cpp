@@ -76,7 +76,22 @@ std::string RecoveryLines(const std::vector<RecoveryNote>& notes, bool done,
             Say(l, done ? TMsg::MergedBefore : TMsg::WouldDeleteOnly, {when});
         break;
       case RecoveryNote::TKind::EndRecorded:
-        out += Say(l, done ? TMsg::EndRecorded : TMsg::WouldRecordEnd, {when});
+        // To: where that merge ended; anything past it another program's.
+        if (note.From == note.To)
+          out +=
+              Say(l, done ? TMsg::EndRecordedAlone : TMsg::WouldRecordEndAlone,
+                  {when});
+        else
+          out +=
+              Say(l, done ? TMsg::EndRecorded : TMsg::WouldRecordEnd, {when});
+        break;
+      case RecoveryNote::TKind::Completed:
+        out += Say(l, done ? TMsg::Completed : TMsg::WouldComplete,
+                   {when, std::to_string(note.Records)});
+        break;
+      case RecoveryNote::TKind::Continued:
+        out += Say(l, done ? TMsg::Continued : TMsg::WouldContinue,
+                   {when, std::to_string(note.Records)});
         break;
     }
     out += "\n";

@@ -212,17 +212,56 @@ void WarnOfCutShortIndex(const Updater& updater, TLanguage l) {
   else if (rest != 0)
     Err(Say(l, TMsg::IndexCutShort,
             {path, CountOf(l, TNoun::WholeRecords, records),
-             CountOf(l, TNoun::Bytes, rest)}));
+             CountOf(l, TNoun::Bytes, rest),
+             // With the history, the whole set then completes this merge.
+             Say(l, updater.HistoryKept() ? TMsg::CutShortThenWhole
+                                          : TMsg::CutShortNoHistory)}));
 }
 
-// A set the client's history holds merged already: a merge refuses it
-// unless asked again, a check says so. True when the merge may go on.
+// How the merge found could be taken out: --undo only where it takes out
+// that merge, after the ones that came after it.
+std::string UndoAdvice(const EarlierMergeFound& found, TLanguage l) {
+  if (!found.Elsewhere.empty())
+    return Say(l, TMsg::UndoElsewhere, {found.Elsewhere});
+  if (!found.Undoable) return Say(l, TMsg::UndoCannotTakeItOut);
+  if (found.After.empty()) return Say(l, TMsg::UndoTakesItOut);
+  const size_t n = found.After.size();
+  return Say(l, TMsg::UndoTakesItOutAfter,
+             {std::to_string(n), ReadableLocal(found.After.back().Time),
+              std::to_string(n + 1)});
+}
+
+// A set the client's history holds merged already (this set, another
+// version, or its first part): a merge refuses it unless asked again, a
+// check says so. True when the merge may go on.
 bool MayMergeAgain(Updater& updater, bool merging, bool again, TLanguage l) {
-  if (again) return true;
-  const std::optional<MergeRecord> earlier = updater.EarlierMerge();
-  if (!earlier) return true;
-  Err(Say(l, merging ? TMsg::MergedAlready : TMsg::CheckMergedAlready,
-          {updater.Paths().UpdateIndex(), ReadableLocal(earlier->Time)}));
+  if (again) {
+    updater.Again = true;
+    return true;
+  }
+  const std::optional<EarlierMergeFound> found = updater.EarlierMerge();
+  if (!found) return true;
+  const std::string& index = updater.Paths().UpdateIndex();
+  const std::string when = ReadableLocal(found->Merge.Time);
+  const std::string part =
+      std::to_string(found->Merge.Set.Files[TArchive::Animeinfo] /
+                     int64_t(AnimeInfoRecord::Size));
+  const std::string advice = UndoAdvice(*found, l);
+  switch (found->Relation) {
+    case TSetRelation::OtherVersion:
+      Err(merging ? Say(l, TMsg::MergedOtherVersion, {index, when, advice})
+                  : Say(l, TMsg::CheckMergedOtherVersion, {index, when}));
+      break;
+    case TSetRelation::Prefix:
+      Err(merging ? Say(l, TMsg::MergedPart, {index, when, advice, part})
+                  : Say(l, TMsg::CheckMergedPart, {index, when, part}));
+      break;
+    case TSetRelation::SameSet:
+    case TSetRelation::None:
+      Err(merging ? Say(l, TMsg::MergedAlready, {index, when, advice})
+                  : Say(l, TMsg::CheckMergedAlready, {index, when}));
+      break;
+  }
   return false;
 }
 

@@ -2,7 +2,6 @@
 #include <time.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -10,24 +9,17 @@
 
 int64_t SecondsSinceEpoch() { return int64_t(std::time(nullptr)); }
 
-bool SystemStartGiven(int64_t* start) {
-  return ParseStartTime(std::getenv("GRAPHIC_UPDATER_SYSTEM_START"), start);
-}
-
-int64_t SystemStartTime() {
-  int64_t given = 0;
-  if (SystemStartGiven(&given)) return given;
-  // Linux's "btime": the moment of the start, in seconds since 1970.
-  std::FILE* stat = std::fopen("/proc/stat", "r");
-  if (!stat) return 0;
-  char line[256];
-  long long start = 0;
-  while (std::fgets(line, sizeof line, stat))
-    if (std::strncmp(line, "btime ", 6) == 0 &&
-        std::sscanf(line + 6, "%lld", &start) == 1)
-      break;
-  std::fclose(stat);
-  return start > 0 ? int64_t(start) : 0;
+std::string SystemBootIdentity() {
+  // A random identifier the kernel draws at each start.
+  std::FILE* id = std::fopen("/proc/sys/kernel/random/boot_id", "r");
+  if (!id) return std::string();
+  char text[64] = {};
+  const bool read = std::fgets(text, sizeof text, id) != nullptr;
+  std::fclose(id);
+  std::string boot = read ? text : "";
+  while (!boot.empty() && (boot.back() == '\n' || boot.back() == ' '))
+    boot.pop_back();
+  return boot;
 }
 
 void PauseMilliseconds(int milliseconds) {

@@ -2,6 +2,9 @@
 // runtime's time(), whose 64-bit form that system's runtime may lack.
 #include <windows.h>
 
+#include <cstddef>
+#include <string>
+
 #include "platform/Clock.h"
 
 int64_t SecondsSinceEpoch() {
@@ -13,31 +16,27 @@ int64_t SecondsSinceEpoch() {
   return int64_t(ticks / 10000000u) - 11644473600;
 }
 
-bool SystemStartGiven(int64_t* start) {
-  wchar_t wide[32];
-  const DWORD n = ::GetEnvironmentVariableW(L"GRAPHIC_UPDATER_SYSTEM_START",
-                                            wide, DWORD(sizeof wide / 2));
-  if (n == 0 || n >= sizeof wide / 2) return false;
-  char text[32];
-  for (DWORD i = 0; i <= n; ++i)  // digits only; anything else fails below
-    text[i] = wide[i] < 128 ? char(wide[i]) : '?';
-  return ParseStartTime(text, start);
-}
-
-// The time since the start, less the clock: GetTickCount64, which Windows
-// XP lacks (there GetTickCount wraps after 49.7 days, so the start cannot
-// be told, and 0 is returned).
-int64_t SystemStartTime() {
-  int64_t given = 0;
-  if (SystemStartGiven(&given)) return given;
-  using TGetTickCount64 = ULONGLONG(WINAPI*)();
-  const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-  const auto ticks =
-      kernel ? reinterpret_cast<TGetTickCount64>(reinterpret_cast<void*>(
-                   ::GetProcAddress(kernel, "GetTickCount64")))
-             : nullptr;
-  if (!ticks) return 0;
-  return SecondsSinceEpoch() - int64_t(ticks() / 1000);
+// The system's time-of-day information (NtQuerySystemInformation, class
+// 3), which Windows XP has: the moment of the start, and how far every step
+// of the clock since has shifted it. Their difference is the start as the
+// clock read it then. Looked up at run time: no program imports ntdll.
+std::string SystemBootIdentity() {
+  struct TimeOfDay {
+    int64_t BootTime, CurrentTime, TimeZoneBias;
+    uint32_t TimeZoneId, Reserved;
+    uint64_t BootTimeBias, SleepTimeBias;
+  } info = {};
+  using TQuery = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  const auto query =
+      ntdll ? reinterpret_cast<TQuery>(reinterpret_cast<void*>(
+                  ::GetProcAddress(ntdll, "NtQuerySystemInformation")))
+            : nullptr;
+  ULONG length = 0;
+  if (!query || query(3, &info, sizeof info, &length) < 0 ||
+      length < offsetof(TimeOfDay, SleepTimeBias) || info.BootTime == 0)
+    return std::string();
+  return std::to_string(info.BootTime - int64_t(info.BootTimeBias));
 }
 
 void PauseMilliseconds(int milliseconds) { ::Sleep(DWORD(milliseconds)); }

@@ -2,21 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Seconds since 1970-01-01 00:00:00 UTC.
 int64_t SecondsSinceEpoch();
 
-// When the system last started, in seconds since 1970 UTC (to within a few
-// seconds); 0 when it cannot tell. A restart since a write was made is the
-// only way its bytes can have been lost or garbled: a killed program's
-// writes stay with the system.
-int64_t SystemStartTime();
-// GRAPHIC_UPDATER_SYSTEM_START, when set to a number, is taken for the
-// start time instead: the tests use it to stand for a restart after a
-// simulated power cut.
-bool SystemStartGiven(int64_t* start);
-// The variable's value: decimal digits, a positive number.
-bool ParseStartTime(const char* text, int64_t* start);
+// What tells the system's present run, from its start to its shutdown or a
+// power cut, from every other: a restart since a write was made is the only
+// way its bytes can have been lost or garbled (a killed program's writes
+// stay with the system). Nothing the wall clock does moves it: Linux's
+// boot_id; on Windows the moment of the start as the clock read it then,
+// which the system shifts along with every later step of the clock. Empty
+// when the system cannot tell.
+std::string SystemBootIdentity();
 // Lets the given milliseconds pass, doing nothing (a wait for another
 // program to let go of a file).
 void PauseMilliseconds(int milliseconds);

@@ -62,7 +62,7 @@ class ForwardingFileSystem : public TFileSystem {
     return Inner_.RemoveFolder(path);
   }
   int64_t Now() override { return Inner_.Now(); }
-  int64_t StartTime() override { return Inner_.StartTime(); }
+  std::string BootIdentity() override { return Inner_.BootIdentity(); }
   void Pause(int milliseconds) override { Inner_.Pause(milliseconds); }
   std::string StateFolder() override { return Inner_.StateFolder(); }
 

@@ -165,8 +165,8 @@ class TFileSystem {
   // The clock, through the same seam as the files, since the history is
   // read and written with both: seconds since 1970-01-01 00:00:00 UTC.
   virtual int64_t Now() { return SecondsSinceEpoch(); }
-  // When the system last started (see SystemStartTime); 0: unknown.
-  virtual int64_t StartTime() { return SystemStartTime(); }
+  // The system's present run (see SystemBootIdentity); empty: unknown.
+  virtual std::string BootIdentity() { return SystemBootIdentity(); }
   // Lets the milliseconds pass, on the same clock (a wait for another
   // program to let go of a file).
   virtual void Pause(int milliseconds) { PauseMilliseconds(milliseconds); }

@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "shell/Texts.h"
 #include "updater/WindowAdvice.h"
+#include "updater/archive/Records.h"
 #include "updater/messages/Messages.h"
 #include "updater/text/Times.h"
 
@@ -53,12 +54,31 @@ WindowAdviceFacts TForm1::AdviceFacts() {
 }
 
 bool TForm1::ConfirmAgain() {
-  const std::optional<MergeRecord> earlier = Current_->EarlierMerge();
-  if (!earlier) return true;
-  const std::string text = Say(TLanguage::Chinese, TMsg::AskMergeAgain,
-                               {ReadableLocalChinese(earlier->Time)});
-  return Application->ShowMessageBox(Utf8ToWide(text), kNoUpdateSetCaption,
-                                     kQuestionBox) == IDYES;
+  const std::optional<EarlierMergeFound> found = Current_->EarlierMerge();
+  if (!found) return true;
+  const std::string when = ReadableLocalChinese(found->Merge.Time);
+  std::string text;
+  switch (found->Relation) {
+    case TSetRelation::OtherVersion:
+      text = Say(TLanguage::Chinese, TMsg::AskMergeOtherVersion, {when});
+      break;
+    case TSetRelation::Prefix:
+      text = Say(
+          TLanguage::Chinese, TMsg::AskMergePart,
+          {when, std::to_string(found->Merge.Set.Files[TArchive::Animeinfo] /
+                                int64_t(AnimeInfoRecord::Size))});
+      break;
+    case TSetRelation::SameSet:
+    case TSetRelation::None:
+      text = Say(TLanguage::Chinese, TMsg::AskMergeAgain, {when});
+      break;
+  }
+  const bool again =
+      Application->ShowMessageBox(Utf8ToWide(text), kNoUpdateSetCaption,
+                                  kQuestionBox) == IDYES;
+  // Asked again: merged beside the earlier merge, whatever it left.
+  Current_->Again = again;
+  return again;
 }
 
 void TForm1::PrepareArguments() {

@@ -5,15 +5,27 @@
 #include "platform/Exceptions.h"
 #include "updater/archive/Records.h"
 #include "updater/history/Checksum.h"
+#include "updater/history/ClientFingerprint.h"
 #include "updater/history/ContentHash.h"
 #include "updater/history/CutBack.h"
 #include "updater/history/EarlierMerge.h"
 #include "updater/messages/UpdateErrors.h"
 #include "updater/pass/MergePass.h"
+#include "updater/pass/PassReplay.h"
 
 uint8_t Updater::TransferBuffer[Updater::TransferBufferSize];
 
 namespace {
+
+// The append buffers' sizes as a pass has them, in the archives' order.
+FourSizes BufferSizesOf(const PassBuffers& b) {
+  FourSizes s;
+  s[TArchive::Animeinfo] = int64_t(b.Animeinfo.Size);
+  s[TArchive::Anime] = int64_t(b.Anime.Size);
+  s[TArchive::Graphicinfo] = int64_t(b.Graphicinfo.Size);
+  s[TArchive::Graphic] = int64_t(b.Graphic.Size);
+  return s;
+}
 
 void RequireRepairable(const TornTail& tail, int recordSize,
                        const std::string& path) {
@@ -108,6 +120,9 @@ bool Updater::Open(TAccess access) {
   // A history refused (see MergeJournal::Open) leaves the Updater failed.
   Journal_.OnWait = OnHistoryWait;
   Journal_.Open(HistoryFolder, Paths_.Root, Client(), access == TAccess::Merge);
+  // A folder whose identity changed since a pass or undo was cut short:
+  // its history found by the content it left here.
+  Journal_.TakeUpFoundByContent(Client(), PresentSet(), Prover());
   State_ = TState::Ready;
   return true;
 }
@@ -123,6 +138,7 @@ bool Updater::DeleteLeftovers(bool write) {
 }
 
 void Updater::HashContent() {
+  if (Present_.HasContent) return;
   // The transfer buffer is free until the pass begins; the files' pages
   // read here are those the pass reads next.
   for (TArchive k : kArchives)
@@ -130,6 +146,20 @@ void Updater::HashContent() {
         *In(k), k == TArchive::Animeinfo ? UpdateIndexSize : In(k)->Size(),
         TransferBuffer, TransferBufferSize);
   Present_.HasContent = true;
+}
+
+TPresentSet Updater::PresentSet() {
+  return [this](bool withContent) -> const SetIdentity& {
+    if (!Identified_) Identify();
+    if (withContent) HashContent();
+    return Present_;
+  };
+}
+
+TProvePass Updater::Prover() {
+  return [this](const MergeRecord& merge, int64_t records) {
+    return Replay(merge, records);
+  };
 }
 
 uint64_t Updater::IndexHash(TStream& index, int64_t size) {
@@ -152,6 +182,7 @@ void Updater::Identify() {
     Present_.Files[k] =
         k == TArchive::Animeinfo ? UpdateIndexSize : In(k)->Size();
   Present_.IndexHash = IndexHash(*AinfoIn, UpdateIndexSize);
+  Identified_ = true;
 }
 
 int64_t Updater::UpdateSetBytes() {
@@ -161,15 +192,132 @@ int64_t Updater::UpdateSetBytes() {
   return total;
 }
 
-std::optional<MergeRecord> Updater::EarlierMerge() {
+namespace {
+
+// A merge whose set could be the present one, another version of it or
+// its first part, by sizes alone: only then is the set's content read.
+bool MayBeOfThisSet(const MergeHistory& history, const SetIdentity& present) {
+  const TArchive index = TArchive::Animeinfo;
+  for (const MergeRecord& m : history.Merges()) {
+    if (!m.Completed || m.Undone) continue;
+    if (m.Set.Files[index] == present.Files[index] &&
+        m.Set.IndexHash == present.IndexHash)
+      return true;
+    bool rest = m.Set.Files[index] < present.Files[index];
+    for (TArchive k : kArchives)
+      rest = rest && (k == index || m.Set.Files[k] == present.Files[k]);
+    if (rest) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Updater::IndexBeginsWith(const SetIdentity& recorded) {
+  const int64_t size = recorded.Files[TArchive::Animeinfo];
+  if (size > UpdateIndexSize) return false;
+  if (IndexHash(*AinfoIn, size) != recorded.IndexHash) return false;
+  return !recorded.HasContent ||
+         ContentHashOf(*AinfoIn, size, TransferBuffer, TransferBufferSize) ==
+             recorded.Content[TArchive::Animeinfo];
+}
+
+std::optional<EarlierMergeFound> Updater::EarlierMerge() {
   RequireReady(TUpdateAction::None);
   const MergeHistory* history = Journal_.History();
   if (!history) return std::nullopt;
-  Identify();
-  const MergeRecord* found =
-      EarlierMergeOf(*history, Present_, SizesOf(Client()));
-  if (!found) return std::nullopt;
-  return *found;
+  if (!Identified_) Identify();
+  // A history of no merge of its own: a folder whose identity changed
+  // (moved to another disk, mounted again) has its merges in the history
+  // of the folder it was, found by the content they left here.
+  const bool ownEmpty =
+      history->Merges().empty() && history->EarlierMerges() == 0;
+  std::vector<std::pair<std::string, MergeHistory>> others;
+  if (ownEmpty)
+    for (auto& other : Journal_.OtherHistories())
+      if (MayBeOfThisSet(other.second, Present_))
+        others.push_back(std::move(other));
+  if (!MayBeOfThisSet(*history, Present_) && others.empty())
+    return std::nullopt;
+  HashContent();
+  const std::optional<MergeRecord> part = Completes();
+  const auto beginsWith = [this, &part](const SetIdentity& recorded) {
+    // The part this merge completes is no merge of it to be told.
+    if (part && recorded.IndexHash == part->Set.IndexHash &&
+        recorded.Files == part->Set.Files)
+      return false;
+    return IndexBeginsWith(recorded);
+  };
+  // Of another folder's history: only merges made on this client, by the
+  // content before their start.
+  bool elsewhere = false;
+  const auto replay = [this, &elsewhere](const MergeRecord& merge,
+                                         int64_t records) {
+    PassProof none;  // what cannot be replayed proves nothing held
+    none.Appended[TArchive::Animeinfo] = 1;
+    try {
+      uint64_t content = 0;
+      if (elsewhere &&
+          (!merge.HasContent ||
+           !ClientContentFingerprint(Client(), merge.Start, &content) ||
+           content != merge.Content))
+        return none;
+      return Replay(merge, records);
+    } catch (const EInterrupted&) {
+      throw;
+    } catch (const Exception&) {
+      return none;
+    }
+  };
+  const FourSizes now = SizesOf(Client());
+  std::optional<EarlierMergeFound> found =
+      EarlierMergeOf(*history, Present_, now, beginsWith, replay);
+  if (found) return found;
+  elsewhere = true;
+  for (const auto& [path, other] : others) {
+    found = EarlierMergeOf(other, Present_, now, beginsWith, replay);
+    if (!found) continue;
+    found->Elsewhere = path;
+    found->Undoable = false;
+    return found;
+  }
+  return std::nullopt;
+}
+
+std::optional<MergeRecord> Updater::Completes() {
+  RequireReady(TUpdateAction::None);
+  const MergeHistory* history = Journal_.History();
+  if (!history) return std::nullopt;
+  const MergeRecord* m = history->LastMerge();
+  // The last merge, whole and standing, nothing appended after it.
+  if (!m || !m->Completed || m->Undone || history->Undoable() != m ||
+      history->Pending() == MergeHistory::TPending::CutMerge ||
+      history->Pending() == MergeHistory::TPending::CutUndo ||
+      SizesOf(Client()) != m->End)
+    return std::nullopt;
+  if (!Identified_) Identify();
+  SetIdentity recorded = m->Set;
+  if (recorded.Files[TArchive::Animeinfo] >=
+      Present_.Files[TArchive::Animeinfo])
+    return std::nullopt;
+  for (TArchive k : kArchives)
+    if (k != TArchive::Animeinfo && recorded.Files[k] != Present_.Files[k])
+      return std::nullopt;
+  HashContent();
+  if (RelationOf(recorded, Present_, [this](const SetIdentity& r) {
+        return IndexBeginsWith(r);
+      }) != TSetRelation::Prefix)
+    return std::nullopt;
+  const int64_t records =
+      recorded.Files[TArchive::Animeinfo] / int64_t(AnimeInfoRecord::Size);
+  try {
+    if (!Replay(*m, records).Whole()) return std::nullopt;
+  } catch (const EInterrupted&) {
+    throw;
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+  return *m;
 }
 
 RecoveryPlan Updater::Recover(bool write) {
@@ -177,12 +325,10 @@ RecoveryPlan Updater::Recover(bool write) {
   MergedBefore_ = false;
   if (!Journal_.Kept()) return RecoveryPlan();
   StopIfAsked();
-  Identify();
-  const TProvePass prove = [this](const FourSizes& start) {
-    return ProveFrom(start);
-  };
-  const RecoveryPlan plan =
-      Journal_.Recover(Present_, Client(), Paths_, prove, write, Recovered_);
+  const RecoveryPlan plan = Journal_.Recover(
+      PresentSet(), Client(), Paths_, Prover(), write, Again, Recovered_);
+  ContinueFrom_ =
+      plan.Action == RecoveryPlan::TAction::Continue ? plan.Records : 0;
   MergedBefore_ = plan.Action == RecoveryPlan::TAction::DeleteOnly ||
                   plan.Action == RecoveryPlan::TAction::RecordEnd;
   return plan;
@@ -213,7 +359,7 @@ void Updater::Merge(const TProgressEvent& OnProgress) {
   try {
     Recover(true);
     if (!MergedBefore_) {
-      Totals_ = MergeWalk(OnProgress);
+      Totals_ = MergeWalk(OnProgress, FirstRecordToMerge());
     } else {
       // Merged by an earlier run: the same steps to the same end.
       Totals_ = MergeTotals();
@@ -242,7 +388,21 @@ MergeTotals Updater::Check(const TProgressEvent& OnProgress) {
   // any partial record with it.
   if (plan.Action == A::CutBack || plan.Action == A::FinishUndo)
     return CountFrom(plan.CutTo, OnProgress);
-  return CheckWalk(OnProgress);
+  return CheckWalk(OnProgress, FirstRecordToMerge());
+}
+
+int64_t Updater::FirstRecordToMerge() {
+  // A pass cut short that goes on after another program's bytes.
+  if (ContinueFrom_ > 0) return ContinueFrom_;
+  // A download cut short, merged in part, now whole: the rest of it.
+  const std::optional<MergeRecord> part = Completes();
+  if (!part) return 0;
+  const int64_t first =
+      part->Set.Files[TArchive::Animeinfo] / int64_t(AnimeInfoRecord::Size);
+  const FourSizes now = SizesOf(Client());
+  Recovered_.push_back(
+      {RecoveryNote::TKind::Completed, part->Time, now, now, first});
+  return first;
 }
 
 void Updater::StopIfAsked() const { ::StopIfAsked(StopRequest); }
@@ -275,9 +435,11 @@ PerArchive<TStream*> Updater::UpdateSet() {
   return files;
 }
 
-MergeTotals Updater::MergeWalk(const TProgressEvent& OnProgress) {
+MergeTotals Updater::MergeWalk(const TProgressEvent& OnProgress,
+                               int64_t firstRecord) {
   // The start line proves by content which files are this set's, for the
   // run that finds them left after a cut between the deletions.
+  if (!Identified_) Identify();
   if (Journal_.Kept()) HashContent();
   const ClientTails tails = TailsToCut(true);
   const PassBuffers buffers(BufferSizes, TransferBuffer, TransferBufferSize);
@@ -285,10 +447,13 @@ MergeTotals Updater::MergeWalk(const TProgressEvent& OnProgress) {
   ClientWriters out(Client(), Paths_, in, buffers, tails);
   MergeTotals t;
   t.Start = StartSizesOf(out);
-  // Before the first byte is appended: where the archives began.
-  Journal_.RecordStart(Present_, Client(), t.Start);
+  // Before the first byte is appended: where the archives began, and where
+  // the pass will flush.
+  Journal_.RecordStart(Present_, Client(), t.Start, BufferSizesOf(buffers),
+                       firstRecord);
   try {
-    WalkUpdateSet(in, out, UpdateIndexSize, Paths_, OnProgress, StopRequest, t);
+    WalkUpdateSet(in, out, UpdateIndexSize, Paths_, OnProgress, StopRequest, t,
+                  firstRecord);
     StopIfAsked();
     out.Commit(StopRequest);
   } catch (...) {
@@ -297,45 +462,49 @@ MergeTotals Updater::MergeWalk(const TProgressEvent& OnProgress) {
     throw;
   }
   t.EndedAt(SizesOf(out));
-  Journal_.RecordEnd(SizesOf(out));
+  Journal_.RecordEnd(Client(), SizesOf(out));
   return t;
 }
 
-MergeTotals Updater::CheckWalk(const TProgressEvent& OnProgress) {
+MergeTotals Updater::CheckWalk(const TProgressEvent& OnProgress,
+                               int64_t firstRecord) {
   const ClientTails tails = TailsToCut(false);
   FourSizes start = SizesOf(Client());
   start[TArchive::Animeinfo] = tails.Animeinfo.Whole;
   start[TArchive::Graphicinfo] = tails.Graphicinfo.Whole;
-  return CountFrom(start, OnProgress);
+  return CountFrom(start, OnProgress, firstRecord);
 }
 
 MergeTotals Updater::CountFrom(const FourSizes& start,
-                               const TProgressEvent& OnProgress) {
+                               const TProgressEvent& OnProgress,
+                               int64_t firstRecord) {
   const PassBuffers buffers(BufferSizes, TransferBuffer, TransferBufferSize);
   UpdateSetInput in(UpdateSet(), buffers, false);
   ClientCounters out(Paths_, start);
   MergeTotals t;
   t.Start = start;
-  WalkUpdateSet(in, out, UpdateIndexSize, Paths_, OnProgress, StopRequest, t);
+  WalkUpdateSet(in, out, UpdateIndexSize, Paths_, OnProgress, StopRequest, t,
+                firstRecord);
   StopIfAsked();
   t.EndedAt(SizesOf(out));
   return t;
 }
 
-PassProof Updater::ProveFrom(const FourSizes& start) {
-  const PassBuffers buffers(BufferSizes, TransferBuffer, TransferBufferSize);
-  UpdateSetInput in(UpdateSet(), buffers, false);
-  ClientComparers out(Client(), Paths_, in, start);
-  MergeTotals t;
-  t.Start = start;
-  WalkUpdateSet(in, out, UpdateIndexSize, Paths_, nullptr, StopRequest, t);
-  StopIfAsked();
-  PassProof proof;
-  for (TArchive k : kArchives) {
-    proof.Appended[k] = out[k].Size() - start[k];
-    proof.Matched[k] = out[k].Matched();
+PassProof Updater::Replay(const MergeRecord& merge, int64_t records) {
+  // The buffers that pass had, which fix where it flushed; an earlier
+  // version's had the sizes this one has by default.
+  MergeBufferSizes sizes;
+  if (merge.HasBuffers) {
+    sizes.AnimeinfoBuffer = size_t(merge.Buffers[TArchive::Animeinfo]);
+    sizes.AnimeBuffer = size_t(merge.Buffers[TArchive::Anime]);
+    sizes.GraphicinfoBuffer = size_t(merge.Buffers[TArchive::Graphicinfo]);
+    sizes.GraphicBuffer = size_t(merge.Buffers[TArchive::Graphic]);
   }
-  return proof;
+  const int64_t indexSize =
+      records >= 0 ? records * int64_t(AnimeInfoRecord::Size) : UpdateIndexSize;
+  return ReplayPass(UpdateSet(), indexSize, merge.FirstRecord, Client(), Paths_,
+                    merge.Start, sizes, TransferBuffer, TransferBufferSize,
+                    StopRequest);
 }
 
 void Updater::Finish() {

@@ -13,6 +13,7 @@
 #include "platform/Stream.h"
 #include "updater/archive/Paths.h"
 #include "updater/check/TornTail.h"
+#include "updater/history/EarlierMerge.h"
 #include "updater/history/HistoryLine.h"
 #include "updater/history/Leftovers.h"
 #include "updater/history/MergeHistory.h"
@@ -119,11 +120,22 @@ class Updater {
   std::exception_ptr HistoryProblem() const { return Journal_.Problem(); }
   // The history file, once Open has found it; empty otherwise.
   const std::string& HistoryPath() const { return Journal_.Path(); }
-  // The last completed merge of this very update set that the client's
-  // history records and that is not undone (see EarlierMergeOf); empty when
-  // none, or when no history is kept. Asked once Open has succeeded, before
-  // Merge: merging the set again would append it a second time.
-  std::optional<MergeRecord> EarlierMerge();
+  // Whether this run follows a history (and, for a merge, writes it).
+  bool HistoryKept() const { return Journal_.Kept(); }
+  // The last completed merge that the client's history records, not
+  // undone, of this very update set, of another version of it or of its
+  // first part (a download cut short), whose bytes the client archives
+  // hold (see EarlierMergeOf); empty when none, or when no history is kept.
+  // A part that the merge completes (see Completes) is not told here.
+  // Asked once Open has succeeded, before Merge: merging the set again
+  // would append its animations a second time.
+  std::optional<EarlierMergeFound> EarlierMerge();
+  // The merge of this set's first part (a download cut short) that this
+  // merge completes: the last merge recorded, nothing appended after it;
+  // Merge then appends only the animations that merge lacked, byte for
+  // byte what a merge of the whole set would have appended. Empty when
+  // none. Asked once Open has succeeded.
+  std::optional<MergeRecord> Completes();
   // The update index's size in bytes, as Open took it. Bytes past its last
   // whole record, or no record at all, mean a download cut short: the pass
   // takes the whole records only.
@@ -133,6 +145,10 @@ class Updater {
 
   // Tests shrink them so that small sets fill every buffer many times.
   MergeBufferSizes BufferSizes;
+  // Set when the set is to be merged again although the history holds a
+  // merge of it (asked again): a merge of it that ended, whose set was not
+  // deleted, stands beside this one instead of making it append nothing.
+  bool Again = false;
   // When set, the pass looks at it between records: once it is true, the
   // pass stops, rolls back and raises EInterrupted. Once the merged archives
   // are on disk it is no longer looked at, and the merge stands.
@@ -160,15 +176,28 @@ class Updater {
   void RequireReady(TUpdateAction action);
   // The pass itself: appending, or counting what it would append from the
   // client as it is, or from given sizes.
-  MergeTotals MergeWalk(const TProgressEvent& OnProgress);
-  MergeTotals CheckWalk(const TProgressEvent& OnProgress);
+  MergeTotals MergeWalk(const TProgressEvent& OnProgress,
+                        int64_t firstRecord = 0);
+  MergeTotals CheckWalk(const TProgressEvent& OnProgress,
+                        int64_t firstRecord = 0);
   MergeTotals CountFrom(const FourSizes& start,
-                        const TProgressEvent& OnProgress);
-  // The pass from start held against the client archives (see PassProof).
-  PassProof ProveFrom(const FourSizes& start);
+                        const TProgressEvent& OnProgress,
+                        int64_t firstRecord = 0);
+  // The present set's pass of a recorded merge replayed against the client
+  // archives (see PassReplay.h): over the records it merged, or, when
+  // records is not negative, up to that record.
+  PassProof Replay(const MergeRecord& merge, int64_t records = -1);
+  // The present set as the history's plans ask for it, and their replay.
+  TPresentSet PresentSet();
+  TProvePass Prover();
+  // Whether the present index begins with the recorded set's index.
+  bool IndexBeginsWith(const SetIdentity& recorded);
   PerArchive<TStream*> UpdateSet();
   ClientTails TailsToCut(bool write);
   void StopIfAsked() const;
+  // The set's first record the pass merges: 0, or where a pass cut short
+  // goes on, or where a merge of the set's first part left off (noted).
+  int64_t FirstRecordToMerge();
   // What the history leaves to do before the pass, noted in Recovered_ and,
   // for a merge (write), done.
   RecoveryPlan Recover(bool write);
@@ -178,7 +207,7 @@ class Updater {
   uint64_t IndexHash(TStream& index, int64_t size);
   // True when it deleted the update index too (or, without write, would).
   bool DeleteLeftovers(bool write);
-  // The content hash of each of the set's files, into Present_.
+  // The content hash of each of the set's files, into Present_ (once).
   void HashContent();
 
   TFileSystem& FileSystem_;
@@ -192,6 +221,10 @@ class Updater {
   std::vector<TornTail> Repairs_;
   MergeJournal Journal_;
   SetIdentity Present_;  // the update set, once identified
+  bool Identified_ = false;
+  // The set's record the merge goes on from after a pass cut short whose
+  // first animations stand (another program's bytes after them); 0: none.
+  int64_t ContinueFrom_ = 0;
   std::vector<RecoveryNote> Recovered_;
   bool MergedBefore_ = false;
 };

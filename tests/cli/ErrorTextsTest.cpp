@@ -180,26 +180,30 @@ const ErrorCase kCases[] = {
      "and its last whole record is damaged: the file may be damaged",
      "客户端索引文件的大小不是 40 字节的整数倍，且最后一条完整记录已损坏，文件"
      "可能已损坏：{Graphicinfo}"},
+    // Nothing of them is what the pass writes: another program's.
     {"a cut pass left more than its set adds",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
        CutPass(fs, p, true, 100);
      },
      Merge,
      "{Local} "
-     "开始的更新曾被打断，但客户端文件此后已有改动，无法安全地补完它，所以"
-     "没有做任何改动。请在客户端根目录运行 graphic-updater --forget 放弃那次"
-     "更新，再重新更新。",
-     "a merge begun 2023-11-14 22:13:20 UTC was cut short, but the client "
-     "archives are not as it could have left them: {Graphic} is 800 bytes, "
-     "where that merge left it between 700 bytes and 705 bytes; nothing was "
-     "changed. If the archives were changed since on purpose, run "
-     "`graphic-updater --forget .` to give that merge up (the archives stay "
-     "as they are), then merge again (the history: {History})",
-     "于 2023-11-14 22:13:20 UTC 开始的一次更新中途被打断，但客户端文件已不是它"
-     "可能留下的样子：{Graphic} 现为 800 字节，应在 700 字节到 705 字节之间；"
-     "没有做任何改动。如果客户端文件是有意改动的，请运行 graphic-updater "
-     "--forget . 放弃那次更新（客户端文件保持现状），再重新更新（更新记录："
-     "{History}）"},
+     "开始的更新曾被打断，之后又有别的程序追加了数据，截去那次更新的内容会连带"
+     "截去别的数据，所以没有做任何改动。请在客户端根目录运行 graphic-updater "
+     "--forget 放弃那次更新，再重新更新。",
+     "a merge begun 2023-11-14 22:13:20 UTC was cut short, and something else "
+     "appended to the client archives after what it had written: {Graphic} is "
+     "800 bytes, and only its first 700 bytes are that merge's own; nothing "
+     "was changed, since cutting that merge's bytes off would cut the others "
+     "too. Nothing the game reads points at that merge's bytes: run "
+     "`graphic-updater --forget .` to give it up (its bytes stay, unused), "
+     "then merge again (the history: {History})",
+     "于 2023-11-14 22:13:20 UTC 开始的一次更新中途被打断，之后又有别的程序在它"
+     "写入的内容后面追加了数据：{Graphic} 现为 800 字节，其中只有前 700 字节是"
+     "那次更新写入的；截去那次更新的内容会连带截去别的数据，所以没有做任何改动"
+     "。"
+     "游戏读取的记录都不指向那次更新的内容：请运行 graphic-updater --forget . "
+     "放弃它（它的内容留在文件中，不被使用），再重新更新（更新记录：{History}"
+     "）"},
     {"a cut pass of another set",
      [](MemoryFileSystem& fs, const UpdatePaths& p) {
        CutPass(fs, p, false, 3, true);
@@ -389,7 +393,6 @@ TEST(EngineErrorTexts, WindowTextOfEachError) {
        {},
        "系统没有给出保存更新记录的文件夹（可用环境变量 "
        "GRAPHIC_UPDATER_HISTORY 指定一个完整路径）"},
-      {Id::CutMergeOutOfBounds, refusal, cutMerge},
       {Id::CutMergeShrunk, refusal, cutMerge},
       {Id::CutMergeOtherClient, refusal,
        L6 +

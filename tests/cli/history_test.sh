@@ -107,7 +107,7 @@ check "check says the set is merged already" \
 out=$(run "$m" 2>&1); rc=$?
 check "merged already: exits 0" [ $rc -eq 0 ]
 check "merged already: says so" \
-  grep -q "^the update set was merged already, by a run begun .* that was cut short before it deleted the set: deleted it, appended nothing$" <<<"$out"
+  grep -q "^the update set was merged already, by a run begun .* that did not delete it (cut short, or the set could not be deleted): deleted it, appended nothing$" <<<"$out"
 check "merged already: appends nothing" [ "$(archives "$m")" = "$merged" ]
 check "merged already: the set is deleted" [ ! -e "$m/$ainfo" ]
 # Placed again after its deletion (extracted a second time): refused, as
@@ -139,15 +139,23 @@ check "after an undo: merges (exit $rc)" [ $rc -eq 0 ]
 check "after an undo: no word of an earlier merge" bash -c '! grep -q "merged into this client already" <<<"$1"' _ "$out"
 
 # A merge cut short (made here as a kill leaves it: the pass's first line,
-# bytes appended): the next run cuts them off and merges once.
+# its graphic bytes appended, nothing else yet): the next run cuts them off
+# and merges once.
 c=$work/cut
 $emu "$sample" --seed 6 --frames 100 "$c" >/dev/null
 cp -r "$c" "$work/cut-once"
 run "$work/cut-once" >/dev/null 2>&1
 copy_set "$c" "$work"
+declare -A began=()
+for k in Animeinfo Anime Graphicinfo; do
+  began[$k]=$(stat -c %s "$c/$(client_path $k)")
+done
 run "$c" >/dev/null 2>&1
 file=$(listed_file "$(run --history "$c")")
 head -n 2 "$file" >"$file.cut" && mv "$file.cut" "$file"  # folder, merge
+for k in Animeinfo Anime Graphicinfo; do
+  truncate -s "${began[$k]}" "$c/$(client_path $k)"
+done
 copy_set "$work" "$c"
 out=$(run --history "$c")
 check "history tells of the cut pass" \
@@ -185,7 +193,7 @@ before=$(archives "$c")
 err=$(run "$c" 2>&1); rc=$?
 check "another program's bytes after a cut pass: exits 1" [ $rc -eq 1 ]
 check "another program's bytes after a cut pass: says what it found" \
-  grep -q "was cut short, and something else appended to the client archives after what it had written: .*$graphic is [0-9]* bytes, and only its first [0-9]* bytes are that merge's own; nothing was changed" <<<"$err"
+  grep -q "was cut short.*, and something else appended to the client archives after what it had written: .*$graphic is [0-9]* bytes, and only its first [0-9]* bytes are that merge's own; nothing was changed" <<<"$err"
 check "another program's bytes after a cut pass: nothing changed" [ "$(archives "$c")" = "$before" ]
 check "another program's bytes after a cut pass: the set stays" [ -e "$c/$ainfo" ]
 # The history cannot be written: the merge goes on, with a warning.

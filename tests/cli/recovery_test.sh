@@ -22,6 +22,15 @@ cleanup() {
 }
 trap cleanup EXIT
 unset GRAPHIC_UPDATER_HISTORY XDG_STATE_HOME
+# The tool as its test build (GU_TEST_BOOT_TOOL), which takes the system's
+# run from GRAPHIC_UPDATER_TEST_BOOT: one run for the whole script, another
+# where a situation stands for a restart.
+if [ -n "${GU_TEST_BOOT_TOOL:-}" ] && [ -x "$GU_TEST_BOOT_TOOL" ]; then
+  tool=$(realpath "$GU_TEST_BOOT_TOOL")
+else
+  check "the test build of the tool is given (GU_TEST_BOOT_TOOL=${GU_TEST_BOOT_TOOL:-})" false
+fi
+export GRAPHIC_UPDATER_TEST_BOOT="the tests' run"
 
 # A folder as the tool running here is told it (under Wine, on drive Z:,
 # with Windows' separators).
@@ -54,9 +63,9 @@ run_in "$work/state-once" "$(as_tool "$work/once")" >/dev/null 2>&1
 once=$(archives "$work/once")
 
 # A pass cut short as a kill leaves it, in DIR with its history in STATE:
-# the start line recorded; the graphic data appended whole, the graphic
-# index and the animation data in part, no animation record; the update
-# set in place.
+# the start line recorded; the graphic data appended whole (and flushed),
+# the write of the graphic index under way, part of it there; nothing of
+# the animation data or index; the update set in place.
 cut_pass() {  # DIR STATE
   local dir=$1 state=$2 k a before after
   declare -A start=()
@@ -71,8 +80,7 @@ cut_pass() {  # DIR STATE
     a="$dir/$(client_path $k)"
     before=${start[$k]} after=$(size "$a")
     case $k in
-      Animeinfo) truncate -s "$before" "$a" ;;
-      Anime) truncate -s $((before + (after - before) / 2)) "$a" ;;
+      Animeinfo | Anime) truncate -s "$before" "$a" ;;
       Graphicinfo) truncate -s $((before + (after - before) / 80 * 40)) "$a" ;;
     esac
   done
@@ -171,8 +179,8 @@ zeroed() {  # the graphic index torn, its unflushed tail zeros
   truncate -s "$s" "$gi" && truncate -s $((s + 40 * 3 + 17)) "$gi"
 }
 # Only a restart can leave bytes that the pass did not write where it
-# wrote (a power cut): the system's start time is given as after the cut.
-restarted() { GRAPHIC_UPDATER_SYSTEM_START=$(date +%s) plain "$@"; }
+# wrote (a power cut): the system's run is another than the cut pass's.
+restarted() { GRAPHIC_UPDATER_TEST_BOOT="after a restart" plain "$@"; }
 situation "a torn graphic index, its tail zeros, after a restart" zeroed \
   restarted 0
 unterminated() {  # the history's last line without its newline

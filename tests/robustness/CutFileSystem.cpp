@@ -63,6 +63,7 @@ bool Within(const std::string& path, const std::string& folder) {
 }  // namespace
 
 void CutFileSystem::Before(bool change) {
+  if (!Cut && change && OnChange) OnChange();
   if (!Cut && change && Changes++ == CutAt) Cut = true;
   if (Cut) throw PowerCut();
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -53,7 +54,7 @@ class CutFileSystem : public TFileSystem {
     return Inner.RemoveFolder(path);
   }
   int64_t Now() override { return Inner.Now(); }
-  int64_t StartTime() override { return Inner.StartTime(); }
+  std::string BootIdentity() override { return Inner.BootIdentity(); }
   std::vector<std::string> ListFiles(const std::string& folder) override;
 
   // What the disk holds after the cut. Garble writes random bytes where an
@@ -81,6 +82,17 @@ class CutFileSystem : public TFileSystem {
 
   // Called before every call; throws PowerCut after the cut.
   void Before(bool change);
+  // Told before each change is made (for a test that watches the moments
+  // of a run).
+  std::function<void()> OnChange;
+  // The file's bytes as its last flush left them on the disk, as far as
+  // this file system has seen it (its size when first opened, else).
+  int64_t DurableSize(const std::string& path) const {
+    const auto d = Durable_.find(path);
+    return d != Durable_.end()
+               ? int64_t(d->second.size())
+               : (Inner.Has(path) ? int64_t(Inner.Get(path).size()) : 0);
+  }
   struct TPending {
     bool Truncate;
     int64_t At;  // write position, or the new size

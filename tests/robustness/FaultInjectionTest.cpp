@@ -190,6 +190,20 @@ void FailEveryCall(const FileSet& set, bool mappable) {
                             }))
         << "the size of " << p.Client[k] << " is never asked";
 
+  // Once the merged archives are flushed the merge stands: what reads them
+  // after that (their content at the end, for the history's end line) is
+  // the history's business, and fails no merge.
+  size_t stood = 0;
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (IsClientArchive(p, calls[i].Path) &&
+        (calls[i].Op == TOp::Write || calls[i].Op == TOp::Flush))
+      stood = i + 1;
+  const auto readsTheMergeStanding = [&](const MemoryFileSystem::TCall& c,
+                                         size_t at) {
+    return at >= stood && IsClientArchive(p, c.Path) &&
+           (c.Op == TOp::Read || c.Op == TOp::Size);
+  };
+
   std::vector<Fault> faults;
   size_t historyCalls = 0;
   for (size_t i = 0; i < calls.size(); ++i) {
@@ -222,6 +236,12 @@ void FailEveryCall(const FileSet& set, bool mappable) {
       // A read may deliver fewer bytes than asked; the rest is read next.
       EXPECT_FALSE(error) << what << ": " << error.value_or("");
       EXPECT_TRUE(SameClient(now, cleanResult)) << what;
+      continue;
+    }
+    if (readsTheMergeStanding(calls[f.At], f.At) && !error) {
+      EXPECT_TRUE(merged) << what;
+      EXPECT_TRUE(SameClient(now, cleanResult)) << what;
+      EXPECT_FALSE(fs.Has(p.UpdateIndex())) << what;
       continue;
     }
     if (OfHistory(calls[f.At]) && !error) {

@@ -86,6 +86,8 @@ void RunCut(MemoryFileSystem& disk, size_t at, const Fate& fate,
   fs.CutAt = at;
   RunTool(fs);
   fs.Restore(fate.How, at, fate.Garbles);
+  // The power came back: the system started again.
+  disk.Boot += ", then again";
   if (seen) {
     seen->Changes = fs.Changes;
     seen->DeletedAt = fs.DeletedAt;
@@ -306,6 +308,8 @@ TEST(PowerCut, ACutUndoIsFinishedByTheNextRun) {
           fs.CutAt = at;
           undo(fs);
           fs.Restore(fate.How, at, fate.Garbles);
+          // The power came back: the system started again.
+          disk.Boot += ", then again";
         }
         ++cases;
         EXPECT_TRUE(OnlyAppended(set, Snapshot(disk, p))) << what;

@@ -118,7 +118,7 @@ for ((k = 1; k <= cuts; k++)); do
 
     # --check says where the merge would end: where one merge ends.
     check=$("$tool" --check "$d") || fail "$what: --check after the cut"
-    if ! grep -q "merged already" <<<"$check"; then
+    if ! grep -q "merged already\|merged whole" <<<"$check"; then
       for i in 0 1 2 3; do
         end=$(grep -F "${names[i]}" <<<"$check" | awk '{print $6}' | tr -d ')')
         [ "$end" = "${merged[i]}" ] ||
@@ -128,7 +128,8 @@ for ((k = 1; k <= cuts; k++)); do
     # Run again: the merge completes over whatever the cut left.
     out=$("$tool" "$d") || fail "$what: the merge run again: $out"
     grep -q "^cut off" <<<"$out" && cutback=$((cutback + 1))
-    grep -q "merged already" <<<"$out" && mergedbefore=$((mergedbefore + 1))
+    grep -q "merged already\|merged whole" <<<"$out" &&
+      mergedbefore=$((mergedbefore + 1))
     set_present && fail "$what: the update set stays after the run again"
   fi
   [ "$(sums)" = "$once" ] || fail "$what: the client is not that of one merge"

@@ -94,10 +94,11 @@ class MemoryFileSystem : public TFileSystem {
   // The system's clock, unless a test set Clock.
   int64_t Now() override { return Clock >= 0 ? Clock : TFileSystem::Now(); }
   int64_t Clock = -1;
-  // When the "system" started: unknown (0) unless a test sets it, so that
-  // a run after a simulated power cut may find its writes lost.
-  int64_t StartTime() override { return Started; }
-  int64_t Started = 0;
+  // The "system's" present run: the same for every run of a test unless it
+  // changes it, standing for a restart (after a simulated power cut, whose
+  // writes may then be lost); empty: unknown.
+  std::string BootIdentity() override { return Boot; }
+  std::string Boot = "the first start";
   // A pause lets no time pass: it is counted, and OnPause is called (a test
   // lets go of a file there).
   void Pause(int milliseconds) override {

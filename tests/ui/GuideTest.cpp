@@ -80,21 +80,23 @@ TEST(Guide, ExplainsEveryMessageTheWindowCanShow) {
   // The engine's own errors that reach the window (the others belong to
   // the command line, or to calls the window never makes).
   const std::string value = "<value>";
-  for (TMsg id :
-       {TMsg::AddressLimit, TMsg::DamagedIndex, TMsg::NotRestored,
-        TMsg::Internal, TMsg::NotAllOpen, TMsg::CutMergeOutOfBounds,
-        TMsg::CutMergeShrunk, TMsg::CutMergeOtherSet, TMsg::CutMergeOtherClient,
-        TMsg::CutMergeForeign, TMsg::CutMergeForeignReached,
-        TMsg::CutUndoOutOfBounds, TMsg::CutUndoOtherClient,
-        TMsg::HistoryUnwritable, TMsg::HistoryUnreadable, TMsg::HistoryHeld,
-        TMsg::HistoryNoteUnwritable}) {
+  for (TMsg id : {TMsg::AddressLimit, TMsg::DamagedIndex, TMsg::NotRestored,
+                  TMsg::Internal, TMsg::NotAllOpen, TMsg::CutMergeShrunk,
+                  TMsg::CutMergeOtherSet, TMsg::CutMergeOtherClient,
+                  TMsg::CutMergeForeign, TMsg::CutMergeForeignReached,
+                  TMsg::CutUndoOutOfBounds, TMsg::CutUndoOtherClient,
+                  TMsg::HistoryUnwritable, TMsg::HistoryUnreadable,
+                  TMsg::HistoryHeld, TMsg::HistoryNoteUnwritable}) {
     // Every value as a text, which the window shows as it is.
     const EUpdateError e(id, std::vector<TErrorValue>(8, value));
     messages.push_back(FixedPart(e.Message, value));
   }
-  // The question before a set the client holds already.
-  messages.push_back(
-      FixedPart(Say(TLanguage::Chinese, TMsg::AskMergeAgain, {value}), value));
+  // The questions before a set the client holds already (or another
+  // version of it, or its first part).
+  for (TMsg id :
+       {TMsg::AskMergeAgain, TMsg::AskMergeOtherVersion, TMsg::AskMergePart})
+    messages.push_back(
+        FixedPart(Say(TLanguage::Chinese, id, {value, value}), value));
   for (const std::string& m : messages) {
     ASSERT_FALSE(m.empty());
     EXPECT_NE(guide.find(m), std::string::npos) << "not in the guide: " << m;

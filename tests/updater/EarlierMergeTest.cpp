@@ -104,8 +104,18 @@ TEST(EarlierMerge, FoundOnlyForAWholeMergeOfTheSameSetStillInTheClient) {
   for (const Case& c : cases) {
     MergeHistory history;
     for (const HistoryEvent& e : c.Events) history.Apply(e);
-    const MergeRecord* found = EarlierMergeOf(history, kThis, c.Now);
-    EXPECT_EQ(found ? found->Time : 0, c.Expected) << c.Name;
+    // The replay finds a merge's bytes where the archives reach its end
+    // (what the table's sizes stand for).
+    const auto replay = [&c](const MergeRecord& m, int64_t) {
+      PassProof proof;
+      proof.Appended = Sizes(1, 1, 1, 1);
+      for (TArchive k : kArchives) proof.Matched[k] = c.Now[k] >= m.End[k];
+      return proof;
+    };
+    const auto noPrefix = [](const SetIdentity&) { return false; };
+    const std::optional<EarlierMergeFound> found =
+        EarlierMergeOf(history, kThis, c.Now, noPrefix, replay);
+    EXPECT_EQ(found ? found->Merge.Time : 0, c.Expected) << c.Name;
   }
 }
 
@@ -124,7 +134,7 @@ TEST(EarlierMerge, ARunTellsTheSetPlacedAgainUntilItsMergeIsUndone) {
     Updater u(fs);
     u.HistoryFolder = kHistory;
     EXPECT_TRUE(u.Open());
-    const std::optional<MergeRecord> earlier = u.EarlierMerge();
+    const std::optional<EarlierMergeFound> earlier = u.EarlierMerge();
     if (merge) {
       u.Merge(nullptr);
       u.Finish();
@@ -137,9 +147,12 @@ TEST(EarlierMerge, ARunTellsTheSetPlacedAgainUntilItsMergeIsUndone) {
   };
   EXPECT_FALSE(run(true).has_value());
   place();
-  const std::optional<MergeRecord> again = run(false);
+  const std::optional<EarlierMergeFound> again = run(false);
   ASSERT_TRUE(again.has_value());
-  EXPECT_EQ(again->Time, 1700000000);
+  EXPECT_EQ(again->Merge.Time, 1700000000);
+  EXPECT_EQ(again->Relation, TSetRelation::SameSet);
+  EXPECT_TRUE(again->Undoable);
+  EXPECT_TRUE(again->After.empty());
   // Asked, the set stays and the client is as it was.
   EXPECT_TRUE(fs.FileExists(paths.UpdateIndex()));
   UndoLastMerge(fs, paths, kHistory);

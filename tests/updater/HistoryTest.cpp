@@ -262,7 +262,7 @@ const CutPassCase kCutPasses[] = {
        s.Graphic.push_back(0);
        return s;
      },
-     TMsg::CutMergeOutOfBounds},
+     TMsg::CutMergeForeign},
     {"less than the client held, and grown", false,
      [](const FileSet& o, const FileSet& m) {
        FileSet s = o;
@@ -369,7 +369,7 @@ TEST_P(CutPass, IsCutBackWhereProvablyItsOwnAndRefusedElse) {
   left.G = set.G;
   MemoryFileSystem fs;
   left.PutInto(fs, kPaths);
-  if (c.NoRestart) fs.Started = kSomeTime - 3600;
+
   if (c.OtherClient)
     fs.Identities[kPaths.Client[TArchive::Graphic]] = "another file";
   SetIdentity begun = IdentityOf(set);
@@ -377,6 +377,10 @@ TEST_P(CutPass, IsCutBackWhereProvablyItsOwnAndRefusedElse) {
   HistoryEvent start = MergeBegun(begun, ClientSizesOf(set));
   start.HasClient = true;
   start.Client = FingerprintOf(set);
+  // The system's run the pass began in: this one, or unknown (as after a
+  // restart, the barriers alone decide).
+  start.HasBoot = c.NoRestart;
+  start.Boot = BootHash(fs.Boot);
   PutHistory(fs, kHistory, kPaths.Root, {start});
   const Bytes history = fs.Get(HistoryPath(fs));
 
@@ -421,7 +425,10 @@ TEST_P(CutPass, IsCutBackWhereProvablyItsOwnAndRefusedElse) {
   const RecoveryNote& n = updater.Recovered()[0];
   EXPECT_EQ(n.Kind, c.Note);
   EXPECT_TRUE(n.From == ClientSizesOf(left));
-  EXPECT_TRUE(n.To == ClientSizesOf(settles || stands ? left : set));
+  // A pass that stands is noted with where it ended.
+  EXPECT_TRUE(n.To == ClientSizesOf(stands    ? ReferenceClient(set, {&set})
+                                    : settles ? left
+                                              : set));
   if (stands) {
     // Recorded as a merge that ended and whose set is deleted: the run
     // after it merges a set placed again, and --undo finds it.

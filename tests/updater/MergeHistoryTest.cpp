@@ -360,9 +360,11 @@ TEST(HistoryModel, WhatTheLastEventsLeaveToFinish) {
   for (const auto& c : cases) {
     const MergeHistory h = MergeHistory::Parse(HistoryText(c.Events));
     EXPECT_EQ(h.Pending(), c.Pending) << c.Name;
-    const MergeRecord* undoable = h.Undoable();
-    EXPECT_EQ(undoable ? int(undoable - &h.Merges()[0]) : -1, c.Undoable)
-        << c.Name;
+    int undoable = -1;  // its place among the merges (a deque's elements
+                        // lie in blocks of their own: no pointer arithmetic)
+    for (size_t k = 0; k < h.Merges().size(); ++k)
+      if (&h.Merges()[k] == h.Undoable()) undoable = int(k);
+    EXPECT_EQ(undoable, c.Undoable) << c.Name;
     ASSERT_EQ(h.Merges().size(), c.Undone.size()) << c.Name;
     for (size_t k = 0; k < c.Undone.size(); ++k)
       EXPECT_EQ(h.Merges()[k].Undone, c.Undone[k]) << c.Name << " " << k;

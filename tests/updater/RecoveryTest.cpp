@@ -55,27 +55,47 @@ struct RecoveryCase {
   std::optional<TMsg> Refused;
   int Archive;  // the one named by a refusal; -1: none
   // Bytes at the end of each archive that are not what the set's pass
-  // writes there (another program's); the rest past the start is.
+  // writes there (another program's, or its own garbled); the rest past
+  // the start is.
   FourSizes Foreign = {};
   // The system started after the pass began: its unflushed writes may
   // have been lost or garbled.
   bool Restarted = false;
+  // The replay finds the archives the pass cut by a power cut at one of
+  // its moments (the foreign bytes lie where its unflushed writes went);
+  // without foreign bytes, they are the pass stopped by a kill.
+  bool PowerCutState = false;
 };
 
-// When the system started: before the passes of the table, or after.
-int64_t SystemStart(bool restarted) {
-  return restarted ? kSomeTime + 600 : kSomeTime - 86400;
+TBoot BootOf(bool restarted) {
+  return restarted ? TBoot::Restarted : TBoot::Same;
 }
 
 // What the set's pass from kStart writes, held against archives of the
-// sizes given whose last `foreign` bytes are another program's.
-PassProof ProofOf(const FourSizes& now, const FourSizes& foreign) {
+// sizes given whose last `foreign` bytes are not its own.
+PassProof ProofOf(const RecoveryCase& c) {
   PassProof proof;
+  proof.Start = kStart;
   proof.Appended = kFigures;
-  for (TArchive k : kArchives)
+  bool own = true;
+  for (TArchive k : kArchives) {
     proof.Matched[k] = std::max<int64_t>(
-        0, std::min(now[k] - foreign[k] - kStart[k], kFigures[k]));
+        0, std::min(c.Now[k] - c.Foreign[k] - kStart[k], kFigures[k]));
+    own = own && c.Foreign[k] == 0 && c.Now[k] <= kStart[k] + kFigures[k];
+  }
+  proof.Killed = own;
+  proof.PowerCut = own || c.PowerCutState;
   return proof;
+}
+
+RecoveryFacts FactsOf(const RecoveryCase& c, const PassProof* proof) {
+  RecoveryFacts f;
+  f.Present = c.Present;
+  f.Now = c.Now;
+  f.Proof = proof;
+  f.SameClient = &IsThisClient;
+  f.Boot = BootOf(c.Restarted);
+  return f;
 }
 
 const RecoveryCase kRecoveryCases[] = {
@@ -107,17 +127,18 @@ const RecoveryCase kRecoveryCases[] = {
      kStart,
      std::nullopt,
      -1},
+    // Every byte it writes is there: it has ended, its end unrecorded.
     {"a cut pass with all on disk",
      {MergeBegun(kSet, kStart)},
      kSet,
      kEnd,
      A::NeedFigures,
-     A::CutBack,
-     kStart,
+     A::RecordEnd,
+     {},
      std::nullopt,
      -1},
-    // After a restart, bytes within what the pass writes may be its own
-    // garbled; past that they are not.
+    // After a restart, bytes where the pass's unflushed writes went may be
+    // its own garbled; past what it writes they are not.
     {"after a restart, a cut pass, an archive past what the set adds",
      {MergeBegun(kSet, kStart)},
      kSet,
@@ -125,9 +146,9 @@ const RecoveryCase kRecoveryCases[] = {
      A::NeedFigures,
      A::Refuse,
      {},
-     Why::CutMergeOutOfBounds,
+     Why::CutMergeForeign,
      1,
-     {},
+     Sizes(0, 1, 0, 0),
      true},
     {"after a restart, a cut pass, bytes not its own within what it writes",
      {MergeBegun(kSet, kStart)},
@@ -139,6 +160,20 @@ const RecoveryCase kRecoveryCases[] = {
      std::nullopt,
      -1,
      Sizes(0, 4, 0, 3),
+     true,
+     true},
+    // The same bytes, without a restart: only a power cut garbles writes.
+    {"a cut pass, bytes not its own where a power cut could leave them",
+     {MergeBegun(kSet, kStart)},
+     kSet,
+     Sizes(24, 520, 440, 708),
+     A::NeedFigures,
+     A::Refuse,
+     {},
+     Why::CutMergeForeign,
+     1,
+     Sizes(0, 4, 0, 3),
+     false,
      true},
     // Without a restart every write of the pass is as it made it: bytes
     // that differ are another program's, and nothing is cut.
@@ -160,7 +195,8 @@ const RecoveryCase kRecoveryCases[] = {
      A::Refuse,
      {},
      Why::CutMergeForeign,
-     1},
+     1,
+     Sizes(0, 1, 0, 0)},
     {"a cut pass whole, another program's bytes after it",
      {MergeBegun(kSet, kStart)},
      kSet,
@@ -323,9 +359,10 @@ const RecoveryCase kRecoveryCases[] = {
      {},
      Why::CutUndoOtherClient,
      -1},
-    // Without a restart, a killed undo leaves each archive cut whole or
-    // not at all: anything in between is another program's doing.
-    {"a cut undo, an archive between its ends, no restart",
+    // An undo cuts each archive whole, top down, each cut flushed: an
+    // archive between its ends, or one cut below one that is not, is
+    // another program's doing, restart or not.
+    {"a cut undo, an archive between its ends",
      {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted),
       Event(K::Undo, kStart, kEnd)},
      kOther,
@@ -340,13 +377,35 @@ const RecoveryCase kRecoveryCases[] = {
       Event(K::Undo, kStart, kEnd)},
      kOther,
      Sizes(24, 500, 420, 710),
-     A::FinishUndo,
-     A::FinishUndo,
-     kStart,
-     std::nullopt,
-     -1,
+     A::Refuse,
+     A::Refuse,
+     {},
+     Why::CutUndoOutOfBounds,
+     2,
      {},
      true},
+    {"a cut undo, a lower archive cut before a higher one",
+     {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted),
+      Event(K::Undo, kStart, kEnd)},
+     kOther,
+     Sizes(36, 500, 440, 710),
+     A::Refuse,
+     A::Refuse,
+     {},
+     Why::CutUndoOutOfBounds,
+     1},
+    // Appended after its first cuts: the archive cut holds another
+    // program's bytes.
+    {"a cut undo, something appended to an archive it cut",
+     {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted),
+      Event(K::Undo, kStart, kEnd)},
+     kOther,
+     Sizes(30, 530, 440, 710),
+     A::Refuse,
+     A::Refuse,
+     {},
+     Why::CutUndoOutOfBounds,
+     0},
     {"a cut undo, an archive past the merge's end",
      {MergeBegun(kSet, kStart), Event(K::Merged, kEnd), Event(K::Deleted),
       Event(K::Undo, kStart, kEnd)},
@@ -363,16 +422,24 @@ void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.Name; }
 
 class Recovery : public testing::TestWithParam<RecoveryCase> {};
 
-TEST_P(Recovery, PlansFromTheHistoryTheSetAndTheSizes) {
+// An undo pending: the archives not cut hold the merge's bytes (the cases
+// above put nothing else there).
+void UncutHeldWhereAtTheEnd(const MergeHistory& h, RecoveryFacts& f) {
+  if (h.Pending() != MergeHistory::TPending::CutUndo) return;
+  for (TArchive k : kArchives)
+    f.UncutHeld[k] = f.Now[k] == h.PendingUndo().From[k];
+}
+
+TEST_P(Recovery, PlansFromTheHistoryTheSetAndTheProof) {
   const RecoveryCase& c = GetParam();
   const MergeHistory h = History(c.Events);
-  const int64_t started = SystemStart(c.Restarted);
-  const RecoveryPlan without =
-      PlanRecovery(h, c.Present, c.Now, nullptr, &IsThisClient, started);
+  RecoveryFacts facts = FactsOf(c, nullptr);
+  UncutHeldWhereAtTheEnd(h, facts);
+  const RecoveryPlan without = PlanRecovery(h, facts);
   EXPECT_EQ(without.Action, c.Without);
-  const PassProof proof = ProofOf(c.Now, c.Foreign);
-  const RecoveryPlan plan =
-      PlanRecovery(h, c.Present, c.Now, &proof, &IsThisClient, started);
+  const PassProof proof = ProofOf(c);
+  facts.Proof = &proof;
+  const RecoveryPlan plan = PlanRecovery(h, facts);
   EXPECT_EQ(plan.Action, c.With);
   if (plan.Action == A::CutBack || plan.Action == A::FinishUndo) {
     EXPECT_TRUE(plan.CutTo == c.CutTo);
@@ -398,16 +465,36 @@ INSTANTIATE_TEST_SUITE_P(, Recovery, testing::ValuesIn(kRecoveryCases),
                            return name;
                          });
 
-// Killed while it wrote the animation index, then something appended: the
-// refusal says some of the set's animations are in the client.
+// Cut after it wrote whole animations, then something appended: where
+// those animations are whole (their records and everything they point at
+// the pass's), the merge goes on after the other program's bytes with the
+// set's other animations; else it refuses, saying some of the set's
+// animations are in the client.
 TEST(RecoveryPlans, AnimationsOfTheCutPassReachableBeforeAnotherProgramsBytes) {
   const MergeHistory h = History({MergeBegun(kSet, kStart)});
   PassProof proof;
   proof.Appended = Sizes(24, 30, 40, 10);
   proof.Matched = Sizes(12, 30, 40, 10);
-  const FourSizes now = Sizes(48, 530, 440, 710);
-  const RecoveryPlan plan =
-      PlanRecovery(h, kSet, now, &proof, &IsThisClient, SystemStart(false));
+  RecoveryFacts facts;
+  facts.Present = kSet;
+  facts.Now = Sizes(48, 530, 440, 710);
+  facts.Proof = &proof;
+  facts.SameClient = &IsThisClient;
+  facts.Boot = TBoot::Same;
+  RecoveryPlan plan = PlanRecovery(h, facts);
+  EXPECT_EQ(plan.Action, A::NeedPartFigures);
+  EXPECT_EQ(plan.Records, 1);
+  // The first animation's pass: its record, 20 bytes of animation data,
+  // one graphic.
+  PassProof part;
+  part.Appended = Sizes(12, 20, 40, 10);
+  part.Matched = part.Appended;
+  facts.PartProof = &part;
+  plan = PlanRecovery(h, facts);
+  EXPECT_EQ(plan.Action, A::Continue);
+  EXPECT_EQ(plan.Records, 1);
+  part.Matched[TArchive::Graphic] = 9;  // one byte of it not there
+  plan = PlanRecovery(h, facts);
   EXPECT_EQ(plan.Action, A::Refuse);
   EXPECT_EQ(plan.Refused.Why, Why::CutMergeForeignReached);
   EXPECT_EQ(plan.Refused.Archive, TArchive::Animeinfo);
@@ -499,8 +586,12 @@ TEST(UndoPlans, TheLastMergeOnlyWhereItLeftTheArchives) {
        Why::CutUndoOutOfBounds},
   };
   for (const auto& c : cases) {
-    const UndoPlan plan =
-        PlanUndo(History(c.Events), c.Now, &IsThisClient, SystemStart(false));
+    const MergeHistory h = History(c.Events);
+    RecoveryFacts facts;
+    facts.Now = c.Now;
+    facts.SameClient = &IsThisClient;
+    UncutHeldWhereAtTheEnd(h, facts);
+    const UndoPlan plan = PlanUndo(h, facts, true);
     EXPECT_EQ(plan.Action, c.Action) << c.Name;
     EXPECT_EQ(plan.Refused.Why, c.Refused) << c.Name;
     if (plan.Action != U::Refuse) {

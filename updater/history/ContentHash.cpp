@@ -99,6 +99,19 @@ uint64_t ContentHashOf(TStream& file, int64_t size, uint8_t* buffer,
   return hash.Value();
 }
 
+uint64_t ContentHashOfRange(TStream& file, int64_t from, int64_t to) {
+  std::vector<uint8_t> buffer(size_t(1) << 20);
+  ContentHash hash;
+  for (int64_t at = from; at < to;) {
+    const size_t n = size_t(std::min<int64_t>(to - at, int64_t(buffer.size())));
+    file.SetPosition(at);
+    file.ReadBuffer(buffer.data(), n);
+    hash.Add(buffer.data(), n);
+    at += int64_t(n);
+  }
+  return hash.Value();
+}
+
 uint64_t ContentHashOf(TFileSystem& fileSystem, const std::string& path) {
   const std::unique_ptr<TStream> file =
       fileSystem.OpenFile(path, fmOpenReadShared);

@@ -26,6 +26,8 @@ class ContentHash {
 // The hash of the first size bytes of file, read through buffer.
 uint64_t ContentHashOf(TStream& file, int64_t size, uint8_t* buffer,
                        size_t bufferSize);
+// The hash of the bytes [from, to) of file, read in pieces of its own.
+uint64_t ContentHashOfRange(TStream& file, int64_t from, int64_t to);
 // The hash of the whole file at path, opened for reading beside others.
 // Throws what opening or reading raises.
 uint64_t ContentHashOf(TFileSystem& fileSystem, const std::string& path);

@@ -6,8 +6,6 @@
 #include "platform/Exceptions.h"
 #include "updater/archive/Paths.h"
 #include "updater/history/ClientFingerprint.h"
-#include "updater/history/CutBack.h"
-#include "updater/history/SameClient.h"
 
 namespace {
 
@@ -62,6 +60,32 @@ bool PendingContent(const MergeHistory& h, FourSizes* at, uint64_t* content) {
   return false;
 }
 
+// The history at path, read whole when its last event is unfinished;
+// false when it is not, or cannot be read (held by a run, unreadable: not
+// this client's to take).
+bool ReadUnfinished(TFileSystem& fs, const std::string& path,
+                    MergeHistory* history) {
+  try {
+    const std::unique_ptr<TStream> in = fs.OpenFile(path, fmOpenReadShared);
+    if (!LastEventUnfinished(*in)) return false;
+    HistoryParser parser(*history);
+    char buffer[16384];
+    const int64_t size = in->Size();
+    for (int64_t at = 0; at < size;) {
+      const size_t n =
+          size_t(std::min<int64_t>(size - at, int64_t(sizeof buffer)));
+      in->SetPosition(at);
+      in->ReadBuffer(buffer, n);
+      parser.Add(buffer, n);
+      at += int64_t(n);
+    }
+    parser.End();
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 bool SameContent(const ClientArchives& client, const FourSizes& at,
                  uint64_t content) {
   uint64_t found = 0;
@@ -91,97 +115,95 @@ TOwner OwnerOf(TFileSystem& fs, const std::string& folder, const FourSizes& at,
   }
 }
 
-}  // namespace
-
-bool FindHistoryByContent(TFileSystem& fs, const HistoryFile& file,
-                          const ClientArchives& client, bool haveOwn,
-                          HistoryFound* found) {
-  std::vector<std::string> names;
+// The histories in the state folder other than the file's own, in the
+// same order every run; none when the folder cannot be read.
+std::vector<std::string> OtherHistoryPaths(TFileSystem& fs,
+                                           const HistoryFile& file) {
+  std::vector<std::string> names, paths;
   try {
     names = fs.ListFiles(file.Folder());
   } catch (const Exception&) {
-    return false;
+    return paths;
   }
-  std::sort(names.begin(), names.end());  // the same choice every run
-  // The best so far: 0 names this folder; 1 names a folder gone; 2 a copy.
-  int best = 3;
+  std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     if (!EndsWith(name, ".log")) continue;
     std::string path = file.Folder();
     if (!path.empty() && path.back() != '/' && path.back() != '\\')
       path += kPathDelimiter;
     path += name;
-    if (path == file.Path() || path == file.EarlierPath()) continue;
+    if (path != file.Path() && path != file.EarlierPath())
+      paths.push_back(path);
+  }
+  return paths;
+}
+
+}  // namespace
+
+std::vector<std::string> HistoriesByContent(TFileSystem& fs,
+                                            const HistoryFile& file,
+                                            const ClientArchives& client) {
+  std::vector<std::string> found;
+  for (const std::string& path : OtherHistoryPaths(fs, file)) {
     MergeHistory history;
-    try {
-      const std::unique_ptr<TStream> in = fs.OpenFile(path, fmOpenReadShared);
-      if (!LastEventUnfinished(*in)) continue;
-      HistoryParser parser(history);
-      char buffer[16384];
-      const int64_t size = in->Size();
-      for (int64_t at = 0; at < size;) {
-        const size_t n =
-            size_t(std::min<int64_t>(size - at, int64_t(sizeof buffer)));
-        in->SetPosition(at);
-        in->ReadBuffer(buffer, n);
-        parser.Add(buffer, n);
-        at += int64_t(n);
-      }
-      parser.End();
-    } catch (const Exception&) {
-      continue;  // held by a run, or unreadable: not this client's to take
-    }
     FourSizes at;
     uint64_t content = 0;
-    if (!PendingContent(history, &at, &content) ||
-        !SameContent(client, at, content))
-      continue;
-    // A pass cut short whose bytes this client may not hold: another client
-    // grown from the same one, which the pass's history is not about.
-    if (history.Pending() == MergeHistory::TPending::CutMerge &&
-        !NothingReachablePast(client, at))
-      continue;
-    // Beside a history of its own, a pass of which nothing reached this
-    // client is no reason to set that history aside.
-    if (haveOwn && history.Pending() == MergeHistory::TPending::CutMerge &&
-        SizesOf(client) == at)
-      continue;
-    int rank = 2;
-    const std::string& named = history.Folder();
-    if (named == file.FullRoot()) {
-      rank = 0;
-    } else {
-      std::string identity;
-      try {
-        if (!named.empty() && fs.FolderExists(named))
-          identity = fs.FolderIdentity(named);
-      } catch (const Exception&) {
-      }
-      if (!identity.empty() && identity == file.FolderIdentity())
-        rank = 0;  // another name of this very folder
-      else if (OwnerOf(fs, named, at, content) == TOwner::Gone)
-        rank = 1;
-    }
-    if (haveOwn && rank == 2) continue;
-    if (rank < best) {
-      best = rank;
-      found->Path = path;
-      found->Copy = rank == 2;
+    try {
+      if (ReadUnfinished(fs, path, &history) &&
+          PendingContent(history, &at, &content) &&
+          SameContent(client, at, content))
+        found.push_back(path);
+    } catch (const Exception&) {
     }
   }
-  return best < 3;
+  return found;
+}
+
+std::vector<std::pair<std::string, MergeHistory>> OtherHistories(
+    TFileSystem& fs, const HistoryFile& file) {
+  std::vector<std::pair<std::string, MergeHistory>> found;
+  for (const std::string& path : OtherHistoryPaths(fs, file)) {
+    try {
+      HistoryFile other(fs, file.Folder(), file.FullRoot());
+      other.ReadInPlace(path);
+      found.emplace_back(path, other.History());
+    } catch (const Exception&) {
+    }
+  }
+  return found;
 }
 
 bool TakeUpByContent(TFileSystem& fs, HistoryFile& file,
-                     const ClientArchives& client, bool write) {
+                     const ClientArchives& client, const TFoundHere& here,
+                     bool write) {
   const MergeHistory& own = file.History();
-  if (own.Pending() != MergeHistory::TPending::None) return false;
-  const bool haveOwn = !own.Merges().empty() || own.EarlierMerges() > 0;
-  HistoryFound found;
-  if (!FindHistoryByContent(fs, file, client, haveOwn, &found)) return false;
-  if (write)
-    file.TakeUp(found.Path, found.Copy, fs.Now());
-  else
-    file.ReadInPlace(found.Path);
-  return true;
+  // A history of this folder's own is never set aside for another's.
+  if (own.Pending() != MergeHistory::TPending::None || !own.Merges().empty() ||
+      own.EarlierMerges() > 0)
+    return false;
+  for (const std::string& path : HistoriesByContent(fs, file, client)) {
+    MergeHistory history;
+    FourSizes at;
+    uint64_t content = 0;
+    if (!ReadUnfinished(fs, path, &history) ||
+        !PendingContent(history, &at, &content) || !here(history))
+      continue;
+    if (!write) {
+      file.ReadInPlace(path);
+      return true;
+    }
+    // Another folder the history names still holds that client: this one
+    // is a copy made after the cut, and each goes on with its own.
+    const std::string& named = history.Folder();
+    bool copy = named != file.FullRoot() &&
+                OwnerOf(fs, named, at, content) == TOwner::Other;
+    try {
+      if (copy && fs.FolderIdentity(named) == file.FolderIdentity())
+        copy = false;  // another name of this very folder
+    } catch (const Exception&) {
+    }
+    file.TakeUp(path, copy, fs.Now());
+    return true;
+  }
+  return false;
 }

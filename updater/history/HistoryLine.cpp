@@ -66,13 +66,23 @@ void AppendClient(std::string& out, const HistoryEvent& e) {
   if (e.HasContent) AppendHex64(out, "content", e.Content);
 }
 
-void AppendContent(std::string& out, const SetIdentity& set) {
-  if (!set.HasContent) return;
-  out.append(" sums=");
+void AppendHashes(std::string& out, const char* key,
+                  const PerArchive<uint64_t>& hashes) {
+  out += ' ';
+  out.append(key);
+  out += '=';
   for (size_t k = 0; k < kArchiveCount; ++k) {
     if (k > 0) out += ',';
-    AppendHex(out, set.Content.Values[k], 16);
+    AppendHex(out, hashes.Values[k], 16);
   }
+}
+
+void AppendContent(std::string& out, const SetIdentity& set) {
+  if (set.HasContent) AppendHashes(out, "sums", set.Content);
+}
+
+void AppendBoot(std::string& out, const HistoryEvent& e) {
+  if (e.HasBoot) AppendHex64(out, "boot", e.Boot);
 }
 
 // A cursor over the fields of a line: "key=value" words after one space
@@ -144,6 +154,34 @@ struct Fields {
     }
     return CountIs(count);
   }
+  // An optional list of sizes: true when absent, or present and sound.
+  bool OptionalSizes(const char* key, bool* present, FourSizes* s) {
+    const char* at = P;
+    const char* v;
+    size_t n;
+    if (!Next(key, &v, &n)) {
+      P = at;
+      *present = false;
+      return true;
+    }
+    P = at;
+    *present = true;
+    return Sizes(key, s);
+  }
+  // An optional number (decimal digits): true when absent, or present and
+  // sound.
+  bool Number(const char* key, int64_t* value) {
+    const char* at = P;
+    const char* v;
+    size_t n;
+    if (!Next(key, &v, &n)) {
+      P = at;
+      return true;
+    }
+    if (n == 0 || *v < '0' || *v > '9') return false;
+    const auto [stop, ec] = std::from_chars(v, v + n, *value);
+    return ec == std::errc() && stop == v + n;
+  }
   bool Sizes(const char* key, FourSizes* s) {
     const char* v;
     size_t n;
@@ -202,15 +240,28 @@ void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
       AppendSizes(out, "start", e.Sizes);
       AppendClient(out, e);
       AppendContent(out, e.Set);
+      AppendBoot(out, e);
+      if (e.HasBuffers) AppendSizes(out, "buffers", e.Buffers);
+      if (e.FirstRecord > 0) {
+        char digits[24];
+        const auto [end, ec] =
+            std::to_chars(digits, digits + sizeof digits, e.FirstRecord);
+        (void)ec;
+        out.append(" first=");
+        out.append(digits, end);
+      }
       break;
     }
     case HistoryEvent::TKind::Merged:
       AppendSizes(out, "end", e.Sizes);
+      if (e.HasContent) AppendHex64(out, "content", e.Content);
       break;
     case HistoryEvent::TKind::Undo:
       AppendSizes(out, "from", e.From);
       AppendSizes(out, "to", e.Sizes);
       AppendClient(out, e);
+      AppendBoot(out, e);
+      if (e.HasCut) AppendHashes(out, "cut", e.Cut);
       break;
     case HistoryEvent::TKind::Deleted:
     case HistoryEvent::TKind::Recovered:
@@ -257,17 +308,23 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
           !f.Sizes("files", &e.Set.Files) || !f.Sizes("start", &e.Sizes) ||
           !f.Hash("client", &e.HasClient, &e.Client) ||
           !f.Hash("content", &e.HasContent, &e.Content) ||
-          !f.Hashes("sums", &e.Set.HasContent, &e.Set.Content))
+          !f.Hashes("sums", &e.Set.HasContent, &e.Set.Content) ||
+          !f.Hash("boot", &e.HasBoot, &e.Boot) ||
+          !f.OptionalSizes("buffers", &e.HasBuffers, &e.Buffers) ||
+          !f.Number("first", &e.FirstRecord))
         return f.OtherCount && LaterVersions(e, event);
       break;
     case HistoryKind::Merged:
-      if (!f.Sizes("end", &e.Sizes))
+      if (!f.Sizes("end", &e.Sizes) ||
+          !f.Hash("content", &e.HasContent, &e.Content))
         return f.OtherCount && LaterVersions(e, event);
       break;
     case HistoryKind::Undo:
       if (!f.Sizes("from", &e.From) || !f.Sizes("to", &e.Sizes) ||
           !f.Hash("client", &e.HasClient, &e.Client) ||
-          !f.Hash("content", &e.HasContent, &e.Content))
+          !f.Hash("content", &e.HasContent, &e.Content) ||
+          !f.Hash("boot", &e.HasBoot, &e.Boot) ||
+          !f.Hashes("cut", &e.HasCut, &e.Cut))
         return f.OtherCount && LaterVersions(e, event);
       break;
     case HistoryKind::Deleted:

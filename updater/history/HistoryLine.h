@@ -7,7 +7,12 @@
 //   sums=<16 hex digits>,<16>,<16>,<16> #<16 hex digits>
 //
 // A sound line may carry fields after those of its kind (a later version's):
-// they are passed over.
+// they are passed over. Fields that a version adds go after the others, each
+// optional, so that every released reader passes over them:
+//
+//   merge ... sums=... boot=<16 hex digits> buffers=<four sizes>
+//   first=<record> ; merged end=... content=<16 hex digits> ;
+//   undo from=... to=... client=... content=... boot=... cut=<four hashes>
 //
 // Sizes and sums are always in the archives' order (Archives.def):
 // Animeinfo, Anime, Graphicinfo, Graphic for the client; Ainfo, A, Ginfo, G
@@ -66,9 +71,27 @@ struct HistoryEvent {
   bool HasClient = false;
   uint64_t Client = 0;
   // The same by content alone (see ClientContentFingerprint): whatever
-  // the identities now. Lines of earlier versions have none.
+  // the identities now; for Merged, of the archives at their end sizes.
+  // Lines of earlier versions have none.
   bool HasContent = false;
   uint64_t Content = 0;
+  // For Merge and Undo: the system's run it began in (a hash of its boot
+  // identity), so that a later run can tell whether the system has started
+  // again since (a power cut may then have lost unflushed writes).
+  bool HasBoot = false;
+  uint64_t Boot = 0;
+  // For Merge: the sizes of the pass's append buffers (animation index,
+  // animation data, graphic index, graphic data), which fix where it
+  // flushes; lines of earlier versions have none (theirs were the
+  // defaults). And the first record of the update index it merges: a set
+  // whose first records a merge of its index cut short took already.
+  bool HasBuffers = false;
+  FourSizes Buffers;
+  int64_t FirstRecord = 0;
+  // For Undo: the content hash of each archive's bytes it cuts off (from
+  // Sizes to From), which proves an archive not yet cut the merge's still.
+  bool HasCut = false;
+  PerArchive<uint64_t> Cut;
 };
 
 // The line for the event, "\n" included, appended to out (which keeps its

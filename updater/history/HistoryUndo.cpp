@@ -1,6 +1,8 @@
 #include "updater/history/HistoryUndo.h"
 
 #include "platform/Exceptions.h"
+#include "updater/history/ClientFingerprint.h"
+#include "updater/history/ContentHash.h"
 #include "updater/history/CutBack.h"
 #include "updater/history/HistoryByContent.h"
 #include "updater/history/Recovery.h"
@@ -17,6 +19,32 @@ std::unique_ptr<HistoryFile> Locate(TFileSystem& fs, const UpdatePaths& p,
 
 void StopIfAsked(const std::atomic<bool>* stop, bool midway) {
   if (stop && stop->load()) throw EUndoInterrupted(midway);
+}
+
+// What the undo plans are decided on, for the client archives as they are.
+RecoveryFacts UndoFacts(const MergeHistory& h, const ClientArchives& archives,
+                        const TSameClient& same) {
+  RecoveryFacts facts;
+  facts.Now = SizesOf(archives);
+  facts.SameClient = same;
+  if (h.Pending() != MergeHistory::TPending::CutUndo) return facts;
+  const HistoryEvent& undo = h.PendingUndo();
+  for (TArchive k : kArchives)
+    facts.UncutHeld[k] = facts.Now[k] == undo.From[k] &&
+                         (!undo.HasCut || undo.From[k] == undo.Sizes[k] ||
+                          ContentHashOfRange(*archives[k], undo.Sizes[k],
+                                             undo.From[k]) == undo.Cut[k]);
+  return facts;
+}
+
+// The archives hold, at the undoable merge's end, what its end line
+// recorded there (true where it recorded nothing).
+bool EndHeld(const MergeHistory& h, const ClientArchives& archives) {
+  const MergeRecord* m = h.Undoable();
+  if (!m || !m->HasEndContent) return true;
+  uint64_t found = 0;
+  return ClientContentFingerprint(archives, m->End, &found) &&
+         found == m->EndContent;
 }
 
 }  // namespace
@@ -40,15 +68,27 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
   const OpenArchives open = OpenClientArchives(fs, p, fmOpenReadWrite);
   const ClientArchives& archives = open.Files;
   history->OpenToAppend(fs.Now());
-  // A folder whose identity changed since a pass or undo was cut short.
-  if (TakeUpByContent(fs, *history, archives))
+  const std::string identity = history->FolderIdentity();
+  // A folder whose identity changed since an undo was cut short, where the
+  // archives are as that undo leaves them (a pass cut short takes its set
+  // to prove, which an undo has not).
+  const auto here = [&](const MergeHistory& found) {
+    if (found.Pending() != MergeHistory::TPending::CutUndo) return false;
+    const SameClientCheck check(found, identity, archives);
+    const UndoPlan plan =
+        PlanUndo(found, UndoFacts(found, archives, std::cref(check)), true);
+    return plan.Action == UndoPlan::TAction::FinishUndo &&
+           SizesOf(archives) != plan.To;
+  };
+  if (TakeUpByContent(fs, *history, archives, here))
     report.HistoryPath = history->Path();
 
   const FourSizes now = SizesOf(archives);
-  const std::string identity = history->FolderIdentity();
   const SameClientCheck check(history->History(), identity, archives);
-  const TSameClient same = std::cref(check);
-  const UndoPlan plan = PlanUndo(history->History(), now, same, fs.StartTime());
+  const UndoPlan plan =
+      PlanUndo(history->History(),
+               UndoFacts(history->History(), archives, std::cref(check)),
+               EndHeld(history->History(), archives));
   if (plan.Action == UndoPlan::TAction::Refuse)
     throw RefusalError(plan.Refused, p, history->Path());
   report.Time = plan.Time;
@@ -65,6 +105,14 @@ UndoReport UndoLastMerge(TFileSystem& fs, const UpdatePaths& p,
     undo.From = plan.From;
     undo.Sizes = plan.To;
     FingerprintInto(undo, identity, archives, plan.To);
+    // What proves, should the undo be cut short, that an archive not yet
+    // cut still holds the merge's bytes.
+    const std::string boot = fs.BootIdentity();
+    undo.HasBoot = !boot.empty();
+    undo.Boot = BootHash(boot);
+    undo.HasCut = true;
+    for (TArchive k : kArchives)
+      undo.Cut[k] = ContentHashOfRange(*archives[k], plan.To[k], plan.From[k]);
     history->Append(undo);  // a failure refuses the undo: nothing is cut
   }
   CutBack(archives, plan.To, [stop] { StopIfAsked(stop, true); });

@@ -84,6 +84,11 @@ void MergeHistory::Apply(const HistoryEvent& e) {
       m.Client = e.Client;
       m.HasContent = e.HasContent;
       m.Content = e.Content;
+      m.HasBoot = e.HasBoot;
+      m.Boot = e.Boot;
+      m.HasBuffers = e.HasBuffers;
+      m.Buffers = e.Buffers;
+      m.FirstRecord = e.FirstRecord;
       if (Merges_.size() == kMaxMerges) {
         EarlierMerges_ += Merges_.front().Completed;
         Merges_.pop_front();
@@ -96,6 +101,8 @@ void MergeHistory::Apply(const HistoryEvent& e) {
       if (Pending_ != TPending::CutMerge) return;
       Merges_.back().Completed = true;
       Merges_.back().End = e.Sizes;
+      Merges_.back().HasEndContent = e.HasContent;
+      Merges_.back().EndContent = e.Content;
       Pending_ = TPending::NotDeleted;
       return;
     case K::Deleted:

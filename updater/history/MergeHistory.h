@@ -19,6 +19,13 @@ struct MergeRecord {
   uint64_t Client = 0;
   bool HasContent = false;  // and by content alone
   uint64_t Content = 0;
+  bool HasBoot = false;  // the system's run it began in (see HistoryEvent)
+  uint64_t Boot = 0;
+  bool HasBuffers = false;  // its append buffers' sizes (see HistoryEvent)
+  FourSizes Buffers;
+  int64_t FirstRecord = 0;     // the first record of its set's index it merged
+  bool HasEndContent = false;  // the archives' content at its end sizes
+  uint64_t EndContent = 0;
   bool Completed = false;  // its merged archives reached the disk
   bool Deleted = false;    // its update set was deleted afterwards
   bool CutShort = false;   // it never ended: what it appended was cut off

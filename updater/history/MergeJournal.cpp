@@ -1,6 +1,8 @@
 #include "updater/history/MergeJournal.h"
 
 #include "platform/Exceptions.h"
+#include "updater/history/ClientFingerprint.h"
+#include "updater/history/ContentHash.h"
 #include "updater/history/CutBack.h"
 #include "updater/history/HistoryByContent.h"
 #include "updater/history/HistoryFile.h"
@@ -31,8 +33,12 @@ bool NoteOf(RecoveryPlan::TAction action, RecoveryNote::TKind* kind) {
     case A::FinishUndo:
       *kind = K::UndoFinished;
       return true;
+    case A::Continue:
+      *kind = K::Continued;
+      return true;
     case A::Merge:
     case A::NeedFigures:
+    case A::NeedPartFigures:
     case A::Refuse:
       break;
   }
@@ -52,22 +58,12 @@ void MergeJournal::Open(const std::string& folder, const std::string& root,
   Problem_ = nullptr;
   Path_.clear();
   StartMark_ = -1;
+  (void)client;
   std::exception_ptr refusal;
-  bool searched = false;
   try {
     if (folder.empty()) throw EUpdateError(TMsg::NoHistoryFolder, {});
     auto file = std::make_unique<HistoryFile>(FileSystem_, folder, root);
     Path_ = file->Path();
-    // No history of its own yet: one found by content is taken up before
-    // a file is made for it (else once it is read, below).
-    if (toAppend && !FileSystem_.FileExists(file->Path()) &&
-        !FileSystem_.FileExists(file->EarlierPath())) {
-      searched = true;
-      try {
-        TakeUpByContent(FileSystem_, *file, client);
-      } catch (const Exception&) {
-      }
-    }
     try {
       if (toAppend) {
         try {
@@ -107,7 +103,6 @@ void MergeJournal::Open(const std::string& folder, const std::string& root,
     File_.reset();
   }
   if (refusal) std::rethrow_exception(refusal);
-  if (!searched) TakeUpFoundByContent(client);
 }
 
 bool MergeJournal::HeldError(const std::exception_ptr& error) {
@@ -143,35 +138,142 @@ const MergeHistory* MergeJournal::History() const {
   return File_ ? &File_->History() : nullptr;
 }
 
-RecoveryPlan MergeJournal::Plan(const SetIdentity& present,
+std::vector<std::pair<std::string, MergeHistory>>
+MergeJournal::OtherHistories() const {
+  if (!File_) return {};
+  return ::OtherHistories(FileSystem_, *File_);
+}
+
+namespace {
+
+// Each archive not yet cut by the undo pending still holds the bytes the
+// undo cuts: where the merge ended, with the content the undo recorded of
+// them (an undo of an earlier version recorded none: its size then).
+PerArchive<bool> UncutHeld(const HistoryEvent& undo,
+                           const ClientArchives& client) {
+  PerArchive<bool> held;
+  for (TArchive k : kArchives) {
+    if (client[k]->Size() != undo.From[k]) continue;
+    held[k] = !undo.HasCut || undo.From[k] == undo.Sizes[k] ||
+              ContentHashOfRange(*client[k], undo.Sizes[k], undo.From[k]) ==
+                  undo.Cut[k];
+  }
+  return held;
+}
+
+// Whether a plan for a history found by content acts on what its event
+// left in this client: the bytes of its pass (or their proven end), its
+// merged set, or archives its undo has still to cut. A client at the pass's
+// start, or at the undo's end, holds nothing of it.
+bool ActsHere(const RecoveryPlan& plan, const FourSizes& now) {
+  using A = RecoveryPlan::TAction;
+  switch (plan.Action) {
+    case A::CutBack:
+      return plan.FoundBytes;
+    case A::RecordEnd:
+    case A::DeleteOnly:
+    case A::Continue:
+      return true;
+    case A::FinishUndo:
+      return now != plan.CutTo;
+    case A::Refuse:
+      // Animations of the pass that the game reaches are here: merging
+      // past them would add them twice.
+      return plan.Refused.Why == TMsg::CutMergeForeignReached;
+    case A::Merge:
+    case A::NeedFigures:
+    case A::NeedPartFigures:
+    case A::Settle:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+RecoveryPlan MergeJournal::Plan(const MergeHistory& history,
+                                const TPresentSet& present,
                                 const ClientArchives& client,
                                 const TProvePass& prove) {
-  const FourSizes now = SizesOf(client);
-  const MergeHistory& history = File_->History();
+  RecoveryFacts facts;
+  facts.Now = SizesOf(client);
   const SameClientCheck check(history, File_->FolderIdentity(), client);
-  const TSameClient same = std::cref(check);
-  const int64_t started = FileSystem_.StartTime();
-  RecoveryPlan plan =
-      PlanRecovery(history, present, now, nullptr, same, started);
+  facts.SameClient = std::cref(check);
+  const MergeRecord* last = history.LastMerge();
+  switch (history.Pending()) {
+    case MergeHistory::TPending::CutMerge:
+    case MergeHistory::TPending::NotDeleted:
+      facts.Present = present(last->Set.HasContent);
+      facts.Boot =
+          BootSince(last->HasBoot, last->Boot, FileSystem_.BootIdentity());
+      break;
+    case MergeHistory::TPending::CutUndo:
+      facts.UncutHeld = UncutHeld(history.PendingUndo(), client);
+      break;
+    case MergeHistory::TPending::None:
+      break;
+  }
+  RecoveryPlan plan = PlanRecovery(history, facts);
   if (plan.Action != RecoveryPlan::TAction::NeedFigures) return plan;
   // This set's pass from where the last one began, held against what the
   // archives hold there: never counted from the leftovers.
-  const PassProof proof = prove(history.LastMerge()->Start);
-  return PlanRecovery(history, present, now, &proof, same, started);
+  const PassProof proof = prove(*last, -1);
+  facts.Proof = &proof;
+  plan = PlanRecovery(history, facts);
+  if (plan.Action != RecoveryPlan::TAction::NeedPartFigures) return plan;
+  // Its first animations alone, those whose records the game reaches.
+  const PassProof part = prove(*last, plan.Records);
+  facts.PartProof = &part;
+  return PlanRecovery(history, facts);
 }
 
-RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
+void MergeJournal::TakeUpFoundByContent(const ClientArchives& client,
+                                        const TPresentSet& present,
+                                        const TProvePass& prove) {
+  if (!File_) return;
+  const auto here = [&](const MergeHistory& found) {
+    try {
+      return ActsHere(Plan(found, present, client, prove), SizesOf(client));
+    } catch (const Exception&) {
+      return false;  // not proven here
+    }
+  };
+  try {
+    if (TakeUpByContent(FileSystem_, *File_, client, here, Writable_))
+      Path_ = File_->Path();
+  } catch (const Exception&) {
+    // Not taken up: the history found is still where it was, and says what
+    // a merge must not pass over. Followed from there, only read.
+    if (!Problem_) Problem_ = std::current_exception();
+    Writable_ = false;
+    try {
+      auto read = std::make_unique<HistoryFile>(FileSystem_, File_->Folder(),
+                                                File_->FullRoot());
+      read->Read();
+      if (TakeUpByContent(FileSystem_, *read, client, here, false)) {
+        File_ = std::move(read);
+        Path_ = File_->Path();
+      }
+    } catch (const Exception&) {
+    }
+  }
+}
+
+RecoveryPlan MergeJournal::Recover(const TPresentSet& present,
                                    const ClientArchives& client,
                                    const UpdatePaths& paths,
                                    const TProvePass& prove, bool write,
+                                   bool again,
                                    std::vector<RecoveryNote>& notes) {
   using A = RecoveryPlan::TAction;
   using K = RecoveryNote::TKind;
   while (File_) {
     const FourSizes now = SizesOf(client);
-    const RecoveryPlan plan = Plan(present, client, prove);
+    const RecoveryPlan plan = Plan(File_->History(), present, client, prove);
     if (plan.Action == A::Refuse)
       throw RefusalError(plan.Refused, paths, Path_);
+    // Merged again as asked: a merge of the set that ended stands.
+    if (again && plan.Action == A::DeleteOnly) return RecoveryPlan();
     K kind;
     if (!NoteOf(plan.Action, &kind)) return plan;
     const bool cuts = plan.Action == A::CutBack || plan.Action == A::FinishUndo;
@@ -179,13 +281,19 @@ RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
       RequireWritable();
       if (cuts) CutBack(client, plan.CutTo);
     }
-    notes.push_back({kind, plan.Time, now, cuts ? plan.CutTo : now});
-    if (write && kind == K::EndRecorded) {
-      // Its end, as the pass would have recorded it: the set is then
-      // deleted as that of any merge that ended.
-      RecordEnd(plan.End);
-      return plan;
+    if (kind == K::EndRecorded) {
+      if (!again) notes.push_back({kind, plan.Time, now, plan.End});
+      if (!write) return again ? RecoveryPlan() : plan;
+      // Its end, as the pass would have recorded it, once its bytes are
+      // surely on the device (a kill leaves them with the system only):
+      // the set is then deleted as that of any merge that ended, or, asked
+      // again, merged once more after it.
+      for (TArchive k : kArchives) client[k]->Flush();
+      RecordEnd(client, plan.End);
+      return again ? RecoveryPlan() : plan;
     }
+    notes.push_back(
+        {kind, plan.Time, now, cuts ? plan.CutTo : now, plan.Records});
     if (!write || kind == K::MergedBefore) return plan;
     HistoryEvent done;
     // Settled: should this pass's own lines have to be taken back, the
@@ -205,30 +313,6 @@ RecoveryPlan MergeJournal::Recover(const SetIdentity& present,
     if (kind != K::UndoFinished) return plan;
   }
   return RecoveryPlan();
-}
-
-void MergeJournal::TakeUpFoundByContent(const ClientArchives& client) {
-  if (!File_) return;
-  try {
-    if (TakeUpByContent(FileSystem_, *File_, client, Writable_))
-      Path_ = File_->Path();
-  } catch (const Exception&) {
-    // Not taken up: the history found is still where it was, and says what
-    // a merge must not pass over. Followed from there, only read.
-    if (!Problem_) Problem_ = std::current_exception();
-    Writable_ = false;
-    HistoryFound found;
-    try {
-      if (FindHistoryByContent(FileSystem_, *File_, client, false, &found)) {
-        auto read = std::make_unique<HistoryFile>(FileSystem_, File_->Folder(),
-                                                  File_->FullRoot());
-        read->ReadInPlace(found.Path);
-        File_ = std::move(read);
-        Path_ = File_->Path();
-      }
-    } catch (const Exception&) {
-    }
-  }
 }
 
 void MergeJournal::RequireWritable() const {
@@ -266,7 +350,8 @@ void MergeJournal::GiveUp(int64_t cutTo) {
 
 void MergeJournal::RecordStart(const SetIdentity& set,
                                const ClientArchives& client,
-                               const FourSizes& start) {
+                               const FourSizes& start, const FourSizes& buffers,
+                               int64_t firstRecord) {
   StartMark_ = -1;
   if (!File_) return;
   HistoryEvent e;
@@ -275,14 +360,30 @@ void MergeJournal::RecordStart(const SetIdentity& set,
   e.Sizes = start;
   // The client it begins on, so that a later run cuts back no other.
   FingerprintInto(e, File_->FolderIdentity(), client, start);
+  // What a later run needs to tell its moments: whether the system started
+  // again since, and where the pass flushes.
+  const std::string boot = FileSystem_.BootIdentity();
+  e.HasBoot = !boot.empty();
+  e.Boot = BootHash(boot);
+  e.HasBuffers = true;
+  e.Buffers = buffers;
+  e.FirstRecord = firstRecord;
   StartMark_ = File_->Length();
   Record(e, StartMark_);
 }
 
-void MergeJournal::RecordEnd(const FourSizes& end) {
+void MergeJournal::RecordEnd(const ClientArchives& client,
+                             const FourSizes& end) {
+  if (!File_) return;
   HistoryEvent e;
   e.Kind = HistoryEvent::TKind::Merged;
   e.Sizes = end;
+  // What an undo finds there, by content.
+  try {
+    e.HasContent = ClientContentFingerprint(client, end, &e.Content);
+  } catch (const Exception&) {
+    e.HasContent = false;
+  }
   Record(e, StartMark_);
 }
 

@@ -29,20 +29,36 @@ struct RecoveryNote {
                    // archives were put back to before it): nothing cut
     MergedBefore,  // a pass that ended before its set was deleted: the set
                    // is deleted, nothing appended
-    EndRecorded,   // a pass cut short after its last byte, something else
-                   // appended after it: its end recorded, then as
+    EndRecorded,   // a pass cut short after its last byte (anything after
+                   // it another program's): its end recorded, then as
                    // MergedBefore
     UndoFinished,  // an undo cut short: finished
+    Completed,     // a merge of the set's first part (a download cut
+                   // short): completed with the rest
+    Continued,     // a pass cut short after its first animations, whole,
+                   // and something else appended after it (kept): the
+                   // merge goes on with the rest after those bytes
   };
   TKind Kind;
-  int64_t Time;        // when that pass or undo began
-  FourSizes From, To;  // the client archives' sizes before and after
+  int64_t Time;  // when that pass or undo began
+  // The client archives' sizes before and after (for EndRecorded, To is
+  // where that merge ended: anything past it is another program's).
+  FourSizes From, To;
+  // For Completed and Continued: the animations that merge merged (the
+  // rest follow).
+  int64_t Records = 0;
 };
 
-// A pass of the present set from the given sizes, held against the client
-// archives without writing: what it appends, and how much of that they
-// hold there (see PassProof). Only the pass can tell.
-using TProvePass = std::function<PassProof(const FourSizes& start)>;
+// The pass of the present set that a merge record describes (its start,
+// its first record, its buffers), replayed against the client archives
+// without writing (see PassReplay.h); up to the record `records` of the
+// set's index when that is not negative. Only the pass can tell.
+using TProvePass =
+    std::function<PassProof(const MergeRecord& merge, int64_t records)>;
+
+// The update set present, as the plans need it: its identity, with its
+// content hashes taken the first time they are asked for.
+using TPresentSet = std::function<const SetIdentity&(bool withContent)>;
 
 class MergeJournal {
  public:
@@ -64,6 +80,15 @@ class MergeJournal {
   // archives is taken up (see HistoryByContent.h).
   void Open(const std::string& folder, const std::string& root,
             const ClientArchives& client, bool toAppend);
+  // Where the folder's own history holds nothing, takes up one found by
+  // the content of the client archives whose unfinished event this client
+  // is proven to hold (see HistoryByContent.h): the bytes of its pass (with
+  // the present set, replayed by prove), or the archives as its undo
+  // leaves them. Opened only to read, it reads that one where it lies. A
+  // failure to take it up leaves it where it is, followed only to read.
+  void TakeUpFoundByContent(const ClientArchives& client,
+                            const TPresentSet& present,
+                            const TProvePass& prove);
   // Called with the history's path when Open finds it held and begins to
   // wait for it.
   std::function<void(const std::string& path)> OnWait;
@@ -79,6 +104,9 @@ class MergeJournal {
   std::exception_ptr Problem() const { return Problem_; }
   // What the history says, as Open read it; null when none is followed.
   const MergeHistory* History() const;
+  // The other histories in the state folder, read whole (see
+  // OtherHistories); none when no history is followed.
+  std::vector<std::pair<std::string, MergeHistory>> OtherHistories() const;
 
   // Finishes what the history says an earlier run left unfinished, on the
   // client archives of the present set, before this run's pass: appends
@@ -89,27 +117,31 @@ class MergeJournal {
   // note of what was finished that cannot be written
   // (HistoryNoteUnwritable): the merge stops there, and the history still
   // tells the next run what to finish.
-  RecoveryPlan Recover(const SetIdentity& present, const ClientArchives& client,
+  // again: the set is to be merged again all the same (a merge of it
+  // that ended stands, and does not make this one append nothing).
+  RecoveryPlan Recover(const TPresentSet& present, const ClientArchives& client,
                        const UpdatePaths& paths, const TProvePass& prove,
-                       bool write, std::vector<RecoveryNote>& notes);
+                       bool write, bool again,
+                       std::vector<RecoveryNote>& notes);
 
   // The start line of a pass, before its first byte is appended: the set,
-  // where the archives begin and the client they are.
+  // where the archives begin, the client they are, the system's run, the
+  // pass's buffers and the first record of the set it merges.
   void RecordStart(const SetIdentity& set, const ClientArchives& client,
-                   const FourSizes& start);
-  // The end line: where the pass left the archives.
-  void RecordEnd(const FourSizes& end);
+                   const FourSizes& start, const FourSizes& buffers,
+                   int64_t firstRecord);
+  // The end line: where the pass left the archives, and their content
+  // there.
+  void RecordEnd(const ClientArchives& client, const FourSizes& end);
   // A pass rolled back: its start line taken back, as if it never began.
   void ForgetStart();
   // The update set deleted.
   void RecordDeleted();
 
  private:
-  RecoveryPlan Plan(const SetIdentity& present, const ClientArchives& client,
-                    const TProvePass& prove);
-  // When the history has nothing unfinished, takes up one found by the
-  // client's content (see HistoryByContent.h).
-  void TakeUpFoundByContent(const ClientArchives& client);
+  // The plan for what history leaves unfinished, on this client.
+  RecoveryPlan Plan(const MergeHistory& history, const TPresentSet& present,
+                    const ClientArchives& client, const TProvePass& prove);
   void RequireWritable() const;
   // Runs open, waiting while another run holds the history.
   void Patiently(const std::function<void()>& open);

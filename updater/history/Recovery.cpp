@@ -1,6 +1,7 @@
 #include "updater/history/Recovery.h"
 
 #include "updater/archive/Records.h"
+#include "updater/history/Checksum.h"
 
 namespace {
 
@@ -43,32 +44,34 @@ bool AllAtMost(const FourSizes& now, const FourSizes& most) {
   return true;
 }
 
-// Each archive where the undo left it or where the merge ended: a killed
-// undo leaves nothing else, its cuts being whole.
-bool EachAtOneOf(const FourSizes& now, const FourSizes& a, const FourSizes& b,
-                 TArchive* found) {
-  for (TArchive k : kArchives)
-    if (now[k] != a[k] && now[k] != b[k]) return *found = k, true;
-  return false;
+// What the cuts of an undo leave, top down: the first archives cut to
+// where the merge began, the others still where it ended, holding its
+// bytes. False, with the first archive that fits neither, otherwise.
+bool AsTheUndoLeftThem(const HistoryEvent& undo, const RecoveryFacts& f,
+                       TArchive* found) {
+  bool cutting = true;
+  for (TArchive k : kArchives) {
+    const bool cut = f.Now[k] == undo.Sizes[k];
+    const bool uncut = f.Now[k] == undo.From[k] && f.UncutHeld[k];
+    if (cutting && cut) continue;
+    cutting = false;
+    if (!uncut) return *found = k, false;
+  }
+  return true;
 }
 
-RecoveryPlan PlanCutUndo(const HistoryEvent& undo, const FourSizes& now,
-                         const TSameClient& same, int64_t systemStart) {
+RecoveryPlan PlanCutUndo(const HistoryEvent& undo, const RecoveryFacts& f) {
   using A = RecoveryPlan::TAction;
   RecoveryPlan plan;
   plan.Time = undo.Time;
-  // Cut from the merge's end towards its start, top down: anywhere in
-  // between, and nowhere else; and only on the client it began on.
-  TArchive k;
-  if (OutOfBounds(now, undo.Sizes, undo.From, &k) ||
-      (!MayHaveRestartedSince(undo.Time, systemStart) &&
-       EachAtOneOf(now, undo.Sizes, undo.From, &k))) {
-    plan.Action = A::Refuse;
-    plan.Refused = Refuse(TMsg::CutUndoOutOfBounds, undo.Time, k, now,
-                          undo.Sizes, undo.From);
-  } else if (!Same(same, undo.HasClient, undo.Client, undo.Sizes)) {
+  TArchive k = TArchive::Animeinfo;
+  if (!Same(f.SameClient, undo.HasClient, undo.Client, undo.Sizes)) {
     plan.Action = A::Refuse;
     plan.Refused = RefuseUnnamed(TMsg::CutUndoOtherClient, undo.Time);
+  } else if (!AsTheUndoLeftThem(undo, f, &k)) {
+    plan.Action = A::Refuse;
+    plan.Refused = Refuse(TMsg::CutUndoOutOfBounds, undo.Time, k, f.Now,
+                          undo.Sizes, undo.From);
   } else {
     plan.Action = A::FinishUndo;
     plan.CutTo = undo.Sizes;
@@ -76,62 +79,52 @@ RecoveryPlan PlanCutUndo(const HistoryEvent& undo, const FourSizes& now,
   return plan;
 }
 
-// A merge ended whose set was not deleted: the present set's bytes, whole,
-// where it began.
-bool HoldsWholePass(const MergeRecord& m, const FourSizes& now,
-                    const PassProof& proof) {
-  for (TArchive k : kArchives)
-    if (proof.Appended[k] != m.End[k] - m.Start[k] ||
-        proof.Matched[k] != proof.Appended[k] || now[k] < m.End[k])
-      return false;
-  return true;
-}
-
 // The cut pass of the present set, on the client it began on, with some
 // archive past its start: cut back what is provably its own.
-RecoveryPlan PlanCutPass(const MergeRecord& m, const FourSizes& now,
-                         const PassProof& proof, int64_t systemStart) {
+RecoveryPlan PlanCutPass(const MergeRecord& m, const RecoveryFacts& f) {
   using A = RecoveryPlan::TAction;
-  using Why = TMsg;
+  const PassProof& proof = *f.Proof;
   RecoveryPlan plan;
   plan.Time = m.Time;
   plan.CutTo = m.Start;
-  FourSizes most, own;
-  bool allOwn = true, whole = true;
-  for (TArchive a : kArchives) {
-    most[a] = m.Start[a] + proof.Appended[a];
-    own[a] = m.Start[a] + proof.Matched[a];
-    allOwn = allOwn && own[a] == now[a];
-    whole = whole && proof.Matched[a] == proof.Appended[a];
+  plan.FoundBytes = proof.Found();
+  if (proof.Whole()) {
+    // Every byte of the pass is there (anything after it another
+    // program's): the merge is done; only its end line is missing.
+    plan.Action = A::RecordEnd;
+    for (TArchive k : kArchives) plan.End[k] = m.Start[k] + proof.Appended[k];
+    return plan;
   }
-  TArchive k = TArchive::Animeinfo;
-  if (allOwn) {
+  // Without a restart every write of the pass is as it made it; with one,
+  // or where that cannot be told, a power cut may have taken or garbled
+  // what was not yet flushed.
+  if (f.Boot == TBoot::Same ? proof.Killed : proof.PowerCut) {
     plan.Action = A::CutBack;
     return plan;
   }
-  if (whole) {
-    // Every byte of the pass is there, something else's after it: the
-    // merge is done; only its end line is missing.
-    plan.Action = A::RecordEnd;
-    plan.End = most;
-    return plan;
-  }
-  if (MayHaveRestartedSince(m.Time, systemStart)) {
-    // Writes of the pass that were not yet on the device may have been
-    // lost or garbled: within what it appends, the bytes are its own.
-    if (!OutOfBounds(now, m.Start, most, &k)) {
-      plan.Action = A::CutBack;
+  // Something else appended after bytes of the pass: cutting would take
+  // its bytes too. Where the game reaches animations of the pass, each of
+  // them whole, the merge goes on after the other program's bytes with
+  // the set's other animations: each once, nothing of anyone else's cut.
+  const int64_t reachable =
+      proof.Matched[TArchive::Animeinfo] / int64_t(AnimeInfoRecord::Size);
+  if (reachable > 0) {
+    plan.Records = m.FirstRecord + reachable;
+    if (!f.PartProof) {
+      plan.Action = A::NeedPartFigures;
       return plan;
     }
-    plan.Action = A::Refuse;
-    plan.Refused =
-        Refuse(Why::CutMergeOutOfBounds, m.Time, k, now, m.Start, most);
-    return plan;
+    if (f.PartProof->Whole()) {
+      plan.Action = A::Continue;
+      return plan;
+    }
   }
-  // Something else appended after bytes of the pass: cutting would take
-  // its bytes too.
+  // Named: the first archive past what is the pass's.
+  TArchive k = TArchive::Animeinfo;
+  FourSizes own;
+  for (TArchive a : kArchives) own[a] = m.Start[a] + proof.Matched[a];
   for (TArchive a : kArchives)
-    if (own[a] != now[a]) {
+    if (own[a] != f.Now[a]) {
       k = a;
       break;
     }
@@ -139,22 +132,30 @@ RecoveryPlan PlanCutPass(const MergeRecord& m, const FourSizes& now,
       proof.Matched[TArchive::Animeinfo] >= int64_t(AnimeInfoRecord::Size);
   plan.Action = A::Refuse;
   plan.Refused =
-      Refuse(reached ? Why::CutMergeForeignReached : Why::CutMergeForeign,
-             m.Time, k, now, m.Start, own);
+      Refuse(reached ? TMsg::CutMergeForeignReached : TMsg::CutMergeForeign,
+             m.Time, k, f.Now, m.Start, own);
   return plan;
 }
 
 }  // namespace
 
-bool MayHaveRestartedSince(int64_t time, int64_t systemStart) {
-  // The system's start time is known to a few seconds only.
-  constexpr int64_t kSlack = 10;
-  return systemStart <= 0 || systemStart >= time - kSlack;
+uint64_t BootHash(const std::string& identity) {
+  return Fnv1a64Of(identity.data(), identity.size());
 }
 
-RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
-                          const FourSizes& now, const PassProof* proof,
-                          const TSameClient& same, int64_t systemStart) {
+TBoot BootSince(bool recorded, uint64_t then, const std::string& now) {
+  if (!recorded || now.empty()) return TBoot::Unknown;
+  return BootHash(now) == then ? TBoot::Same : TBoot::Restarted;
+}
+
+bool SameSet(const SetIdentity& recorded, const SetIdentity& present) {
+  if (recorded.Files != present.Files) return false;
+  if (recorded.HasContent && present.HasContent)
+    return recorded.Content == present.Content;
+  return recorded.IndexHash == present.IndexHash;
+}
+
+RecoveryPlan PlanRecovery(const MergeHistory& h, const RecoveryFacts& f) {
   using A = RecoveryPlan::TAction;
   using Why = TMsg;
   RecoveryPlan plan;
@@ -162,7 +163,7 @@ RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
     case MergeHistory::TPending::None:
       return plan;
     case MergeHistory::TPending::CutUndo:
-      return PlanCutUndo(h.PendingUndo(), now, same, systemStart);
+      return PlanCutUndo(h.PendingUndo(), f);
     case MergeHistory::TPending::NotDeleted: {
       const MergeRecord& m = *h.LastMerge();
       plan.Time = m.Time;
@@ -170,12 +171,12 @@ RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
       // them: its merge stands, whatever was appended since. Anything else
       // is a new merge (the set was deleted after all and is placed again,
       // or another set is there).
-      if (m.Set != present) return plan;
-      if (!proof) {
+      if (!SameSet(m.Set, f.Present)) return plan;
+      if (!f.Proof) {
         plan.Action = A::NeedFigures;
         return plan;
       }
-      if (HoldsWholePass(m, now, *proof)) plan.Action = A::DeleteOnly;
+      if (f.Proof->Whole()) plan.Action = A::DeleteOnly;
       return plan;
     }
     case MergeHistory::TPending::CutMerge:
@@ -184,50 +185,50 @@ RecoveryPlan PlanRecovery(const MergeHistory& h, const SetIdentity& present,
   const MergeRecord& m = *h.LastMerge();
   plan.Time = m.Time;
   plan.CutTo = m.Start;
-  if (now == m.Start) {
+  if (f.Now == m.Start) {
     // Nothing of it reached the disk; it is settled all the same.
     plan.Action = A::CutBack;
     return plan;
   }
-  if (AllAtMost(now, m.Start)) {
+  if (AllAtMost(f.Now, m.Start)) {
     // None of the pass's bytes can be there, all of them lying past its
     // start: the client was put back to before it (a backup restored).
     plan.Action = A::Settle;
     return plan;
   }
   TArchive k = TArchive::Animeinfo;
-  if (OutOfBounds(now, m.Start, now, &k)) {  // one below its start
+  if (OutOfBounds(f.Now, m.Start, f.Now, &k)) {  // one below its start
     plan.Action = A::Refuse;
-    plan.Refused = Refuse(Why::CutMergeShrunk, m.Time, k, now, m.Start, now);
+    plan.Refused =
+        Refuse(Why::CutMergeShrunk, m.Time, k, f.Now, m.Start, f.Now);
     return plan;
   }
-  if (!Same(same, m.HasClient, m.Client, m.Start)) {
+  if (!Same(f.SameClient, m.HasClient, m.Client, m.Start)) {
     plan.Action = A::Refuse;
     plan.Refused = RefuseUnnamed(Why::CutMergeOtherClient, m.Time);
     return plan;
   }
-  if (m.Set != present) {
+  if (!SameSet(m.Set, f.Present)) {
     // What that set wrote cannot be told from what anything else did.
-    OutOfBounds(now, m.Start, m.Start, &k);  // the first that moved
+    OutOfBounds(f.Now, m.Start, m.Start, &k);  // the first that moved
     plan.Action = A::Refuse;
     plan.Refused =
-        Refuse(Why::CutMergeOtherSet, m.Time, k, now, m.Start, m.Start);
+        Refuse(Why::CutMergeOtherSet, m.Time, k, f.Now, m.Start, m.Start);
     return plan;
   }
-  if (!proof) {
+  if (!f.Proof) {
     plan.Action = A::NeedFigures;
     return plan;
   }
-  return PlanCutPass(m, now, *proof, systemStart);
+  return PlanCutPass(m, f);
 }
 
-UndoPlan PlanUndo(const MergeHistory& h, const FourSizes& now,
-                  const TSameClient& same, int64_t systemStart) {
+UndoPlan PlanUndo(const MergeHistory& h, const RecoveryFacts& f, bool endHeld) {
   UndoPlan plan;
   switch (h.Pending()) {
     case MergeHistory::TPending::CutUndo: {
       const HistoryEvent& undo = h.PendingUndo();
-      const RecoveryPlan cut = PlanCutUndo(undo, now, same, systemStart);
+      const RecoveryPlan cut = PlanCutUndo(undo, f);
       plan.Time = undo.Time;
       plan.From = undo.From;
       plan.To = undo.Sizes;
@@ -253,14 +254,14 @@ UndoPlan PlanUndo(const MergeHistory& h, const FourSizes& now,
   plan.Time = m->Time;
   plan.From = m->End;
   plan.To = m->Start;
-  // Only exactly where that merge left them: anything appended since
-  // would be cut away with it.
+  // Only exactly where that merge left them, holding what it left there:
+  // anything appended since would be cut away with it.
   TArchive k;
-  if (OutOfBounds(now, m->End, m->End, &k)) {
-    plan.Refused = Refuse(TMsg::UndoMovedOn, m->Time, k, now, m->End, m->End);
+  if (OutOfBounds(f.Now, m->End, m->End, &k)) {
+    plan.Refused = Refuse(TMsg::UndoMovedOn, m->Time, k, f.Now, m->End, m->End);
     return plan;
   }
-  if (!Same(same, m->HasClient, m->Client, m->Start)) {
+  if (!endHeld || !Same(f.SameClient, m->HasClient, m->Client, m->Start)) {
     plan.Refused = RefuseUnnamed(TMsg::UndoOtherClient, m->Time);
     return plan;
   }

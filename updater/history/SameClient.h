@@ -7,10 +7,8 @@
 //
 // The content before the start sizes says nothing of what lies past them:
 // another client grown from the same one (a copy that merged another set)
-// has the same. Where the identities no longer vouch for the bytes past a
-// cut pass's start, they are the pass's own only while nothing the game
-// reaches points at them: no whole animation record past the start (the
-// pass writes the animation index last).
+// has the same. What lies past a start is proven by a pass replayed there
+// (see PassReplay.h), never by this check.
 #pragma once
 
 #include <string>
@@ -36,8 +34,6 @@ class SameClientCheck {
   const ClientArchives& Archives_;
 };
 
-// No whole animation record past `at`.
-bool NothingReachablePast(const ClientArchives& archives, const FourSizes& at);
 // The fingerprints a record of this client at sizes `at` carries.
 void FingerprintInto(HistoryEvent& event, const std::string& folderIdentity,
                      const ClientArchives& archives, const FourSizes& at);

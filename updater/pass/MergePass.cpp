@@ -1,5 +1,6 @@
 #include "updater/pass/MergePass.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Exceptions.h"
@@ -65,14 +66,6 @@ const CountingArchive& ClientCounters::operator[](TArchive archive) const {
   return LevelOf<const ClientCounters, const CountingArchive>(*this, archive);
 }
 
-ComparingArchive& ClientComparers::operator[](TArchive archive) {
-  return LevelOf<ClientComparers, ComparingArchive>(*this, archive);
-}
-
-const ComparingArchive& ClientComparers::operator[](TArchive archive) const {
-  return LevelOf<const ClientComparers, const ComparingArchive>(*this, archive);
-}
-
 void ClientWriters::Commit(const std::atomic<bool>* stop) {
   for (size_t level = kArchiveCount; level-- > 0;) {
     StopIfAsked(stop);
@@ -110,26 +103,6 @@ ClientCounters::ClientCounters(const UpdatePaths& paths, const FourSizes& start)
       Anime(paths.Client[TArchive::Anime], start[TArchive::Anime]),
       Animeinfo(paths.Client[TArchive::Animeinfo], start[TArchive::Animeinfo]) {
 }
-
-namespace {
-
-ComparingArchive Comparing(const ClientArchives& files,
-                           const UpdatePaths& paths, const FourSizes& start,
-                           TArchive k, TStream* source) {
-  return ComparingArchive(*files[k], paths.Client[k], start[k],
-                          files[k]->Size(), source);
-}
-
-}  // namespace
-
-ClientComparers::ClientComparers(const ClientArchives& files,
-                                 const UpdatePaths& paths, UpdateSetInput& in,
-                                 const FourSizes& start)
-    : Graphic(Comparing(files, paths, start, TArchive::Graphic, &in.Graphic)),
-      Graphicinfo(
-          Comparing(files, paths, start, TArchive::Graphicinfo, nullptr)),
-      Anime(Comparing(files, paths, start, TArchive::Anime, nullptr)),
-      Animeinfo(Comparing(files, paths, start, TArchive::Animeinfo, nullptr)) {}
 
 namespace {
 
@@ -254,14 +227,17 @@ class Walker {
 template <typename Out>
 void WalkUpdateSet(UpdateSetInput& in, Out& out, int64_t indexSize,
                    const UpdatePaths& paths, const TProgressEvent& OnProgress,
-                   const std::atomic<bool>* stop, MergeTotals& totals) {
+                   const std::atomic<bool>* stop, MergeTotals& totals,
+                   int64_t firstRecord) {
   Walker<Out> walker(in, out, paths, stop, totals);
   try {
     const int64_t recordCount =
         indexSize > 0 ? indexSize / AnimeInfoRecord::Size : 0;
-    for (int64_t i = 0; i < recordCount; ++i) {
+    const int64_t first = std::max<int64_t>(0, firstRecord);
+    for (int64_t i = first; i < recordCount; ++i) {
       walker.Animation(i);
-      if (OnProgress) OnProgress(int32_t((i + 1) * 100 / recordCount));
+      if (OnProgress)
+        OnProgress(int32_t((i - first + 1) * 100 / (recordCount - first)));
     }
   } catch (const EUpdateSetError&) {
     throw;
@@ -281,14 +257,9 @@ template void WalkUpdateSet<ClientWriters>(UpdateSetInput&, ClientWriters&,
                                            int64_t, const UpdatePaths&,
                                            const TProgressEvent&,
                                            const std::atomic<bool>*,
-                                           MergeTotals&);
-template void WalkUpdateSet<ClientComparers>(UpdateSetInput&, ClientComparers&,
-                                             int64_t, const UpdatePaths&,
-                                             const TProgressEvent&,
-                                             const std::atomic<bool>*,
-                                             MergeTotals&);
+                                           MergeTotals&, int64_t);
 template void WalkUpdateSet<ClientCounters>(UpdateSetInput&, ClientCounters&,
                                             int64_t, const UpdatePaths&,
                                             const TProgressEvent&,
                                             const std::atomic<bool>*,
-                                            MergeTotals&);
+                                            MergeTotals&, int64_t);

@@ -12,7 +12,6 @@
 #include "updater/archive/Paths.h"
 #include "updater/archive/UpdateReader.h"
 #include "updater/check/TornTail.h"
-#include "updater/pass/ComparingArchive.h"
 #include "updater/pass/CountingArchive.h"
 #include "updater/pass/GraphicWriter.h"
 #include "updater/pass/MergeTotals.h"
@@ -75,28 +74,17 @@ class ClientCounters {
   CountingArchive Graphic, Graphicinfo, Anime, Animeinfo;
 };
 
-// The client archives as a recovery holds them against what a pass from
-// given sizes appends: each read from its start size up to its size now.
-class ClientComparers {
- public:
-  ClientComparers(const ClientArchives& files, const UpdatePaths& paths,
-                  UpdateSetInput& in, const FourSizes& start);
-
-  ComparingArchive& operator[](TArchive archive);
-  const ComparingArchive& operator[](TArchive archive) const;
-
-  ComparingArchive Graphic, Graphicinfo, Anime, Animeinfo;
-};
-
 // Walks every animation of the update set (indexSize bytes of its index)
-// into out, reporting progress after each, counting into totals (whose
-// start sizes the caller sets). A record of the update set that names bytes
-// its file does not hold raises EUpdateSetError with the walk's place. Out
-// is ClientWriters or ClientCounters.
+// into out, from its record firstRecord on (the others merged already),
+// reporting progress after each, counting into totals (whose start sizes
+// the caller sets). A record of the update set that names bytes its file
+// does not hold raises EUpdateSetError with the walk's place. Out is
+// ClientWriters or ClientCounters.
 template <typename Out>
 void WalkUpdateSet(UpdateSetInput& in, Out& out, int64_t indexSize,
                    const UpdatePaths& paths, const TProgressEvent& OnProgress,
-                   const std::atomic<bool>* stop, MergeTotals& totals);
+                   const std::atomic<bool>* stop, MergeTotals& totals,
+                   int64_t firstRecord = 0);
 
 // The four archives' sizes now, and where each began.
 template <typename Out>
