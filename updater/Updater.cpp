@@ -119,7 +119,7 @@ bool Updater::Open(TAccess access) {
   Access_ = access;
   // A history refused (see MergeJournal::Open) leaves the Updater failed.
   Journal_.OnWait = OnHistoryWait;
-  Journal_.Open(HistoryFolder, Paths_.Root, Client(), access == TAccess::Merge);
+  Journal_.Open(HistoryFolder, Paths_.Root, access == TAccess::Merge);
   // A folder whose identity changed since a pass or undo was cut short:
   // its history found by the content it left here.
   Journal_.TakeUpFoundByContent(Client(), PresentSet(), Prover());

@@ -52,13 +52,12 @@ MergeJournal::MergeJournal(TFileSystem& fileSystem) : FileSystem_(fileSystem) {}
 MergeJournal::~MergeJournal() = default;
 
 void MergeJournal::Open(const std::string& folder, const std::string& root,
-                        const ClientArchives& client, bool toAppend) {
+                        bool toAppend) {
   File_.reset();
   Writable_ = false;
   Problem_ = nullptr;
   Path_.clear();
   StartMark_ = -1;
-  (void)client;
   std::exception_ptr refusal;
   try {
     if (folder.empty()) throw EUpdateError(TMsg::NoHistoryFolder, {});

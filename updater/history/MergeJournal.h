@@ -75,11 +75,11 @@ class MergeJournal {
   // seconds (HistoryHeld; OnWait is told when the wait begins), is refused:
   // it raises, and the run changes nothing. One that cannot be there (no
   // folder named; a file in the place of its folder) or cannot be created
-  // is no failure: Problem says why, and the run goes on without it. Where
-  // it has nothing unfinished, one found by the content of the client
-  // archives is taken up (see HistoryByContent.h).
+  // is no failure: Problem says why, and the run goes on without it. One
+  // found by the content of the client archives is taken up next (see
+  // TakeUpFoundByContent).
   void Open(const std::string& folder, const std::string& root,
-            const ClientArchives& client, bool toAppend);
+            bool toAppend);
   // Where the folder's own history holds nothing, takes up one found by
   // the content of the client archives whose unfinished event this client
   // is proven to hold (see HistoryByContent.h): the bytes of its pass (with
