@@ -220,8 +220,9 @@ TEST(SampleSet, BytesFollowTheSeedAlone) {
 }
 
 TEST(SampleSet, DirectorySinkWritesTheMemorySinksBytes) {
-  const fs::path dir = fs::temp_directory_path() / "gu_sample_test";
-  fs::remove_all(dir);
+  // A folder of its own: two test runs on one machine do not meet.
+  const TempDir temp;
+  const fs::path dir = temp.Path() / "sample";
   // Longer stale files from an earlier run must be replaced, not patched.
   for (ArchiveFile f : kArchiveFiles) {
     fs::create_directories((dir / SampleFileName(f)).parent_path());
@@ -241,7 +242,6 @@ TEST(SampleSet, DirectorySinkWritesTheMemorySinksBytes) {
     SCOPED_TRACE(SampleFileName(f));
     EXPECT_EQ(expected[f], ReadBytes(Utf8Of(dir / SampleFileName(f))));
   }
-  fs::remove_all(dir);
 }
 
 TEST(SampleSet, RefusesOptionsItCannotHonour) {
