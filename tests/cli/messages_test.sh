@@ -9,6 +9,7 @@ set -u
 source "$(dirname "$0")/preamble.sh" "$@"
 mounted=
 cleanup() {
+  [ "$BASHPID" = "$work_owner" ] || return 0  # see preamble.sh
   [ -n "$mounted" ] && umount -l "$mounted" 2>/dev/null
   chmod -R u+w "$work" 2>/dev/null
   rm -rf "$work"

@@ -12,7 +12,11 @@ tool=$(realpath "$1") sample=$(realpath "$2") emu=${3:-}
 wine=; case $emu in *wine*) wine=1 ;; esac
 run() { $emu "$tool" "$@"; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Removed by this shell only: a job forked from it that an interrupt meant
+# for the program reaches before it becomes the program runs the exit trap
+# too (and so would take the folder from under every later check).
+work_owner=$BASHPID
+trap '[ "$BASHPID" != "$work_owner" ] || rm -rf "$work"' EXIT
 export GRAPHIC_UPDATER_HISTORY=$work/state
 [ -n "$wine" ] && GRAPHIC_UPDATER_HISTORY="Z:$work/state"
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"

@@ -24,7 +24,11 @@ set -u
 tool=$(realpath "$1") sample=$(realpath "$2") cuts=${3:-200}
 export LC_ALL=C  # the English texts, whatever the locale
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Removed by this shell only: a cut's SIGINT that reaches the job forked to
+# start the tool before it becomes the tool runs this trap in that job too,
+# which took the folder from under every later cut.
+work_owner=$BASHPID
+trap '[ "$BASHPID" != "$work_owner" ] || rm -rf "$work"' EXIT
 # The merge history in this run's own folder, never the user's.
 export GRAPHIC_UPDATER_HISTORY=$work/state
 failed=0 midway=0 torn=0 rolledback=0 stood=0 cutback=0 mergedbefore=0
