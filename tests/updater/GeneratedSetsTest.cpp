@@ -60,7 +60,31 @@ struct GeneratedCase {
   // Damage done to the generated set; none: the merge must succeed.
   std::function<void(FileSet&)> Corrupt = nullptr;
   MergeBufferSizes Buffers = SmallMergeBuffers();
+  // A change that keeps the set sound.
+  std::function<void(FileSet&)> Reshape = nullptr;
 };
+
+// Graphics whose bytes overlap those of others, at other lengths: every
+// third starts inside the one before it and runs past its end; every
+// fifth inside one far back; every seventh spans several whole graphics
+// and more than a graphic buffer. All within the graphic data.
+void Overlapping(FileSet& s) {
+  const size_t n = s.Ginfo.size() / 40;
+  const uint32_t size = uint32_t(s.G.size());
+  const auto at = [&](size_t g) { return GetU32(&s.Ginfo[40 * g + 4]); };
+  const auto length = [&](size_t g) { return GetU32(&s.Ginfo[40 * g + 8]); };
+  for (size_t g = 1; g < n; ++g) {
+    const size_t from = g % 3 == 0 ? g - 1 : g % 5 == 0 ? g / 4 : g;
+    if (from == g && g % 7 != 0) continue;
+    uint32_t start = at(from) + length(from) / 2;
+    uint32_t count = length(from) + 1 + uint32_t(g % 13);
+    if (g % 7 == 0) count = 5000 + uint32_t(g % 97);
+    if (start >= size) continue;
+    if (count > size - start) count = size - start;
+    Put32(s.Ginfo, 40 * g + 4, start);
+    Put32(s.Ginfo, 40 * g + 8, count);
+  }
+}
 
 const GeneratedCase kCases[] = {
     {"Plain", Options(1, 3000)},
@@ -146,6 +170,28 @@ const GeneratedCase kCases[] = {
                o.FarRepeat = true;
              }),
      [](FileSet& s) { s.G.resize(s.G.size() * 2 / 3); }},
+    {"OverlappingGraphics",
+     Options(20, 3000,
+             [](SampleOptions& o) {
+               o.RepeatFraction = 0.3;
+               o.ZeroLengthFraction = 0;
+             }),
+     nullptr, SmallMergeBuffers(), Overlapping},
+    {"OverlappingGraphicsFarRepeats",
+     Options(21, 3000,
+             [](SampleOptions& o) {
+               o.RepeatFraction = 0.4;
+               o.FarRepeat = true;
+               o.ZeroLengthFraction = 0;
+             }),
+     nullptr, SmallMergeBuffers(), Overlapping},
+    {"OverlappingGraphicsDefaultBuffers",
+     Options(22, 20000,
+             [](SampleOptions& o) {
+               o.RepeatFraction = 0.3;
+               o.FarRepeat = true;
+             }),
+     nullptr, MergeBufferSizes(), Overlapping},
     {"LargeSetFailsLate",
      Options(15, 140000,
              [](SampleOptions& o) {
@@ -162,6 +208,7 @@ class GeneratedSets : public testing::TestWithParam<GeneratedCase> {};
 TEST_P(GeneratedSets, BufferedPassMatchesThePlainPass) {
   const GeneratedCase& c = GetParam();
   FileSet in = GeneratedSet(c.Options);
+  if (c.Reshape) c.Reshape(in);
   if (c.Corrupt) c.Corrupt(in);
 
   MemoryFileSystem referenceFs;
