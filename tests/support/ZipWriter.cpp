@@ -35,10 +35,11 @@ Bytes RawDeflate(const Bytes& data) {
 
 }  // namespace
 
-Bytes MakeZip(const std::vector<ZipSpecEntry>& entries) {
+Bytes MakeZip(const std::vector<ZipSpecEntry>& entries, const ZipSpecEnd& end) {
   Bytes zip, directory;
   for (const ZipSpecEntry& e : entries) {
-    const Bytes packed = e.Deflate ? RawDeflate(e.Data) : e.Data;
+    Bytes packed = e.Deflate ? RawDeflate(e.Data) : e.Data;
+    packed.insert(packed.end(), e.Trailing.begin(), e.Trailing.end());
     const uint32_t crc =
         uint32_t(crc32(0, e.Data.data(), uInt(e.Data.size()))) ^ e.CrcXor;
     const uint32_t size = uint32_t(int64_t(e.Data.size()) + e.SizeDelta);
@@ -47,7 +48,7 @@ Bytes MakeZip(const std::vector<ZipSpecEntry>& entries) {
     const uint32_t offset = uint32_t(zip.size());
     Put32(zip, 0x04034b50);
     Put16(zip, 20);
-    Put16(zip, flags);
+    Put16(zip, flags ^ e.LocalFlagsXor);
     Put16(zip, method);
     Put16(zip, 0);     // time
     Put16(zip, 0x21);  // 1980-01-01
@@ -86,11 +87,11 @@ Bytes MakeZip(const std::vector<ZipSpecEntry>& entries) {
   const uint32_t start = uint32_t(zip.size());
   zip.insert(zip.end(), directory.begin(), directory.end());
   Put32(zip, 0x06054b50);
-  Put16(zip, 0);
-  Put16(zip, 0);
+  Put16(zip, end.Disk);
+  Put16(zip, end.Disk);
   Put16(zip, uint32_t(entries.size()));
   Put16(zip, uint32_t(entries.size()));
-  Put32(zip, uint32_t(directory.size()));
+  Put32(zip, uint32_t(int64_t(directory.size()) + end.DirectorySizeDelta));
   Put32(zip, start);
   Put16(zip, 0);
   return zip;

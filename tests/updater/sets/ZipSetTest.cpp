@@ -4,6 +4,7 @@
 // folder gone.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "platform/Exceptions.h"
@@ -46,6 +47,9 @@ struct ZipCase {
   const char* Name;
   Bytes Zip;
   TMsg Refusal;  // Text: unpacked
+  // The most bytes any file may be given (a zip must not fill the disk by
+  // lying about a size); negative: no bound of its own.
+  int64_t MostWritten = -1;
 };
 
 std::vector<ZipCase> Cases() {
@@ -138,6 +142,22 @@ std::vector<ZipCase> Cases() {
                      if (k == 3) e.Name = "../G.bin";
                    })),
        TMsg::ZipUnsafeName},
+      {"local flags that disagree with the directory",
+       MakeZip(Set("",
+                   [](ZipSpecEntry& e, size_t k) {
+                     if (k == 1) e.LocalFlagsXor = 8;  // a data descriptor
+                   })),
+       TMsg::ZipHeaderMismatch},
+      {"bytes after a deflate stream",
+       MakeZip(Set("",
+                   [](ZipSpecEntry& e, size_t k) {
+                     if (k == 2) e.Trailing = RandomBytes(7, 5);
+                   })),
+       TMsg::ZipEntryCorrupt},
+      {"a central record past the directory",
+       MakeZip(Set(), ZipSpecEnd{-3, 0}), TMsg::ZipDirectoryDamaged},
+      {"an end record of a zip split over disks",
+       MakeZip(Set(), ZipSpecEnd{0, 1}), TMsg::ZipSpanned},
       {"not a zip", RandomBytes(5000, 3), TMsg::ZipNotAZip},
       {"empty", Bytes(), TMsg::ZipNotAZip},
   };
@@ -158,6 +178,13 @@ std::vector<ZipCase> Cases() {
   Bytes garbled = whole;
   garbled[30 + std::string(kNames[0]).size()] = 0x07;
   c.push_back({"damaged compressed data", garbled, TMsg::ZipEntryCorrupt});
+  // An entry that inflates to far more than its recorded size: refused
+  // before any byte past that size is written.
+  std::vector<ZipSpecEntry> lying = Set();
+  lying[3].Data = RandomBytes(300000, 8);
+  lying[3].SizeDelta = -200000;
+  c.push_back({"an entry inflating past its recorded size", MakeZip(lying),
+               TMsg::ZipEntrySize, 100000});
   return c;
 }
 
@@ -172,8 +199,12 @@ TEST_P(ZipSetTest, UnpacksOrRefusesLeavingNothingBehind) {
   fs.Put("set.zip", c.Zip);
   const std::string tmp = std::string("tmp") + kPathDelimiter;
   std::set<std::string> written;
+  std::map<std::string, int64_t> bytes;  // written to each file
   fs.Hook = [&](const MemoryFileSystem::TCall& call) -> int64_t {
-    if (call.Op == MemoryFileSystem::TOp::Write) written.insert(call.Path);
+    if (call.Op == MemoryFileSystem::TOp::Write) {
+      written.insert(call.Path);
+      bytes[call.Path] += int64_t(call.Count);
+    }
     return -1;
   };
   const SetSource source{SetSource::TKind::Zip, "set.zip"};
@@ -207,6 +238,10 @@ TEST_P(ZipSetTest, UnpacksOrRefusesLeavingNothingBehind) {
     EXPECT_EQ(fs.Folders, std::set<std::string>{"tmp"});
   }
   EXPECT_EQ(fs.Get("set.zip"), c.Zip) << "the zip is kept as it was";
+  if (c.MostWritten >= 0) {
+    for (const auto& [path, n] : bytes)
+      EXPECT_LE(n, c.MostWritten) << "written to " << path;
+  }
   for (const std::string& path : written)
     EXPECT_EQ(path.rfind(tmp, 0), 0u) << "written outside: " << path;
 }
