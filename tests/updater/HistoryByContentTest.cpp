@@ -156,6 +156,35 @@ INSTANTIATE_TEST_SUITE_P(, ChangedIdentity, testing::ValuesIn(kAfterCuts),
                            return name;
                          });
 
+// An undo cut short (its first cut made: the animation index back where the
+// merge began), then the folder moved to another disk: the undo's history
+// is found by content and taken up, and the next --undo finishes it.
+TEST(ByContent, AnUndoCutShortInAMovedFolderIsFinished) {
+  const FileSet set = Generated(3);
+  const UpdatePaths p("game");
+  MemoryFileSystem fs;
+  set.PutInto(fs, p);
+  RunTool(fs, p);
+  const std::string history = HistoryFile(fs, kHistory, "game").Path();
+  // The undo's line recorded and its first cut made, as a kill leaves it.
+  {
+    MemoryFileSystem undone = fs;
+    UndoLastMerge(undone, p, kHistory);
+    const Bytes& all = undone.Get(history);
+    const std::string text(all.begin(), all.end());
+    const size_t cut = text.rfind('\n', text.rfind(" undone ")) + 1;
+    fs.Put(history, Bytes(all.begin(), all.begin() + cut));
+    fs.Put(p.Client[TArchive::Animeinfo],
+           undone.Get(p.Client[TArchive::Animeinfo]));
+  }
+  const UpdatePaths moved("/other-disk/game");
+  MoveFolder(fs, p, moved);
+  const UndoReport report = UndoLastMerge(fs, moved, kHistory);
+  EXPECT_TRUE(report.FinishedCutUndo);
+  EXPECT_TRUE(SameClient(Snapshot(fs, moved), set));
+  EXPECT_EQ(Histories(fs).size(), 1u);
+}
+
 // Of two histories with a pass cut short, only the one of this client's
 // content is taken up; the other is left as it was.
 TEST(ByContent, OnlyTheMatchingHistoryIsTakenUp) {
