@@ -10,6 +10,7 @@
 #include "tests/support/HistoryFixture.h"
 #include "tests/support/ReferencePass.h"
 #include "updater/Updater.h"
+#include "updater/history/HistoryUndo.h"
 
 namespace {
 
@@ -111,6 +112,21 @@ TEST(MergedAlready, ASetWhoseBytesAreGoneIsNoMergeOfIt) {
   const RunResult again = RunTool(fs, p, true);
   EXPECT_FALSE(again.Found.has_value());
   EXPECT_TRUE(SameClient(Snapshot(fs, p), Reference(first, {&larger, &first})));
+}
+
+// A merge undone, then a larger set merged from where it began: the
+// archives reach past where the undone merge ended, but it is undone.
+TEST(MergedAlready, AnUndoneMergeIsNoneWhateverGrewTheArchivesSince) {
+  const UpdatePaths p;
+  const FileSet first = Generated(1, 60), larger = Generated(2, 200);
+  MemoryFileSystem fs;
+  first.PutInto(fs, p);
+  RunTool(fs, p, true);
+  UndoLastMerge(fs, p, kHistory);
+  Place(fs, p, larger);
+  RunTool(fs, p, true);
+  Place(fs, p, first);
+  EXPECT_FALSE(RunTool(fs, p, false).Found.has_value());
 }
 
 // The advice a refusal gives rests on what an undo would take out: the
