@@ -426,6 +426,32 @@ const MergeCase kCases[] = {
      nullptr,
      "Animeinfo_puk3_2.bin"},
 
+    // Its frame names the graphic one past the last of the index.
+    {"TornAnimationIndexAfterARecordNamingAGraphicPastTheIndex",
+     [] {
+       FileSet s = WorkedExample();
+       Put32(s.Anime, 470 + 8, 1);  // one frame
+       Put32(s.Anime, 490, 10);     // of graphic 10, of 10 records
+       s.Animeinfo = Cat({Anim(0, 0, 1), Anim(470, 1, 2), Pattern(1, 3)});
+       return s;
+     },
+     Outcome::UpdateError,
+     {},
+     nullptr,
+     "Animeinfo_puk3_2.bin"},
+
+    // The index's one whole record addresses bytes past the data file.
+    {"TornGraphicIndexOfASingleDamagedRecord",
+     [] {
+       FileSet s = WorkedExample();
+       s.Graphicinfo = Cat({GraphicInfo(0, 690, 20, 5), Pattern(7, 9)});
+       return s;
+     },
+     Outcome::UpdateError,
+     {},
+     nullptr,
+     "Graphicinfo_puk3_1.bin"},
+
     {"TornGraphicIndexAfterADamagedRecord",
      [] {
        FileSet s = TornGraphicIndex(10);
