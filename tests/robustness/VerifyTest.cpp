@@ -129,3 +129,23 @@ INSTANTIATE_TEST_SUITE_P(, Verify, testing::ValuesIn(kDamages),
                          [](const auto& info) { return info.param.Name; });
 
 }  // namespace
+
+namespace {
+
+// Many damaged records: every one is counted, only the first few kept, in
+// the order of the records.
+TEST(VerifyFindings, AllCountedTheFirstKept) {
+  const UpdatePaths p;
+  FileSet s = Client();
+  for (uint32_t n = 0; n < 30; ++n) Put32(s.Graphicinfo, 40 * n, n + 1);
+  MemoryFileSystem fs;
+  s.PutInto(fs, p);
+  const VerifyReport report = VerifyArchives(fs, p, 8);
+  EXPECT_EQ(report.Problems, 30);
+  ASSERT_EQ(report.Findings.size(), 8u);
+  for (int64_t k = 0; k < 8; ++k)
+    EXPECT_EQ(report.Findings[size_t(k)].Record, k);
+  EXPECT_EQ(VerifyArchives(fs, p).Findings.size(), 30u);
+}
+
+}  // namespace

@@ -227,7 +227,7 @@ void MemoryFileSystem::RenameFile(const std::string& from,
 
 bool MemoryFileSystem::FlushFolder(const std::string& path) {
   Call(TOp::FlushFolder, path);
-  return true;
+  return !UnflushableFolders.count(path);
 }
 
 std::string MemoryFileSystem::IdentityOf(const std::string& path) const {

@@ -122,6 +122,9 @@ class MemoryFileSystem : public TFileSystem {
   std::map<std::string, int> SharedReaders;  // fmOpenReadShared opens
   std::set<std::string> DeletePending;
   std::set<std::string> Undeletable;
+  // Folders whose entries the system reports it could not put on the
+  // device.
+  std::set<std::string> UnflushableFolders;
   // The system's code that a refused removal reports; 0 for none.
   long RemoveError = 0;
   // Whether streams offer mappings (as the real backends do): off, the pass

@@ -933,6 +933,16 @@ TEST(HistoryKeeping, TheDeletionIsRecordedOnceDurable) {
             First(fs.Log, "flushfolder ."));
   EXPECT_LT(First(fs.Log, "flushfolder ."), Last(fs.Log, "write " + h));
 
+  // The folder's entries not surely on the device: the deletion is not
+  // recorded (a power cut could bring the set back).
+  MemoryFileSystem unflushed;
+  set.PutInto(unflushed, kPaths);
+  unflushed.UnflushableFolders.insert(".");
+  RunTool(unflushed);
+  EXPECT_FALSE(unflushed.Has(kPaths.UpdateIndex()));
+  EXPECT_EQ(HistoryIn(unflushed).Pending(),
+            MergeHistory::TPending::NotDeleted);
+
   // An update index that cannot be deleted: the rest is deleted, the merge
   // waits for the index's deletion, and the next run deletes it and
   // appends nothing.
