@@ -10,6 +10,7 @@
 
 #include "tests/support/GeneratedSet.h"
 #include "updater/Updater.h"
+#include "updater/history/HistoryUndo.h"
 #include "updater/messages/UpdateErrors.h"
 
 namespace {
@@ -121,5 +122,52 @@ INSTANTIATE_TEST_SUITE_P(, Interrupts, testing::ValuesIn(kMoments),
                          [](const testing::TestParamInfo<Moment>& info) {
                            return std::string(info.param.Name);
                          });
+
+}  // namespace
+
+namespace {
+
+// During an undo: a request before its first cut leaves the merge in place
+// (nothing undone); one after a cut stops it between two cuts, and the
+// next --undo finishes it. Either way the history says what to do next.
+TEST(InterruptedUndo, BeforeItsFirstCutNothingAfterItTheNextFinishes) {
+  const FileSet set = Set();
+  const char kHistory[] = "/state";
+  for (int cutsBefore : {0, 1, 2}) {
+    SCOPED_TRACE(cutsBefore);
+    MemoryFileSystem fs;
+    set.PutInto(fs, kPaths);
+    {
+      Updater u(fs);
+      u.HistoryFolder = kHistory;
+      ASSERT_TRUE(u.Open());
+      u.Merge(nullptr);
+      u.Finish();
+    }
+    const FileSet merged = Snapshot(fs, kPaths);
+    std::atomic<bool> stop{false};
+    int cuts = 0;
+    fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
+      if (c.Op == MemoryFileSystem::TOp::Truncate && ++cuts == cutsBefore)
+        stop = true;
+      return -1;
+    };
+    if (cutsBefore == 0) stop = true;
+    try {
+      UndoLastMerge(fs, kPaths, kHistory, &stop);
+      ADD_FAILURE() << "undone";
+    } catch (const EUndoInterrupted& e) {
+      EXPECT_EQ(e.Midway, cutsBefore > 0);
+    }
+    fs.Hook = nullptr;
+    if (cutsBefore == 0) {
+      EXPECT_TRUE(SameClient(Snapshot(fs, kPaths), merged));
+      continue;
+    }
+    const UndoReport report = UndoLastMerge(fs, kPaths, kHistory);
+    EXPECT_TRUE(report.FinishedCutUndo);
+    EXPECT_TRUE(SameClient(Snapshot(fs, kPaths), set));
+  }
+}
 
 }  // namespace
