@@ -199,23 +199,39 @@ int Verify(TFileSystem& fs, const std::string& folder, TLanguage l) {
   }
 }
 
-// An update index with bytes past its last whole record, or none at all:
-// the pass takes the whole records, but a download cut short is likelier
-// than a set made so.
-void WarnOfCutShortIndex(const Updater& updater, TLanguage l) {
+// An update index with bytes past its last whole record, or none at all: a
+// download cut short is likelier than a set made so, and merging it, then
+// deleting it, would lose the rest of the player's download. A merge
+// refuses it unless asked again (then it takes the whole records, as the
+// pass always does), a check says so. True when the merge may go on.
+bool MayMergeCutShort(const Updater& updater, bool merging, bool again,
+                      TLanguage l) {
   const int64_t bytes = updater.UpdateIndexBytes();
   const int64_t records = bytes / int64_t(AnimeInfoRecord::Size);
   const int64_t rest = bytes % int64_t(AnimeInfoRecord::Size);
+  if (records > 0 && rest == 0) return true;
   const std::string& path = updater.Paths().UpdateIndex();
+  const std::string size = CountOf(l, TNoun::Bytes, bytes),
+                    whole = CountOf(l, TNoun::WholeRecords, records),
+                    past = CountOf(l, TNoun::Bytes, rest);
+  if (again) {
+    if (records == 0)
+      Err(Say(l, TMsg::IndexNoRecord, {path, size}));
+    else
+      Err(Say(l, TMsg::IndexCutShort,
+              {path, whole, past,
+               // With the history, the whole set then completes this merge.
+               Say(l, updater.HistoryKept() ? TMsg::CutShortThenWhole
+                                            : TMsg::CutShortNoHistory)}));
+    return true;
+  }
   if (records == 0)
-    Err(Say(l, TMsg::IndexNoRecord, {path, CountOf(l, TNoun::Bytes, bytes)}));
-  else if (rest != 0)
-    Err(Say(l, TMsg::IndexCutShort,
-            {path, CountOf(l, TNoun::WholeRecords, records),
-             CountOf(l, TNoun::Bytes, rest),
-             // With the history, the whole set then completes this merge.
-             Say(l, updater.HistoryKept() ? TMsg::CutShortThenWhole
-                                          : TMsg::CutShortNoHistory)}));
+    Err(Say(l, merging ? TMsg::IndexNoRecordRefused : TMsg::CheckIndexNoRecord,
+            {path, size}));
+  else
+    Err(Say(l, merging ? TMsg::IndexCutShortRefused : TMsg::CheckIndexCutShort,
+            {path, whole, past}));
+  return false;
 }
 
 // How the merge found could be taken out: --undo only where it takes out
@@ -288,7 +304,8 @@ int MergeOrCheck(TFileSystem& fs, const UpdatePaths& paths, bool merging,
       Err(Say(l, TMsg::NoUpdateSet, {updater.Paths().UpdateIndex()}));
       return kExitNoUpdateSet;
     }
-    WarnOfCutShortIndex(updater, l);
+    const bool whole = MayMergeCutShort(updater, merging, again, l);
+    if (merging && !whole) return kExitCutShort;
     const bool mayMerge = MayMergeAgain(updater, merging, again, l);
     if (merging && !mayMerge) return kExitMergedAlready;
     if (!merging) {
@@ -301,7 +318,8 @@ int MergeOrCheck(TFileSystem& fs, const UpdatePaths& paths, bool merging,
                             : CheckReport(totals, updater.Paths(), l)));
       WarnOfHistory(updater, false, l);
       const int status = TellWhatAMergeWouldMeet(fs, updater, l);
-      return status == kExitOk && !mayMerge ? kExitMergedAlready : status;
+      if (status != kExitOk) return status;
+      return !whole ? kExitCutShort : !mayMerge ? kExitMergedAlready : status;
     }
     updater.Merge(progress);
     bar.Done();
@@ -362,7 +380,8 @@ int MergeSets(TFileSystem& fs, const SetArguments& arguments, bool merging,
                                   again, l, bar, k, n);
     if (done == kExitOk) continue;
     if (status == kExitOk) status = done;
-    if ((merging && done != kExitMergedAlready) || done == kExitInterrupted) {
+    if ((merging && done != kExitMergedAlready && done != kExitCutShort) ||
+        done == kExitInterrupted) {
       std::vector<std::string> rest;
       for (size_t j = k + 1; j < n; ++j) rest.push_back(sets[j]->Source().Path);
       const std::string left = SayList(l, rest);

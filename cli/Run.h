@@ -16,6 +16,9 @@ enum ExitCode {
   // The client's history holds this very set merged already (and not
   // undone): refused without --again, nothing changed.
   kExitMergedAlready = 4,
+  // The update index ends in part of a record, or holds none (a download
+  // cut short?): refused without --again, nothing changed.
+  kExitCutShort = 5,
   // Interrupted (Ctrl+C, a termination request) before the merge stood:
   // rolled back, the update set stays. As a shell reports a process that
   // SIGINT ended.

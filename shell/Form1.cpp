@@ -81,6 +81,23 @@ bool TForm1::ConfirmAgain() {
   return again;
 }
 
+bool TForm1::ConfirmCutShort() {
+  const int64_t bytes = Current_->UpdateIndexBytes();
+  const int64_t records = bytes / int64_t(AnimeInfoRecord::Size);
+  const int64_t rest = bytes % int64_t(AnimeInfoRecord::Size);
+  if (records > 0 && rest == 0) return true;
+  const TLanguage zh = TLanguage::Chinese;
+  const std::string& index = Current_->Paths().UpdateIndex();
+  const std::string text =
+      records == 0 ? Say(zh, TMsg::AskNoRecord,
+                         {index, CountOf(zh, TNoun::Bytes, bytes)})
+                   : Say(zh, TMsg::AskCutShort,
+                         {index, CountOf(zh, TNoun::WholeRecords, records),
+                          CountOf(zh, TNoun::Bytes, rest)});
+  return Application->ShowMessageBox(Utf8ToWide(text), kNoUpdateSetCaption,
+                                     kQuestionBox) == IDYES;
+}
+
 void TForm1::PrepareArguments() {
   TFileSystem& fs = RealFileSystem();
   try {
@@ -143,9 +160,9 @@ void TForm1::SpeedButton5Click(TControl* /*Sender*/) {
       UseSet(k);
       if (!Current_->Open()) continue;  // its files went since: none to merge
     }
-    // A set this client holds already is added again only when the player
-    // says so; "No" leaves it, and everything else, as it was.
-    if (!ConfirmAgain()) continue;
+    // A set cut short, or one this client holds already, is added only when
+    // the player says so; "No" leaves it, and everything else, as it was.
+    if (!ConfirmCutShort() || !ConfirmAgain()) continue;
     MergeSet(k, n);
     merged = true;
     lastMerged = k + 1 == n;

@@ -45,6 +45,10 @@ class TForm1 : public TForm {
   // True to merge: the set is not one the client holds already, or the
   // player chose to add it again.
   bool ConfirmAgain();
+  // True to merge: the update index holds whole records only, or the
+  // player chose to add those of one cut short (a download cut short?);
+  // merging it as it is, then deleting it, would lose the rest of it.
+  bool ConfirmCutShort();
 
   Updater Updater_;
   SetArguments Resolved_;

@@ -243,16 +243,21 @@ case_ "set placed again, in Chinese" placed_again "$zh" 4 \
 case_ "set placed again, --again" placed_again "$en" 0 \
   "merged 1 animation" --again
 
-# An update index cut short: merged as far as its whole records go, with a
-# warning.
-case_ "index cut short" index_cut "$en" 0 \
-  "warning: .${s}$ainfo holds 1 whole record and 4 bytes more: a download cut short?"
-case_ "index cut short, checked" index_cut "$en" 0 \
-  "holds 1 whole record and 4 bytes more: a download cut short?" --check
-case_ "index without a record" index_empty "$en" 0 \
-  "warning: .${s}$ainfo holds no whole record (0 bytes): a download cut short? There is nothing to merge"
-case_ "index cut short, in Chinese" index_cut "$zh" 0 \
-  "含 1 条完整记录，另有 4 字节：下载不完整？"
+# An update index cut short (a download cut short?): refused, the set kept,
+# unless asked again; then merged as far as its whole records go, with a
+# warning of what the whole set then does.
+case_ "index cut short" index_cut "$en" 5 \
+  ".${s}$ainfo holds 1 whole record and 4 bytes more: a download cut short? Nothing was merged, and the set stays. Download the set again; to merge its whole records now all the same, run with --again"
+case_ "index cut short, checked" index_cut "$en" 5 \
+  "holds 1 whole record and 4 bytes more: a download cut short? A merge would refuse it without --again" --check
+case_ "index cut short, merged again as asked" index_cut "$en" 0 \
+  "warning: .${s}$ainfo holds 1 whole record and 4 bytes more: a download cut short? Only the whole records are merged; download the set again and run it before anything else is merged: only the animations this merge lacks are then added" --again
+case_ "index without a record" index_empty "$en" 5 \
+  ".${s}$ainfo holds no whole record (0 bytes): a download cut short? Nothing was merged, and the set stays"
+case_ "index without a record, as asked" index_empty "$en" 0 \
+  "warning: .${s}$ainfo holds no whole record (0 bytes): a download cut short? There is nothing to merge" --again
+case_ "index cut short, in Chinese" index_cut "$zh" 5 \
+  "含 1 条完整记录，另有 4 字节：下载不完整？未做任何改动，更新档保留"
 
 # A check opens the client archives for reading only; a merge refuses them.
 case_ "check of read-only archives" read_only_client "$en" 1 \

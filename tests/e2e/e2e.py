@@ -664,6 +664,42 @@ def merged_again(args):
             check(after[name] == data, name + ' does not hold two merges')
 
 
+def cut_short_asked(args):
+    """An update index ending in part of a record (a download cut short):
+    the start button asks first, 否 the default; 否 ends the program with
+    every file as it was, the set kept; started again, 是 merges the whole
+    records and deletes the set."""
+    update, client = fixtures.update_set(), fixtures.client_archives()
+    cut = [update[0] + b'abcd'] + list(update[1:])
+    whole = fixtures.merged(update, client)
+    p = Program(args, [(fixtures.UPDATE_SET, cut), (fixtures.CLIENT, client)])
+    for answer in (IDNO, IDYES):
+        form = p.main_window()
+        p.click_start(form)
+        box, shot = p.settled_box('cut-short-%d.png' % answer)
+        check(box['caption'] == '提示' and
+              box['text'].startswith('更新档 .\\Ainfo.bin 不完整：只有 3 条完整记录，另有 4 字节') and
+              '是否只添加其中完整的记录？' in box['text'] and
+              sorted(box['button_ids']) == [IDYES, IDNO],
+              'question box %r' % box)
+        p.click_rect(box['button_ids'][answer])
+        if answer == IDNO:
+            check(p.wait_exit() == 0, 'exit code is not 0')
+            check(p.files() == p.before, 'files changed after 否')
+            args.folder = p.folder  # started again in the same folder
+            p = Program(args, [])
+            continue
+        box, shot = p.settled_box('cut-short-complete.png')
+        check_box(box, '恭喜', '更新完成！', 'information', shot)
+        p.answer_box(box)
+        check(p.wait_exit() == 0, 'exit code is not 0')
+        after = p.files()
+        check(sorted(after) == sorted(fixtures.CLIENT),
+              'files left: %r' % sorted(after))
+        for name, data in zip(fixtures.CLIENT, whole):
+            check(after[name] == data, name + ' is not the whole records merged')
+
+
 def dropped_sets(args):
     """Update sets dropped onto the program (its arguments): a zip holding
     the set in a folder and a folder holding another, merged one after the
@@ -985,7 +1021,8 @@ SCENARIOS = {f.__name__: f for f in (no_update_set, placement_hints,
                                      layout, minimised_start, high_dpi,
                                      cut_pass_recovered, merged_before,
                                      refusal_shown, error_advice,
-                                     merged_again, dropped_sets,
+                                     merged_again, cut_short_asked,
+                                     dropped_sets,
                                      bad_zip_dropped, demo)}
 
 

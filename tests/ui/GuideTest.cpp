@@ -93,10 +93,10 @@ TEST(Guide, ExplainsEveryMessageTheWindowCanShow) {
   }
   // The questions before a set the client holds already (or another
   // version of it, or its first part).
-  for (TMsg id :
-       {TMsg::AskMergeAgain, TMsg::AskMergeOtherVersion, TMsg::AskMergePart})
+  for (TMsg id : {TMsg::AskMergeAgain, TMsg::AskMergeOtherVersion,
+                  TMsg::AskMergePart, TMsg::AskCutShort, TMsg::AskNoRecord})
     messages.push_back(
-        FixedPart(Say(TLanguage::Chinese, id, {value, value}), value));
+        FixedPart(Say(TLanguage::Chinese, id, {value, value, value}), value));
   for (const std::string& m : messages) {
     ASSERT_FALSE(m.empty());
     EXPECT_NE(guide.find(m), std::string::npos) << "not in the guide: " << m;
