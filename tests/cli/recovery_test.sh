@@ -55,6 +55,14 @@ copy_set() {  # FROM TO: the update set's four files
 size() { stat -c %s "$1"; }
 history_of() { ls "$1"/*.log; }  # STATE: its one history file
 
+# A merge the setup needs, which must succeed (else what follows and what
+# it is compared with are not what they claim): the set in DIR, or in the
+# folder SET apart from it.
+setup_merge() {  # STATE DIR [SET]
+  local out; out=$(run_in "$1" "$(as_tool "$2")" ${3:+"$(as_tool "$3")"} 2>&1) ||
+    check "a merge of the set-up: $out" false
+}
+
 # The original client with its update set, and one clean merge of it.
 orig=$work/orig
 $emu "$sample" --seed 11 --frames 300 "$orig" >/dev/null
@@ -433,12 +441,6 @@ if [ -n "$hold_file" ] && [ -x "$hold_file" ]; then
   }
   # An earlier merge, so that there is a history to hold; the set in place.
   $emu "$sample" --seed 12 --frames 50 "$work/earlier" >/dev/null
-  # A merge the setup needs, which must succeed (else what follows and
-  # what it is compared with are not what they claim).
-  setup_merge() {  # STATE DIR
-    local out; out=$(run_in "$1" "$(as_tool "$2")" 2>&1) ||
-      check "a merge of the set-up: $out" false
-  }
   earlier_merged() {
     copy_set "$work/earlier" "$1"
     setup_merge "$2" "$1"
@@ -511,13 +513,13 @@ fi
 # has its history found and taken up: one clean merge. An undo after the
 # archives were replaced by identical copies undoes the merge.
 if [ -z "$wine" ] && unshare -m mount -t tmpfs tmpfs "$work" 2>/dev/null; then
-  elsewhere() {
-    mkdir "$work/disk-$n"
+  elsewhere() {  # DIR STATE [ARGS...]: the tool given ARGS, then the folder
+    mkdir -p "$work/disk-$n"
     GRAPHIC_UPDATER_HISTORY=$2 unshare -m sh -c \
       'disk=$1 dir=$2; shift 2
        mount -t tmpfs tmpfs "$disk" && mv "$dir" "$disk/client" || exit 99
        "$@"; rc=$?; mv "$disk/client" "$dir"; exit $rc' sh \
-      "$work/disk-$n" "$1" $emu "$tool" "$work/disk-$n/client"
+      "$work/disk-$n" "$1" $emu "$tool" "${@:3}" "$work/disk-$n/client"
   }
   situation "the folder moved to another file system after the cut" \
     cut_pass elsewhere 0
@@ -645,5 +647,158 @@ undone() { run_in "$2" --undo "$(as_tool "$1")" >/dev/null 2>&1; }
 appended() { printf x >>"$1/$(client_path Graphic)"; }
 stranded "an undo after the cut" undone
 stranded "an append after the cut" appended
+
+# Another program's whole animations after a pass cut in its graphic data
+# (part of it, or all of it and nothing above): the other program (the
+# game's patcher; here the tool with a history of its own, merging another
+# set) appends to all four archives. With a restart since or without, the
+# archives are no moment of the pass with only its own bytes: the run
+# refuses, changing nothing; --forget, then a merge, merges the set once
+# after the other program's bytes, which stay byte for byte where they are.
+$emu "$sample" --seed 13 --frames 80 "$work/patch" >/dev/null
+cut_in_graphics() {  # DIR STATE half|whole: the graphic data, nothing above
+  cut_pass "$1" "$2"
+  local k g="$1/$(client_path Graphic)"
+  for k in Animeinfo Anime Graphicinfo; do
+    truncate -s "$(size "$orig/$(client_path $k)")" "$1/$(client_path $k)"
+  done
+  local start; start=$(size "$orig/$(client_path Graphic)")
+  [ "$3" = whole ] || truncate -s $((start + ($(size "$g") - start) / 2)) "$g"
+}
+patched() {  # DIR STATE half|whole: then the patch merged by another history
+  cut_in_graphics "$@"
+  mkdir "$1-patch" && copy_set "$work/patch" "$1-patch"
+  setup_merge "$1-patch-state" "$1" "$1-patch"
+}
+patched_cut() { patched "$1" "$2" "$cut"; }
+refused_until_forgotten() {  # DIR STATE: the first run as $first_run runs it
+  local h; h=$(history_of "$2")
+  local before history; before=$(archives "$1") history=$(sha256sum <"$h")
+  cp -r "$1/$client_folder" "$work/patched-$n"
+  local out; out=$($first_run "$1" "$2" 2>&1); local rc=$?
+  check "$what: refused ($rc: $out)" [ $rc -eq 1 ]
+  check "$what: says another program appended, names --forget" grep -q \
+    "was cut short, and something else appended to the client archives after what it had written: .* is [0-9]* bytes, and only its first [0-9]* bytes are that merge's own; nothing was changed.*graphic-updater --forget" <<<"$out"
+  check "$what: nothing changed" [ "$(archives "$1")" = "$before" ]
+  check "$what: the history unchanged" [ "$(sha256sum <"$h")" = "$history" ]
+  check "$what: the set stays" [ -e "$1/${update_file[Animeinfo]}" ]
+  run_in "$2" --forget "$(as_tool "$1")" >/dev/null
+  plain "$1" "$2"; rc=$?
+  local f
+  for f in "${client_files[@]}"; do
+    check "$what: $f keeps the other program's bytes at their place" \
+      cmp -s -n "$(size "$work/patched-$n/$f")" "$work/patched-$n/$f" \
+        "$1/$client_folder/$f"
+  done
+  return $rc
+}
+for cut in half whole; do
+  p=$work/patched-once
+  cp -r "$orig" "$p" && patched "$p" "$p-state" $cut
+  rm -rf "$p-state" && setup_merge "$p-state" "$p"
+  expected=$(archives "$p")
+  rm -rf "$p" "$p"-*
+  for first_run in plain restarted; do
+    what="the graphic data cut ($cut), another program's animations after it ($first_run)"
+    situation "$what" patched_cut refused_until_forgotten 0 "$expected"
+  done
+done
+
+# Another install of the game beside the client (a copy of it, grown since
+# by a newer installer's graphics), merged into while the client has a cut
+# pass in the same history folder: its content up to the pass's start is
+# the client's, but nothing of the pass is in it, so it takes nothing of
+# the client's history (with a restart since or without) and merges once
+# onto itself; a history of its own (an earlier merge) stays its own. The
+# client then recovers its own cut pass.
+le32() {  # N: four bytes, little-endian
+  printf "$(printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) \
+    $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
+}
+newer_installer() {  # DIR COUNT: graphics appended, each record sound
+  local gi="$1/$(client_path Graphicinfo)" g="$1/$(client_path Graphic)" i len
+  for ((i = 0; i < $2; i++)); do
+    len=$((300 + 97 * i))
+    # Numbered by its position, pointing at its bytes; the rest as the
+    # last record has it.
+    { le32 $(($(size "$gi") / 40)); le32 "$(size "$g")"; le32 $len
+      tail -c 28 "$gi"; } >"$gi.record"
+    cat "$gi.record" >>"$gi" && rm "$gi.record"
+    foreign_bytes $len >>"$g"
+  done
+}
+$emu "$sample" --seed 12 --frames 50 "$work/earlier-set" >/dev/null
+rm -r "$work/earlier-set/BIN"
+# The cut client in DIR-x, its history copied aside to be held against.
+cut_beside() {  # DIR STATE
+  cp -r "$orig" "$1-x" && cut_pass "$1-x" "$2"
+  local h; h=$(history_of "$2")
+  echo "$h" >"$work/x-history-$n" && cp "$h" "$work/x-history-$n.copy"
+}
+installed_beside() {
+  cut_beside "$1" "$2"
+  newer_installer "$1" 4
+}
+installed_merged_beside() {  # the install with an earlier merge of its own
+  installed_beside "$1" "$2"
+  mkdir "$1-earlier" && copy_set "$work/earlier-set" "$1-earlier"
+  setup_merge "$2" "$1" "$1-earlier"
+  local own; own=$(history_of "$2" | grep -vxF "$(cat "$work/x-history-$n")")
+  echo "$own" >"$work/own-history-$n" && cp "$own" "$work/own-history-$n.copy"
+}
+# The client beside: its history as it was, then its cut pass recovered.
+client_recovers() {  # NAME
+  local x=$work/client-$n-x h; h=$(cat "$work/x-history-$n")
+  [ -d "$x" ] || mv "$x-away" "$x"
+  check "$1: the client's history untouched" cmp -s "$h" "$work/x-history-$n.copy"
+  local out; out=$(plain "$x" "$work/state-$n" 2>&1); local rc=$?
+  check "$1: then the client recovers ($rc: $out)" \
+    bash -c '[ $1 -eq 0 ] && grep -q "^cut off [0-9]* bytes that a merge begun" <<<"$2"' _ "$rc" "$out"
+  check "$1: the client one clean merge" [ "$(archives "$x")" = "$once" ]
+  check "$1: the client's set gone" set_gone "$x"
+}
+for extra in installed installed-merged; do
+  p=$work/$extra-once
+  cp -r "$orig" "$p" && newer_installer "$p" 4
+  if [ $extra = installed-merged ]; then
+    mkdir "$p-earlier" && copy_set "$work/earlier-set" "$p-earlier"
+    setup_merge "$p-state" "$p" "$p-earlier"
+  fi
+  setup_merge "$p-state" "$p"
+  expected=$(archives "$p")
+  rm -rf "$p" "$p"-*
+  for first_run in plain restarted; do
+    what="another install beside a cut client"
+    [ $extra = installed ] || what+=", with a merge of its own"
+    what+=" ($first_run)"
+    situation "$what" ${extra/-/_}_beside $first_run 0 "$expected"
+    check "$what: two histories, nothing set aside" \
+      [ "$(ls "$work/state-$n" | wc -l)" -eq 2 ]
+    if [ $extra = installed-merged ]; then
+      h=$(cat "$work/own-history-$n") c=$work/own-history-$n.copy
+      check "$what: its own history kept, the merge added to it" \
+        bash -c '[ $(stat -c %s "$1") -gt $(stat -c %s "$2") ] &&
+          cmp -s -n $(stat -c %s "$2") "$1" "$2"' _ "$h" "$c"
+    fi
+    client_recovers "$what"
+  done
+done
+
+# A backup of the client made before its pass was cut, merged into while
+# the client is moved away: it is the client at the pass's start, holding
+# nothing of the pass, so it takes nothing of the client's history (with a
+# restart since or without) and merges once; the client, moved back,
+# recovers its own cut pass as one clean merge.
+backup_beside() {  # DIR STATE: DIR the backup of DIR-x, cut and moved away
+  cut_beside "$1" "$2"
+  mv "$1-x" "$1-x-away"
+}
+for first_run in plain restarted; do
+  what="a backup from before the cut, the client moved away ($first_run)"
+  situation "$what" backup_beside $first_run 0
+  check "$what: two histories, the client's and the backup's" \
+    [ "$(ls "$work/state-$n" | wc -l)" -eq 2 ]
+  client_recovers "$what"
+done
 
 report
