@@ -801,4 +801,140 @@ for first_run in plain restarted; do
   client_recovers "$what"
 done
 
+# A pass cut after its animation index was written (every byte there, its
+# end not recorded), then the folder's identity changed: the archives
+# replaced by identical copies; natively also the folder moved to another
+# file system (below). --check says the set was merged whole; the merge
+# records it and deletes the set, appending nothing.
+whole_unrecorded() {
+  setup_merge "$2" "$1"
+  copy_set "$orig" "$1"
+  local h; h=$(history_of "$2")
+  sed -i '$d' "$h" && sed -i '$d' "$h"  # neither "deleted" nor "merged"
+}
+whole_unrecorded_copied() { whole_unrecorded "$@" && identical_copies "$1"; }
+here() {  # DIR STATE [ARGS...]: the tool given ARGS, then the folder
+  local dir=$1 state=$2; shift 2
+  run_in "$state" "$@" "$(as_tool "$dir")"
+}
+checked_then_merged() {  # DIR STATE: --check, then the merge, as $reach runs them
+  local before; before=$(archives "$1")
+  local out; out=$($reach "$1" "$2" --check 2>&1); local rc=$?
+  check "$what: --check exits 0 ($rc: $out)" [ $rc -eq 0 ]
+  check "$what: --check says the set was merged whole" grep -q \
+    "^the update set was merged whole by a run begun .* that was cut short before it recorded its end: a merge would record it, delete the set and append nothing$" <<<"$out"
+  check "$what: --check changes nothing" [ "$(archives "$1")" = "$before" ]
+  check "$what: --check deletes nothing" [ -e "$1/${update_file[Animeinfo]}" ]
+  $reach "$1" "$2"
+}
+merged_whole_said() {
+  check "$what: says so" grep -q \
+    "^the update set was merged whole by a run begun .* that was cut short before it recorded its end: recorded the merge, deleted the set, appended nothing$" <<<"$out"
+  check "$what: its end recorded" \
+    grep -q " merged end=" "$(history_of "$work/state-$n")"
+}
+what="merged whole, unrecorded, archives replaced by identical copies" reach=here
+situation "$what" whole_unrecorded_copied checked_then_merged 0
+merged_whole_said
+
+# "Merged already" is decided by the set's bytes in the archives. Another
+# version of a merged set (the same animation index, other graphic bytes
+# of the same size) is refused, told as such; --check warns of it.
+d=$work/version s=$work/version-state
+cp -r "$orig" "$d" && setup_merge "$s" "$d"
+copy_set "$orig" "$d" && other_bytes "$orig/${update_file[Graphic]}" "$d/${update_file[Graphic]}"
+before=$(sums "$d") hist=$(sums "$s")
+out=$(run_in "$s" --check "$(as_tool "$d")" 2>&1); rc=$?
+check "another version: --check exits 4 ($rc: $out)" [ $rc -eq 4 ]
+check "another version: --check warns" grep -q \
+  "warning: .*${update_file[Animeinfo]}: another version of this update set was merged into this client on .*: a merge would refuse it without --again$" <<<"$out"
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "another version: refused ($rc: $out)" [ $rc -eq 4 ]
+check "another version: says so, and the way out" grep -q \
+  "${update_file[Animeinfo]}: another version of this update set (the same animation index, other content) was merged into this client on .* Nothing was changed.*run with --again; to take that merge back out, run --undo$" <<<"$out"
+check "another version: nothing changed, nothing deleted" [ "$(sums "$d")" = "$before" ]
+check "another version: no history line" [ "$(sums "$s")" = "$hist" ]
+# A set whose bytes are gone from the archives (a backup from before its
+# merge put back, then a larger set merged over where it was): placed
+# again, it merges without a question, onto the client as it stands.
+$emu "$sample" --seed 14 --frames 600 "$work/larger-set" >/dev/null
+rm -r "$work/larger-set/BIN"
+over_backup() {  # DIR STATE: merged, the backup put back, the larger set merged
+  cp -r "$1/$client_folder" "$1-backup"
+  setup_merge "$2" "$1"
+  local f
+  for f in "${client_files[@]}"; do cat "$1-backup/$f" >"$1/$client_folder/$f"; done
+  mkdir "$1-larger" && copy_set "$work/larger-set" "$1-larger"
+  setup_merge "$2" "$1" "$1-larger"
+  copy_set "$orig" "$1"
+}
+p=$work/over-backup-once
+cp -r "$orig" "$p" && mkdir "$p-larger" && copy_set "$work/larger-set" "$p-larger"
+setup_merge "$p-state" "$p" "$p-larger" && setup_merge "$p-state" "$p"
+situation "a set merged again over a backup put back and a larger set" \
+  over_backup plain 0 "$(archives "$p")"
+check "over a backup and a larger set: no word of an earlier merge" \
+  bash -c '! grep -q "merged into this client" <<<"$1"' _ "$out"
+rm -rf "$p" "$p"-*
+
+# A start recorded hours ahead of the clock (the clock set back since, or
+# wrong then): the time decides nothing. After a restart, the torn index
+# with its zeroed tail is the pass's; after a kill, the pass's bytes are.
+fnv1a() {  # TEXT: its 64-bit FNV-1a hash, as a history line's check
+  local h=-3750763034362895579 b  # 0xcbf29ce484222325 in bash's signed 64 bits
+  for b in $(printf %s "$1" | od -An -v -tu1); do
+    h=$(((h ^ b) * 1099511628211))
+  done
+  printf '%016x' "$h"
+}
+later_start() {  # STATE: the last line's time moved on, its check made again
+  local h; h=$(history_of "$1")
+  local line; line=$(tail -1 "$h")
+  local text=${line% #*}
+  local when=${text%% *}
+  when=$(date -u -d "@$(($(date -u -d "$when" +%s) + 5 * 3600))" +%Y-%m-%dT%H:%M:%SZ)
+  text="$when ${text#* }"
+  sed -i '$d' "$h" && printf '%s #%s\n' "$text" "$(fnv1a "$text")" >>"$h"
+}
+check "the history's check as the tool makes it" \
+  [ "$(fnv1a "$(sed -n '1s/ #[0-9a-f]*$//p' "$(history_of "$work/state-once")")")" = \
+    "$(sed -n '1s/.* #//p' "$(history_of "$work/state-once")")" ]
+future_zeroed() { zeroed "$1" "$2" && later_start "$2"; }
+future_cut() { cut_pass "$1" "$2" && later_start "$2"; }
+situation "a start recorded hours ahead, a zeroed index, after a restart" \
+  future_zeroed restarted 0
+check "a start recorded hours ahead: its pass cut back" \
+  grep -q "^cut off [0-9]* bytes that a merge begun .* and cut short had appended$" <<<"$out"
+situation "a start recorded hours ahead, cut by a kill" future_cut plain 0
+
+# Natively, where this machine lets the test mount: the folder moved to
+# another file system (its identity changed). A pass merged whole but not
+# recorded is recorded there as above; after a complete merge, the set
+# placed again is merged already, found in the history of the folder the
+# client was in, which --undo here cannot reach; --check says so too and
+# creates no history.
+if [ -z "$wine" ] && unshare -m mount -t tmpfs tmpfs "$work" 2>/dev/null; then
+  what="merged whole, unrecorded, the folder moved to another file system"
+  reach=elsewhere
+  situation "$what" whole_unrecorded checked_then_merged 0
+  merged_whole_said
+  d=$work/moved-merged s=$work/moved-merged-state
+  cp -r "$orig" "$d" && setup_merge "$s" "$d" && copy_set "$orig" "$d"
+  h=$(history_of "$s") before=$(sums "$d")
+  cp "$h" "$h.copy" && hist=$(sums "$s")
+  out=$(elsewhere "$d" "$s" --check 2>&1); rc=$?
+  check "placed again, moved: --check exits 4 ($rc: $out)" [ $rc -eq 4 ]
+  check "placed again, moved: --check warns" grep -q \
+    "warning: .*${update_file[Animeinfo]}: this update set was merged into this client already, on " <<<"$out"
+  check "placed again, moved: --check writes no history" [ "$(sums "$s")" = "$hist" ]
+  out=$(elsewhere "$d" "$s" 2>&1); rc=$?
+  check "placed again, moved: refused ($rc: $out)" [ $rc -eq 4 ]
+  check "placed again, moved: names the history it is recorded in" grep -q \
+    "this update set was merged into this client already, on .*that merge is recorded in the history of the folder this client was in then ($h; .*), so --undo here cannot take it out$" <<<"$out"
+  check "placed again, moved: nothing changed, nothing deleted" [ "$(sums "$d")" = "$before" ]
+  check "placed again, moved: that history unchanged" cmp -s "$h" "$h.copy"
+else
+  echo "skipped: a merged whole pass and a set merged already, the folder moved to another file system (this machine lets no test mount)"
+fi
+
 report
