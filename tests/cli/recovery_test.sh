@@ -15,9 +15,10 @@ source "$(dirname "$0")/preamble.sh" "$@"
 # The English texts, whatever the locale; UTF-8, so that Wine hands the
 # program names outside ASCII as they are.
 export LC_ALL=C.UTF-8
-subst_drive=
+subst_drive= locked=
 cleanup() {
   [ -n "$subst_drive" ] && rm -f "$WINEPREFIX/dosdevices/$subst_drive"
+  [ -n "$locked" ] && unlock_folder "$locked"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -935,6 +936,118 @@ if [ -z "$wine" ] && unshare -m mount -t tmpfs tmpfs "$work" 2>/dev/null; then
   check "placed again, moved: that history unchanged" cmp -s "$h" "$h.copy"
 else
   echo "skipped: a merged whole pass and a set merged already, the folder moved to another file system (this machine lets no test mount)"
+fi
+
+# The advice of a refusal is the way out that works. A set placed again
+# after another set was merged: the two merges must be undone, and the
+# refusal says so; followed (--undo twice, the set left in place), the set
+# merges without a question: the client with that set merged once.
+d=$work/advice s=$work/advice-state
+cp -r "$orig" "$d" && setup_merge "$s" "$d"
+mkdir "$d-later" && copy_set "$work/earlier-set" "$d-later"
+setup_merge "$s" "$d" "$d-later"
+copy_set "$orig" "$d"
+before=$(archives "$d") tree=$(listing "$d")
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "placed again after another merge: refused ($rc: $out)" [ $rc -eq 4 ]
+check "placed again after another merge: names the merges after it" grep -q \
+  "merged into this client already, on .*; to take that merge back out, the 1 merges\{0,1\} after it (the last begun [^)]*) must be undone first: run --undo 2 times" <<<"$out"
+check "placed again after another merge: not a plain --undo" \
+  bash -c '! grep -q "run --undo$" <<<"$1"' _ "$out"
+check "placed again after another merge: nothing changed" [ "$(archives "$d")" = "$before" ]
+out=$(run_in "$s" --undo "$(as_tool "$d")" 2>&1); rc=$?
+check "the advice followed: the later merge undone ($rc: $out)" [ $rc -eq 0 ]
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "one merge undone: refused, --undo now its way out ($rc: $out)" \
+  bash -c '[ $1 -eq 4 ] && grep -q "; to take that merge back out, run --undo$" <<<"$2"' _ "$rc" "$out"
+out=$(run_in "$s" --undo "$(as_tool "$d")" 2>&1); rc=$?
+check "the advice followed: the set's merge undone ($rc: $out)" \
+  bash -c '[ $1 -eq 0 ] && [ "$2" = "$3" ]' _ $rc "$(archives "$d")" "$(archives "$orig")"
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "the advice followed: merged ($rc: $out)" [ $rc -eq 0 ]
+check "the advice followed: no question" \
+  bash -c '! grep -q "merged into this client" <<<"$1"' _ "$out"
+check "the advice followed: the set merged once" [ "$(archives "$d")" = "$once" ]
+check "the advice followed: the set gone" set_gone "$d"
+check "the advice followed: nothing created in the client folder" \
+  [ "$(listing "$d")" = "$tree" ]
+
+# A download cut short: an animation index of three whole records and four
+# bytes is merged (its whole records), with a warning that says what to
+# do. The whole set, placed next, completes that merge: only the missing
+# animations are added, the client byte for byte one merge of the whole
+# set. Once something else is merged in between, the whole set is refused.
+cut_download() {  # DIR STATE
+  head -c $((3 * 12 + 4)) "$orig/${update_file[Animeinfo]}" >"$1/${update_file[Animeinfo]}"
+  local out; out=$(plain "$1" "$2" 2>&1); local rc=$?
+  check "a download cut short: merged ($rc: $out)" [ $rc -eq 0 ]
+  check "a download cut short: the warning says what to do" grep -qF \
+    "${update_file[Animeinfo]} holds 3 whole records and 4 bytes more: a download cut short? Only the whole records are merged; download the set again and run it before anything else is merged: only the animations this merge lacks are then added" <<<"$out"
+  copy_set "$orig" "$1"
+}
+completed() {
+  local out; out=$(run_in "$2" --check "$(as_tool "$1")" 2>&1); local rc=$?
+  check "the whole set after a cut download: --check tells the completion ($rc: $out)" \
+    bash -c '[ $1 -eq 0 ] && grep -q "^the update set completes the merge begun .* of its first 3 animations (its animation index was cut short then): a merge would add only the animations that merge lacked$" <<<"$2"' _ $rc "$out"
+  plain "$1" "$2"
+}
+situation "the whole set after a download cut short" cut_download completed 0
+check "the whole set after a cut download: says it completes that merge" grep -q \
+  "^the update set completes the merge begun .* of its first 3 animations (its animation index was cut short then): only the animations that merge lacked are added$" <<<"$out"
+d=$work/download-between s=$work/download-between-state
+cp -r "$orig" "$d" && cut_download "$d" "$s"
+mkdir "$d-later" && copy_set "$work/earlier-set" "$d-later"
+setup_merge "$s" "$d" "$d-later"
+before=$(sums "$d")
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "the whole set after a cut download and another merge: refused ($rc: $out)" \
+  [ $rc -eq 4 ]
+check "the whole set after a cut download and another merge: says why" grep -q \
+  "${update_file[Animeinfo]}: the first 3 animations of this update set were merged into this client on " <<<"$out"
+check "the whole set after a cut download and another merge: nothing changed" \
+  [ "$(sums "$d")" = "$before" ]
+
+# A merge whose set could not be deleted (its folder unwritable: read-only
+# for a user; for root, which deletes in a read-only folder, immutable),
+# then the same set given again from another folder with --again: the copy
+# is merged (two merges of the set) and deleted; the first folder's files,
+# not given, stay.
+lock_folder() {  # DIR: true when nothing can be deleted in it now
+  if [ "$(id -u)" = 0 ]; then chattr +i "$1" 2>/dev/null; else chmod a-w "$1"; fi
+  # What refuses a new file there refuses a deletion too.
+  if (: >"$1/probe") 2>/dev/null; then rm -f "$1/probe"; return 1; fi
+}
+unlock_folder() {
+  if [ "$(id -u)" = 0 ]; then chattr -i "$1" 2>/dev/null; fi
+  chmod u+w "$1"
+}
+d=$work/again-client s=$work/again-state
+cp -r "$orig" "$d" && rm "${update_files[@]/#/$d/}"
+mkdir "$work/again-locked" && copy_set "$orig" "$work/again-locked"
+locked=$work/again-locked  # unlocked at exit, whatever ends the script
+if lock_folder "$locked"; then
+  out=$(run_in "$s" "$(as_tool "$d")" "$(as_tool "$locked")" 2>&1); rc=$?
+  check "a set that could not be deleted: merged ($rc: $out)" [ $rc -eq 0 ]
+  check "a set that could not be deleted: says so" grep -q \
+    "warning: could not delete .*${update_file[Animeinfo]}" <<<"$out"
+  unlock_folder "$locked"; locked_set=$(sums "$locked")
+  mkdir "$d-copy" && copy_set "$orig" "$d-copy"
+  out=$(run_in "$s" --check --again "$(as_tool "$d")" "$(as_tool "$d-copy")" 2>&1); rc=$?
+  check "--check --again with the merge's set not deleted: would merge ($rc: $out)" \
+    bash -c '[ $1 -eq 0 ] && grep -q "^a merge would append:" <<<"$2" && ! grep -q "append nothing" <<<"$2"' _ $rc "$out"
+  out=$(run_in "$s" --again "$(as_tool "$d")" "$(as_tool "$d-copy")" 2>&1); rc=$?
+  check "--again with the merge's set not deleted: exits 0 ($rc: $out)" [ $rc -eq 0 ]
+  cp -r "$work/once" "$work/again-twice" && copy_set "$orig" "$work/again-twice"
+  setup_merge "$work/again-twice-state" "$work/again-twice"
+  check "--again with the merge's set not deleted: merged twice" \
+    [ "$(archives "$d")" = "$(archives "$work/again-twice")" ]
+  check "--again with the merge's set not deleted: the copy deleted" set_gone "$d-copy"
+  check "--again with the merge's set not deleted: the first folder's set stays" \
+    [ "$(sums "$locked")" = "$locked_set" ]
+  check "--again with the merge's set not deleted: nothing in the client folder" \
+    [ "$(listing "$d")" = "$(listing "$orig")" ]
+else
+  echo "skipped: a merge whose set could not be deleted (no way here to keep a folder's files from deletion)"
 fi
 
 report
