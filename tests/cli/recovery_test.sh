@@ -685,6 +685,8 @@ refused_until_forgotten() {  # DIR STATE: the first run as $first_run runs it
   check "$what: the set stays" [ -e "$1/${update_file[Animeinfo]}" ]
   run_in "$2" --forget "$(as_tool "$1")" >/dev/null
   plain "$1" "$2"; rc=$?
+  check "$what: the archives sound" \
+    run_in "$2" --verify "$(as_tool "$1")" >/dev/null
   local f
   for f in "${client_files[@]}"; do
     check "$what: $f keeps the other program's bytes at their place" \
@@ -1007,17 +1009,19 @@ check "the whole set after a cut download and another merge: says why" grep -q \
 check "the whole set after a cut download and another merge: nothing changed" \
   [ "$(sums "$d")" = "$before" ]
 
-# A merge whose set could not be deleted (its folder unwritable: read-only
-# for a user; for root, which deletes in a read-only folder, immutable),
-# then the same set given again from another folder with --again: the copy
-# is merged (two merges of the set) and deleted; the first folder's files,
-# not given, stay.
-lock_folder() {  # DIR: true when nothing can be deleted in it now
+# A merge whose set could not be deleted (read-only files on Windows;
+# natively the folder unwritable: read-only for a user, immutable for
+# root, which deletes in a read-only folder), then the same set given
+# again from another folder with --again: the copy is merged (two merges
+# of the set) and deleted; the first folder's files, not given, stay.
+lock_folder() {  # DIR: true when the set in it cannot be deleted now
+  if [ -n "$wine" ]; then chmod a-w "${update_files[@]/#/$1/}"; return; fi
   if [ "$(id -u)" = 0 ]; then chattr +i "$1" 2>/dev/null; else chmod a-w "$1"; fi
   # What refuses a new file there refuses a deletion too.
   if (: >"$1/probe") 2>/dev/null; then rm -f "$1/probe"; return 1; fi
 }
 unlock_folder() {
+  if [ -n "$wine" ]; then chmod u+w "${update_files[@]/#/$1/}"; return; fi
   if [ "$(id -u)" = 0 ]; then chattr -i "$1" 2>/dev/null; fi
   chmod u+w "$1"
 }
