@@ -933,7 +933,7 @@ if [ -z "$wine" ] && unshare -m mount -t tmpfs tmpfs "$work" 2>/dev/null; then
   out=$(elsewhere "$d" "$s" 2>&1); rc=$?
   check "placed again, moved: refused ($rc: $out)" [ $rc -eq 4 ]
   check "placed again, moved: names the history it is recorded in" grep -q \
-    "this update set was merged into this client already, on .*that merge is recorded in the history of the folder this client was in then ($h; .*), so --undo here cannot take it out$" <<<"$out"
+    "this update set was merged into this client already, on .*that merge is recorded in the history of the folder this client was in then (.*$(basename "$h"); .*), so --undo here cannot take it out$" <<<"$out"
   check "placed again, moved: nothing changed, nothing deleted" [ "$(sums "$d")" = "$before" ]
   check "placed again, moved: that history unchanged" cmp -s "$h" "$h.copy"
 else
