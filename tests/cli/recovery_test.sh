@@ -3,7 +3,9 @@
 # table of situations, each run through the real program on a small
 # generated set. Every one ends with the client archives byte for byte
 # those of one clean merge of the set onto the client the situation says,
-# nothing created in the client folder, and the update set gone.
+# nothing created in the client folder, and the update set gone. Where the
+# run must refuse (another program's bytes after the pass, a set merged
+# already), it changes nothing, and the way out it names is followed.
 #   recovery_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [EMULATOR]
 # EMULATOR: wine for the Windows build (the situations where the folder's
 # name matters run there too: a trailing backslash, another case of a
@@ -973,6 +975,16 @@ check "the advice followed: the set merged once" [ "$(archives "$d")" = "$once" 
 check "the advice followed: the set gone" set_gone "$d"
 check "the advice followed: nothing created in the client folder" \
   [ "$(listing "$d")" = "$tree" ]
+# Something appended after that merge since: no undo can take it out, and
+# the refusal names none.
+foreign_bytes 40 >>"$d/$(client_path Graphic)"
+copy_set "$orig" "$d"
+before=$(archives "$d")
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "placed again after an append: refused ($rc: $out)" [ $rc -eq 4 ]
+check "placed again after an append: no undo offered" grep -q \
+  "merged into this client already, on .*; that merge can no longer be undone: the client archives were changed after it$" <<<"$out"
+check "placed again after an append: nothing changed" [ "$(archives "$d")" = "$before" ]
 
 # A download cut short: an animation index of three whole records and four
 # bytes is merged (its whole records), with a warning that says what to
