@@ -1046,6 +1046,8 @@ if lock_folder "$locked"; then
   check "a set that could not be deleted: merged ($rc: $out)" [ $rc -eq 0 ]
   check "a set that could not be deleted: says so" grep -q \
     "warning: could not delete .*${update_file[Animeinfo]}" <<<"$out"
+  check "a set that could not be deleted: its merge recorded, no deletion" \
+    grep -q " merged end=.* #" <<<"$(tail -1 "$(history_of "$s")")"
   unlock_folder "$locked"; locked_set=$(sums "$locked")
   mkdir "$d-copy" && copy_set "$orig" "$d-copy"
   out=$(run_in "$s" --check --again "$(as_tool "$d")" "$(as_tool "$d-copy")" 2>&1); rc=$?
@@ -1058,6 +1060,8 @@ if lock_folder "$locked"; then
   check "--again with the merge's set not deleted: merged twice" \
     [ "$(archives "$d")" = "$(archives "$work/again-twice")" ]
   check "--again with the merge's set not deleted: the copy deleted" set_gone "$d-copy"
+  check "--again with the merge's set not deleted: its deletion recorded" \
+    grep -q " deleted #" <<<"$(tail -1 "$(history_of "$s")")"
   check "--again with the merge's set not deleted: the first folder's set stays" \
     [ "$(sums "$locked")" = "$locked_set" ]
   check "--again with the merge's set not deleted: nothing in the client folder" \
