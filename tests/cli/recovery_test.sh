@@ -3,7 +3,9 @@
 # table of situations, each run through the real program on a small
 # generated set. Every one ends with the client archives byte for byte
 # those of one clean merge of the set onto the client the situation says,
-# nothing created in the client folder, and the update set gone.
+# nothing created in the client folder, and the update set gone. Where the
+# run must refuse (another program's bytes after the pass, a set merged
+# already), it changes nothing, and the way out it names is followed.
 #   recovery_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [EMULATOR]
 # EMULATOR: wine for the Windows build (the situations where the folder's
 # name matters run there too: a trailing backslash, another case of a
@@ -15,9 +17,10 @@ source "$(dirname "$0")/preamble.sh" "$@"
 # The English texts, whatever the locale; UTF-8, so that Wine hands the
 # program names outside ASCII as they are.
 export LC_ALL=C.UTF-8
-subst_drive=
+subst_drive= locked=
 cleanup() {
   [ -n "$subst_drive" ] && rm -f "$WINEPREFIX/dosdevices/$subst_drive"
+  [ -n "$locked" ] && unlock_folder "$locked"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -54,6 +57,14 @@ copy_set() {  # FROM TO: the update set's four files
 }
 size() { stat -c %s "$1"; }
 history_of() { ls "$1"/*.log; }  # STATE: its one history file
+
+# A merge the setup needs, which must succeed (else what follows and what
+# it is compared with are not what they claim): the set in DIR, or in the
+# folder SET apart from it.
+setup_merge() {  # STATE DIR [SET]
+  local out; out=$(run_in "$1" "$(as_tool "$2")" ${3:+"$(as_tool "$3")"} 2>&1) ||
+    check "a merge of the set-up: $out" false
+}
 
 # The original client with its update set, and one clean merge of it.
 orig=$work/orig
@@ -433,12 +444,6 @@ if [ -n "$hold_file" ] && [ -x "$hold_file" ]; then
   }
   # An earlier merge, so that there is a history to hold; the set in place.
   $emu "$sample" --seed 12 --frames 50 "$work/earlier" >/dev/null
-  # A merge the setup needs, which must succeed (else what follows and
-  # what it is compared with are not what they claim).
-  setup_merge() {  # STATE DIR
-    local out; out=$(run_in "$1" "$(as_tool "$2")" 2>&1) ||
-      check "a merge of the set-up: $out" false
-  }
   earlier_merged() {
     copy_set "$work/earlier" "$1"
     setup_merge "$2" "$1"
@@ -511,13 +516,13 @@ fi
 # has its history found and taken up: one clean merge. An undo after the
 # archives were replaced by identical copies undoes the merge.
 if [ -z "$wine" ] && unshare -m mount -t tmpfs tmpfs "$work" 2>/dev/null; then
-  elsewhere() {
-    mkdir "$work/disk-$n"
+  elsewhere() {  # DIR STATE [ARGS...]: the tool given ARGS, then the folder
+    mkdir -p "$work/disk-$n"
     GRAPHIC_UPDATER_HISTORY=$2 unshare -m sh -c \
       'disk=$1 dir=$2; shift 2
        mount -t tmpfs tmpfs "$disk" && mv "$dir" "$disk/client" || exit 99
        "$@"; rc=$?; mv "$disk/client" "$dir"; exit $rc' sh \
-      "$work/disk-$n" "$1" $emu "$tool" "$work/disk-$n/client"
+      "$work/disk-$n" "$1" $emu "$tool" "${@:3}" "$work/disk-$n/client"
   }
   situation "the folder moved to another file system after the cut" \
     cut_pass elsewhere 0
@@ -645,5 +650,424 @@ undone() { run_in "$2" --undo "$(as_tool "$1")" >/dev/null 2>&1; }
 appended() { printf x >>"$1/$(client_path Graphic)"; }
 stranded "an undo after the cut" undone
 stranded "an append after the cut" appended
+
+# Another program's whole animations after a pass cut in its graphic data
+# (part of it, or all of it and nothing above): the other program (the
+# game's patcher; here the tool with a history of its own, merging another
+# set) appends to all four archives. With a restart since or without, the
+# archives are no moment of the pass with only its own bytes: the run
+# refuses, changing nothing; --forget, then a merge, merges the set once
+# after the other program's bytes, which stay byte for byte where they are.
+$emu "$sample" --seed 13 --frames 80 "$work/patch" >/dev/null
+cut_in_graphics() {  # DIR STATE half|whole: the graphic data, nothing above
+  cut_pass "$1" "$2"
+  local k g="$1/$(client_path Graphic)"
+  for k in Animeinfo Anime Graphicinfo; do
+    truncate -s "$(size "$orig/$(client_path $k)")" "$1/$(client_path $k)"
+  done
+  local start; start=$(size "$orig/$(client_path Graphic)")
+  [ "$3" = whole ] || truncate -s $((start + ($(size "$g") - start) / 2)) "$g"
+}
+patched() {  # DIR STATE half|whole: then the patch merged by another history
+  cut_in_graphics "$@"
+  mkdir "$1-patch" && copy_set "$work/patch" "$1-patch"
+  setup_merge "$1-patch-state" "$1" "$1-patch"
+}
+patched_cut() { patched "$1" "$2" "$cut"; }
+refused_until_forgotten() {  # DIR STATE: the first run as $first_run runs it
+  local h; h=$(history_of "$2")
+  local before history; before=$(archives "$1") history=$(sha256sum <"$h")
+  cp -r "$1/$client_folder" "$work/patched-$n"
+  local out; out=$($first_run "$1" "$2" 2>&1); local rc=$?
+  check "$what: refused ($rc: $out)" [ $rc -eq 1 ]
+  check "$what: says another program appended, names --forget" grep -q \
+    "was cut short, and something else appended to the client archives after what it had written: .* is [0-9]* bytes, and only its first [0-9]* bytes are that merge's own; nothing was changed.*graphic-updater --forget" <<<"$out"
+  check "$what: nothing changed" [ "$(archives "$1")" = "$before" ]
+  check "$what: the history unchanged" [ "$(sha256sum <"$h")" = "$history" ]
+  check "$what: the set stays" [ -e "$1/${update_file[Animeinfo]}" ]
+  run_in "$2" --forget "$(as_tool "$1")" >/dev/null
+  plain "$1" "$2"; rc=$?
+  check "$what: the archives sound" \
+    run_in "$2" --verify "$(as_tool "$1")" >/dev/null
+  local f
+  for f in "${client_files[@]}"; do
+    check "$what: $f keeps the other program's bytes at their place" \
+      cmp -s -n "$(size "$work/patched-$n/$f")" "$work/patched-$n/$f" \
+        "$1/$client_folder/$f"
+  done
+  return $rc
+}
+for cut in half whole; do
+  p=$work/patched-once
+  cp -r "$orig" "$p" && patched "$p" "$p-state" $cut
+  rm -rf "$p-state" && setup_merge "$p-state" "$p"
+  expected=$(archives "$p")
+  rm -rf "$p" "$p"-*
+  for first_run in plain restarted; do
+    what="the graphic data cut ($cut), another program's animations after it ($first_run)"
+    situation "$what" patched_cut refused_until_forgotten 0 "$expected"
+  done
+done
+
+# Another install of the game beside the client (a copy of it, grown since
+# by a newer installer's graphics), merged into while the client has a cut
+# pass in the same history folder: its content up to the pass's start is
+# the client's, but nothing of the pass is in it, so it takes nothing of
+# the client's history (with a restart since or without) and merges once
+# onto itself; a history of its own (an earlier merge) stays its own. The
+# client then recovers its own cut pass.
+le32() {  # N: four bytes, little-endian
+  printf "$(printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) \
+    $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
+}
+newer_installer() {  # DIR COUNT: graphics appended, each record sound
+  local gi="$1/$(client_path Graphicinfo)" g="$1/$(client_path Graphic)" i len
+  for ((i = 0; i < $2; i++)); do
+    len=$((300 + 97 * i))
+    # Numbered by its position, pointing at its bytes; the rest as the
+    # last record has it.
+    { le32 $(($(size "$gi") / 40)); le32 "$(size "$g")"; le32 $len
+      tail -c 28 "$gi"; } >"$gi.record"
+    cat "$gi.record" >>"$gi" && rm "$gi.record"
+    foreign_bytes $len >>"$g"
+  done
+}
+$emu "$sample" --seed 12 --frames 50 "$work/earlier-set" >/dev/null
+rm -r "$work/earlier-set/BIN"
+# The cut client in DIR-x, its history copied aside to be held against.
+cut_beside() {  # DIR STATE
+  cp -r "$orig" "$1-x" && cut_pass "$1-x" "$2"
+  local h; h=$(history_of "$2")
+  echo "$h" >"$work/x-history-$n" && cp "$h" "$work/x-history-$n.copy"
+}
+installed_beside() {
+  cut_beside "$1" "$2"
+  newer_installer "$1" 4
+}
+installed_merged_beside() {  # the install with an earlier merge of its own
+  installed_beside "$1" "$2"
+  mkdir "$1-earlier" && copy_set "$work/earlier-set" "$1-earlier"
+  setup_merge "$2" "$1" "$1-earlier"
+  local own; own=$(history_of "$2" | grep -vxF "$(cat "$work/x-history-$n")")
+  echo "$own" >"$work/own-history-$n" && cp "$own" "$work/own-history-$n.copy"
+}
+# The client beside: its history as it was, then its cut pass recovered.
+client_recovers() {  # NAME
+  local x=$work/client-$n-x h; h=$(cat "$work/x-history-$n")
+  [ -d "$x" ] || mv "$x-away" "$x"
+  check "$1: the client's history untouched" cmp -s "$h" "$work/x-history-$n.copy"
+  local out; out=$(plain "$x" "$work/state-$n" 2>&1); local rc=$?
+  check "$1: then the client recovers ($rc: $out)" \
+    bash -c '[ $1 -eq 0 ] && grep -q "^cut off [0-9]* bytes that a merge begun" <<<"$2"' _ "$rc" "$out"
+  check "$1: the client one clean merge" [ "$(archives "$x")" = "$once" ]
+  check "$1: the client's set gone" set_gone "$x"
+}
+for extra in installed installed-merged; do
+  p=$work/$extra-once
+  cp -r "$orig" "$p" && newer_installer "$p" 4
+  if [ $extra = installed-merged ]; then
+    mkdir "$p-earlier" && copy_set "$work/earlier-set" "$p-earlier"
+    setup_merge "$p-state" "$p" "$p-earlier"
+  fi
+  setup_merge "$p-state" "$p"
+  expected=$(archives "$p")
+  rm -rf "$p" "$p"-*
+  for first_run in plain restarted; do
+    what="another install beside a cut client"
+    [ $extra = installed ] || what+=", with a merge of its own"
+    what+=" ($first_run)"
+    situation "$what" ${extra/-/_}_beside $first_run 0 "$expected"
+    check "$what: two histories, nothing set aside" \
+      [ "$(ls "$work/state-$n" | wc -l)" -eq 2 ]
+    if [ $extra = installed-merged ]; then
+      h=$(cat "$work/own-history-$n") c=$work/own-history-$n.copy
+      check "$what: its own history kept, the merge added to it" \
+        bash -c '[ $(stat -c %s "$1") -gt $(stat -c %s "$2") ] &&
+          cmp -s -n $(stat -c %s "$2") "$1" "$2"' _ "$h" "$c"
+    fi
+    client_recovers "$what"
+  done
+done
+
+# A backup of the client made before its pass was cut, merged into while
+# the client is moved away: it is the client at the pass's start, holding
+# nothing of the pass, so it takes nothing of the client's history (with a
+# restart since or without) and merges once; the client, moved back,
+# recovers its own cut pass as one clean merge.
+backup_beside() {  # DIR STATE: DIR the backup of DIR-x, cut and moved away
+  cut_beside "$1" "$2"
+  mv "$1-x" "$1-x-away"
+}
+for first_run in plain restarted; do
+  what="a backup from before the cut, the client moved away ($first_run)"
+  situation "$what" backup_beside $first_run 0
+  check "$what: two histories, the client's and the backup's" \
+    [ "$(ls "$work/state-$n" | wc -l)" -eq 2 ]
+  client_recovers "$what"
+done
+
+# A pass cut after its animation index was written (every byte there, its
+# end not recorded), then the folder's identity changed: the archives
+# replaced by identical copies; natively also the folder moved to another
+# file system (below). --check says the set was merged whole; the merge
+# records it and deletes the set, appending nothing.
+whole_unrecorded() {
+  setup_merge "$2" "$1"
+  copy_set "$orig" "$1"
+  local h; h=$(history_of "$2")
+  sed -i '$d' "$h" && sed -i '$d' "$h"  # neither "deleted" nor "merged"
+}
+whole_unrecorded_copied() { whole_unrecorded "$@" && identical_copies "$1"; }
+here() {  # DIR STATE [ARGS...]: the tool given ARGS, then the folder
+  local dir=$1 state=$2; shift 2
+  run_in "$state" "$@" "$(as_tool "$dir")"
+}
+checked_then_merged() {  # DIR STATE: --check, then the merge, as $reach runs them
+  local before; before=$(archives "$1")
+  local out; out=$($reach "$1" "$2" --check 2>&1); local rc=$?
+  check "$what: --check exits 0 ($rc: $out)" [ $rc -eq 0 ]
+  check "$what: --check says the set was merged whole" grep -q \
+    "^the update set was merged whole by a run begun .* that was cut short before it recorded its end: a merge would record it, delete the set and append nothing$" <<<"$out"
+  check "$what: --check changes nothing" [ "$(archives "$1")" = "$before" ]
+  check "$what: --check deletes nothing" [ -e "$1/${update_file[Animeinfo]}" ]
+  $reach "$1" "$2"
+}
+merged_whole_said() {
+  check "$what: says so" grep -q \
+    "^the update set was merged whole by a run begun .* that was cut short before it recorded its end: recorded the merge, deleted the set, appended nothing$" <<<"$out"
+  check "$what: its end recorded" \
+    grep -q " merged end=" "$(history_of "$work/state-$n")"
+}
+what="merged whole, unrecorded, archives replaced by identical copies" reach=here
+situation "$what" whole_unrecorded_copied checked_then_merged 0
+merged_whole_said
+
+# "Merged already" is decided by the set's bytes in the archives. Another
+# version of a merged set (the same animation index, other graphic bytes
+# of the same size) is refused, told as such; --check warns of it.
+d=$work/version s=$work/version-state
+cp -r "$orig" "$d" && setup_merge "$s" "$d"
+copy_set "$orig" "$d" && other_bytes "$orig/${update_file[Graphic]}" "$d/${update_file[Graphic]}"
+before=$(sums "$d") hist=$(sums "$s")
+out=$(run_in "$s" --check "$(as_tool "$d")" 2>&1); rc=$?
+check "another version: --check exits 4 ($rc: $out)" [ $rc -eq 4 ]
+check "another version: --check warns" grep -q \
+  "warning: .*${update_file[Animeinfo]}: another version of this update set was merged into this client on .*: a merge would refuse it without --again$" <<<"$out"
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "another version: refused ($rc: $out)" [ $rc -eq 4 ]
+check "another version: says so, and the way out" grep -q \
+  "${update_file[Animeinfo]}: another version of this update set (the same animation index, other content) was merged into this client on .* Nothing was changed.*run with --again; to take that merge back out, run --undo$" <<<"$out"
+check "another version: nothing changed, nothing deleted" [ "$(sums "$d")" = "$before" ]
+check "another version: no history line" [ "$(sums "$s")" = "$hist" ]
+# A set whose bytes are gone from the archives (a backup from before its
+# merge put back, then a larger set merged over where it was): placed
+# again, it merges without a question, onto the client as it stands.
+$emu "$sample" --seed 14 --frames 600 "$work/larger-set" >/dev/null
+rm -r "$work/larger-set/BIN"
+over_backup() {  # DIR STATE: merged, the backup put back, the larger set merged
+  cp -r "$1/$client_folder" "$1-backup"
+  setup_merge "$2" "$1"
+  local f
+  for f in "${client_files[@]}"; do cat "$1-backup/$f" >"$1/$client_folder/$f"; done
+  mkdir "$1-larger" && copy_set "$work/larger-set" "$1-larger"
+  setup_merge "$2" "$1" "$1-larger"
+  copy_set "$orig" "$1"
+}
+p=$work/over-backup-once
+cp -r "$orig" "$p" && mkdir "$p-larger" && copy_set "$work/larger-set" "$p-larger"
+setup_merge "$p-state" "$p" "$p-larger" && setup_merge "$p-state" "$p"
+situation "a set merged again over a backup put back and a larger set" \
+  over_backup plain 0 "$(archives "$p")"
+check "over a backup and a larger set: no word of an earlier merge" \
+  bash -c '! grep -q "merged into this client" <<<"$1"' _ "$out"
+rm -rf "$p" "$p"-*
+
+# A start recorded hours ahead of the clock (the clock set back since, or
+# wrong then): the time decides nothing. After a restart, the torn index
+# with its zeroed tail is the pass's; after a kill, the pass's bytes are.
+fnv1a() {  # TEXT: its 64-bit FNV-1a hash, as a history line's check
+  local h=-3750763034362895579 b  # 0xcbf29ce484222325 in bash's signed 64 bits
+  for b in $(printf %s "$1" | od -An -v -tu1); do
+    h=$(((h ^ b) * 1099511628211))
+  done
+  printf '%016x' "$h"
+}
+later_start() {  # STATE: the last line's time moved on, its check made again
+  local h; h=$(history_of "$1")
+  local line; line=$(tail -1 "$h")
+  local text=${line% #*}
+  local when=${text%% *}
+  when=$(date -u -d "@$(($(date -u -d "$when" +%s) + 5 * 3600))" +%Y-%m-%dT%H:%M:%SZ)
+  text="$when ${text#* }"
+  sed -i '$d' "$h" && printf '%s #%s\n' "$text" "$(fnv1a "$text")" >>"$h"
+}
+check "the history's check as the tool makes it" \
+  [ "$(fnv1a "$(sed -n '1s/ #[0-9a-f]*$//p' "$(history_of "$work/state-once")")")" = \
+    "$(sed -n '1s/.* #//p' "$(history_of "$work/state-once")")" ]
+future_zeroed() { zeroed "$1" "$2" && later_start "$2"; }
+future_cut() { cut_pass "$1" "$2" && later_start "$2"; }
+situation "a start recorded hours ahead, a zeroed index, after a restart" \
+  future_zeroed restarted 0
+check "a start recorded hours ahead: its pass cut back" \
+  grep -q "^cut off [0-9]* bytes that a merge begun .* and cut short had appended$" <<<"$out"
+situation "a start recorded hours ahead, cut by a kill" future_cut plain 0
+
+# Natively, where this machine lets the test mount: the folder moved to
+# another file system (its identity changed). A pass merged whole but not
+# recorded is recorded there as above; after a complete merge, the set
+# placed again is merged already, found in the history of the folder the
+# client was in, which --undo here cannot reach; --check says so too and
+# creates no history.
+if [ -z "$wine" ] && unshare -m mount -t tmpfs tmpfs "$work" 2>/dev/null; then
+  what="merged whole, unrecorded, the folder moved to another file system"
+  reach=elsewhere
+  situation "$what" whole_unrecorded checked_then_merged 0
+  merged_whole_said
+  d=$work/moved-merged s=$work/moved-merged-state
+  cp -r "$orig" "$d" && setup_merge "$s" "$d" && copy_set "$orig" "$d"
+  h=$(history_of "$s") before=$(sums "$d")
+  cp "$h" "$h.copy" && hist=$(sums "$s")
+  out=$(elsewhere "$d" "$s" --check 2>&1); rc=$?
+  check "placed again, moved: --check exits 4 ($rc: $out)" [ $rc -eq 4 ]
+  check "placed again, moved: --check warns" grep -q \
+    "warning: .*${update_file[Animeinfo]}: this update set was merged into this client already, on " <<<"$out"
+  check "placed again, moved: --check writes no history" [ "$(sums "$s")" = "$hist" ]
+  out=$(elsewhere "$d" "$s" 2>&1); rc=$?
+  check "placed again, moved: refused ($rc: $out)" [ $rc -eq 4 ]
+  check "placed again, moved: names the history it is recorded in" grep -q \
+    "this update set was merged into this client already, on .*that merge is recorded in the history of the folder this client was in then (.*$(basename "$h"); .*), so --undo here cannot take it out$" <<<"$out"
+  check "placed again, moved: nothing changed, nothing deleted" [ "$(sums "$d")" = "$before" ]
+  check "placed again, moved: that history unchanged" cmp -s "$h" "$h.copy"
+else
+  echo "skipped: a merged whole pass and a set merged already, the folder moved to another file system (this machine lets no test mount)"
+fi
+
+# The advice of a refusal is the way out that works. A set placed again
+# after another set was merged: the two merges must be undone, and the
+# refusal says so; followed (--undo twice, the set left in place), the set
+# merges without a question: the client with that set merged once.
+d=$work/advice s=$work/advice-state
+cp -r "$orig" "$d" && setup_merge "$s" "$d"
+mkdir "$d-later" && copy_set "$work/earlier-set" "$d-later"
+setup_merge "$s" "$d" "$d-later"
+copy_set "$orig" "$d"
+before=$(archives "$d") tree=$(listing "$d")
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "placed again after another merge: refused ($rc: $out)" [ $rc -eq 4 ]
+check "placed again after another merge: names the merges after it" grep -q \
+  "merged into this client already, on .*; to take that merge back out, the 1 merges\{0,1\} after it (the last begun [^)]*) must be undone first: run --undo 2 times" <<<"$out"
+check "placed again after another merge: not a plain --undo" \
+  bash -c '! grep -q "run --undo$" <<<"$1"' _ "$out"
+check "placed again after another merge: nothing changed" [ "$(archives "$d")" = "$before" ]
+out=$(run_in "$s" --undo "$(as_tool "$d")" 2>&1); rc=$?
+check "the advice followed: the later merge undone ($rc: $out)" [ $rc -eq 0 ]
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "one merge undone: refused, --undo now its way out ($rc: $out)" \
+  bash -c '[ $1 -eq 4 ] && grep -q "; to take that merge back out, run --undo$" <<<"$2"' _ "$rc" "$out"
+out=$(run_in "$s" --undo "$(as_tool "$d")" 2>&1); rc=$?
+check "the advice followed: the set's merge undone ($rc: $out)" \
+  bash -c '[ $1 -eq 0 ] && [ "$2" = "$3" ]' _ $rc "$(archives "$d")" "$(archives "$orig")"
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "the advice followed: merged ($rc: $out)" [ $rc -eq 0 ]
+check "the advice followed: no question" \
+  bash -c '! grep -q "merged into this client" <<<"$1"' _ "$out"
+check "the advice followed: the set merged once" [ "$(archives "$d")" = "$once" ]
+check "the advice followed: the set gone" set_gone "$d"
+check "the advice followed: nothing created in the client folder" \
+  [ "$(listing "$d")" = "$tree" ]
+# Something appended after that merge since: no undo can take it out, and
+# the refusal names none.
+foreign_bytes 40 >>"$d/$(client_path Graphic)"
+copy_set "$orig" "$d"
+before=$(archives "$d")
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "placed again after an append: refused ($rc: $out)" [ $rc -eq 4 ]
+check "placed again after an append: no undo offered" grep -q \
+  "merged into this client already, on .*; that merge can no longer be undone: the client archives were changed after it$" <<<"$out"
+check "placed again after an append: nothing changed" [ "$(archives "$d")" = "$before" ]
+
+# A download cut short: an animation index of three whole records and four
+# bytes is merged (its whole records), with a warning that says what to
+# do. The whole set, placed next, completes that merge: only the missing
+# animations are added, the client byte for byte one merge of the whole
+# set. Once something else is merged in between, the whole set is refused.
+cut_download() {  # DIR STATE
+  head -c $((3 * 12 + 4)) "$orig/${update_file[Animeinfo]}" >"$1/${update_file[Animeinfo]}"
+  local out; out=$(plain "$1" "$2" 2>&1); local rc=$?
+  check "a download cut short: merged ($rc: $out)" [ $rc -eq 0 ]
+  check "a download cut short: the warning says what to do" grep -qF \
+    "${update_file[Animeinfo]} holds 3 whole records and 4 bytes more: a download cut short? Only the whole records are merged; download the set again and run it before anything else is merged: only the animations this merge lacks are then added" <<<"$out"
+  copy_set "$orig" "$1"
+}
+completed() {
+  local out; out=$(run_in "$2" --check "$(as_tool "$1")" 2>&1); local rc=$?
+  check "the whole set after a cut download: --check tells the completion ($rc: $out)" \
+    bash -c '[ $1 -eq 0 ] && grep -q "^the update set completes the merge begun .* of its first 3 animations (its animation index was cut short then): a merge would add only the animations that merge lacked$" <<<"$2"' _ $rc "$out"
+  plain "$1" "$2"
+}
+situation "the whole set after a download cut short" cut_download completed 0
+check "the whole set after a cut download: says it completes that merge" grep -q \
+  "^the update set completes the merge begun .* of its first 3 animations (its animation index was cut short then): only the animations that merge lacked are added$" <<<"$out"
+d=$work/download-between s=$work/download-between-state
+cp -r "$orig" "$d" && cut_download "$d" "$s"
+mkdir "$d-later" && copy_set "$work/earlier-set" "$d-later"
+setup_merge "$s" "$d" "$d-later"
+before=$(sums "$d")
+out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
+check "the whole set after a cut download and another merge: refused ($rc: $out)" \
+  [ $rc -eq 4 ]
+check "the whole set after a cut download and another merge: says why" grep -q \
+  "${update_file[Animeinfo]}: the first 3 animations of this update set were merged into this client on " <<<"$out"
+check "the whole set after a cut download and another merge: nothing changed" \
+  [ "$(sums "$d")" = "$before" ]
+
+# A merge whose set could not be deleted (read-only files on Windows;
+# natively the folder unwritable: read-only for a user, immutable for
+# root, which deletes in a read-only folder), then the same set given
+# again from another folder with --again: the copy is merged (two merges
+# of the set) and deleted; the first folder's files, not given, stay.
+lock_folder() {  # DIR: true when the set in it cannot be deleted now
+  if [ -n "$wine" ]; then chmod a-w "${update_files[@]/#/$1/}"; return; fi
+  if [ "$(id -u)" = 0 ]; then chattr +i "$1" 2>/dev/null; else chmod a-w "$1"; fi
+  # What refuses a new file there refuses a deletion too.
+  if (: >"$1/probe") 2>/dev/null; then rm -f "$1/probe"; return 1; fi
+}
+unlock_folder() {
+  if [ -n "$wine" ]; then chmod u+w "${update_files[@]/#/$1/}"; return; fi
+  if [ "$(id -u)" = 0 ]; then chattr -i "$1" 2>/dev/null; fi
+  chmod u+w "$1"
+}
+d=$work/again-client s=$work/again-state
+cp -r "$orig" "$d" && rm "${update_files[@]/#/$d/}"
+mkdir "$work/again-locked" && copy_set "$orig" "$work/again-locked"
+locked=$work/again-locked  # unlocked at exit, whatever ends the script
+if lock_folder "$locked"; then
+  out=$(run_in "$s" "$(as_tool "$d")" "$(as_tool "$locked")" 2>&1); rc=$?
+  check "a set that could not be deleted: merged ($rc: $out)" [ $rc -eq 0 ]
+  check "a set that could not be deleted: says so" grep -q \
+    "warning: could not delete .*${update_file[Animeinfo]}" <<<"$out"
+  check "a set that could not be deleted: its merge recorded, no deletion" \
+    grep -q " merged end=.* #" <<<"$(tail -1 "$(history_of "$s")")"
+  unlock_folder "$locked"; locked_set=$(sums "$locked")
+  mkdir "$d-copy" && copy_set "$orig" "$d-copy"
+  out=$(run_in "$s" --check --again "$(as_tool "$d")" "$(as_tool "$d-copy")" 2>&1); rc=$?
+  check "--check --again with the merge's set not deleted: would merge ($rc: $out)" \
+    bash -c '[ $1 -eq 0 ] && grep -q "^a merge would append:" <<<"$2" && ! grep -q "append nothing" <<<"$2"' _ $rc "$out"
+  out=$(run_in "$s" --again "$(as_tool "$d")" "$(as_tool "$d-copy")" 2>&1); rc=$?
+  check "--again with the merge's set not deleted: exits 0 ($rc: $out)" [ $rc -eq 0 ]
+  cp -r "$work/once" "$work/again-twice" && copy_set "$orig" "$work/again-twice"
+  setup_merge "$work/again-twice-state" "$work/again-twice"
+  check "--again with the merge's set not deleted: merged twice" \
+    [ "$(archives "$d")" = "$(archives "$work/again-twice")" ]
+  check "--again with the merge's set not deleted: the copy deleted" set_gone "$d-copy"
+  check "--again with the merge's set not deleted: its deletion recorded" \
+    grep -q " deleted #" <<<"$(tail -1 "$(history_of "$s")")"
+  check "--again with the merge's set not deleted: the first folder's set stays" \
+    [ "$(sums "$locked")" = "$locked_set" ]
+  check "--again with the merge's set not deleted: nothing in the client folder" \
+    [ "$(listing "$d")" = "$(listing "$orig")" ]
+else
+  echo "skipped: a merge whose set could not be deleted (no way here to keep a folder's files from deletion)"
+fi
 
 report
