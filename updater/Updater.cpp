@@ -520,17 +520,26 @@ void Updater::Finish() {
       UndeletedFiles_.push_back(ErrorDetail(
           Paths_.Update[k], code ? FileFaultOf(code) : TFileFault::None, code));
   }
+  // Let go, the files deleted while held are gone (some systems remove a
+  // held file only once its last holder closes it, and may fail to then).
+  for (TArchive k : kArchives) In(k).reset();
   // The removals on the device before the history says they were made:
   // else a power cut could bring the set back after the history had let go
   // of it, and the next run would merge it a second time.
   const bool durable = FileSystem_.FlushFolder(Paths_.SetFolder);
-  // Without its index the set is gone for every later run.
-  if (durable && (UndeletedFiles_.empty() ||
-                  UndeletedFiles_[0].Path != Paths_.UpdateIndex())) {
-    Journal_.RecordDeleted();
+  // A file still there is not deleted, whatever the removal said.
+  for (TArchive k : kArchives) {
+    const std::string& path = Paths_.Update[k];
+    bool named = false;
+    for (const ErrorDetail& d : UndeletedFiles_) named = named || d.Path == path;
+    if (!named && FileSystem_.FileExists(path))
+      UndeletedFiles_.push_back(ErrorDetail(path));
   }
+  // Without its index the set is gone for every later run: only then is
+  // its deletion recorded.
+  const bool indexGone = !FileSystem_.FileExists(Paths_.UpdateIndex());
+  if (durable && indexGone) Journal_.RecordDeleted();
   Journal_.Close();
-  for (TArchive k : kArchives) In(k).reset();
   // The graphic data before the graphic index that points into it.
   for (TArchive k : {TArchive::Animeinfo, TArchive::Anime, TArchive::Graphic,
                      TArchive::Graphicinfo})

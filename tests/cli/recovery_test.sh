@@ -987,13 +987,19 @@ check "placed again after an append: no undo offered" grep -q \
 check "placed again after an append: nothing changed" [ "$(archives "$d")" = "$before" ]
 
 # A download cut short: an animation index of three whole records and four
-# bytes is merged (its whole records), with a warning that says what to
-# do. The whole set, placed next, completes that merge: only the missing
-# animations are added, the client byte for byte one merge of the whole
-# set. Once something else is merged in between, the whole set is refused.
+# bytes is refused, then merged as asked (its whole records), with a
+# warning that says what to do. The whole set, placed next, completes that
+# merge: only the missing animations are added, the client byte for byte
+# one merge of the whole set. Once something else is merged in between,
+# the whole set is refused.
 cut_download() {  # DIR STATE
   head -c $((3 * 12 + 4)) "$orig/${update_file[Animeinfo]}" >"$1/${update_file[Animeinfo]}"
+  local before; before=$(archives "$1")
   local out; out=$(plain "$1" "$2" 2>&1); local rc=$?
+  check "a download cut short: refused ($rc: $out)" [ $rc -eq 5 ]
+  check "a download cut short: nothing changed" [ "$(archives "$1")" = "$before" ]
+  check "a download cut short: the set stays" [ -e "$1/${update_file[Animeinfo]}" ]
+  out=$(run_in "$2" --again "$(as_tool "$1")" 2>&1); rc=$?
   check "a download cut short: merged ($rc: $out)" [ $rc -eq 0 ]
   check "a download cut short: the warning says what to do" grep -qF \
     "${update_file[Animeinfo]} holds 3 whole records and 4 bytes more: a download cut short? Only the whole records are merged; download the set again and run it before anything else is merged: only the animations this merge lacks are then added" <<<"$out"

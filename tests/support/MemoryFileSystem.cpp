@@ -200,6 +200,7 @@ bool MemoryFileSystem::RemoveFile(const std::string& path, long* systemCode) {
   if (!Files.count(path) || DeletePending.count(path) ||
       Undeletable.count(path))
     return false;
+  if (KeptOnRemoval.count(path)) return true;  // said, not done
   const auto held = Held.find(path);
   if (held == Held.end()) {
     Files.erase(path);

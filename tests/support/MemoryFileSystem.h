@@ -122,6 +122,9 @@ class MemoryFileSystem : public TFileSystem {
   std::map<std::string, int> SharedReaders;  // fmOpenReadShared opens
   std::set<std::string> DeletePending;
   std::set<std::string> Undeletable;
+  // Files whose removal reports success but leaves them (a system that
+  // removes a held file only once it is let go, and fails to then).
+  std::set<std::string> KeptOnRemoval;
   // Folders whose entries the system reports it could not put on the
   // device.
   std::set<std::string> UnflushableFolders;

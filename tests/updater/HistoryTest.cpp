@@ -933,6 +933,17 @@ TEST(HistoryKeeping, TheDeletionIsRecordedOnceDurable) {
             First(fs.Log, "flushfolder ."));
   EXPECT_LT(First(fs.Log, "flushfolder ."), Last(fs.Log, "write " + h));
 
+  // A removal said done, the index still there once let go: not recorded,
+  // and named.
+  MemoryFileSystem kept;
+  set.PutInto(kept, kPaths);
+  kept.KeptOnRemoval.insert(kPaths.UpdateIndex());
+  const std::unique_ptr<Updater> k = RunTool(kept);
+  EXPECT_TRUE(kept.Has(kPaths.UpdateIndex()));
+  ASSERT_EQ(k->UndeletedFiles().size(), 1u);
+  EXPECT_EQ(k->UndeletedFiles()[0].Path, kPaths.UpdateIndex());
+  EXPECT_EQ(HistoryIn(kept).Pending(), MergeHistory::TPending::NotDeleted);
+
   // The folder's entries not surely on the device: the deletion is not
   // recorded (a power cut could bring the set back).
   MemoryFileSystem unflushed;

@@ -59,8 +59,8 @@ TEST_F(UpdaterLifecycle, OpensTheEightFilesInOrderAndClosesInOrder) {
   updater.Merge(nullptr);
   fs.Log.clear();
   updater.Finish();
-  // The update set is deleted while still held, then the history and the
-  // eight are closed.
+  // The update set is deleted while still held and let go (it is gone then
+  // on every system), then the history, then the client archives closed.
   std::vector<std::string> finish;
   for (const std::string& line : fs.Log)
     if (line.compare(0, 6, "close ") == 0 || line.compare(0, 7, "delete ") == 0)
@@ -70,10 +70,10 @@ TEST_F(UpdaterLifecycle, OpensTheEightFilesInOrderAndClosesInOrder) {
       (std::vector<std::string>{
           "delete " + p.UpdateIndex(), "delete " + p.Update[TArchive::Anime],
           "delete " + p.Update[TArchive::Graphicinfo],
-          "delete " + p.Update[TArchive::Graphic], "close " + history,
-          "close " + p.UpdateIndex(), "close " + p.Update[TArchive::Anime],
+          "delete " + p.Update[TArchive::Graphic], "close " + p.UpdateIndex(),
+          "close " + p.Update[TArchive::Anime],
           "close " + p.Update[TArchive::Graphicinfo],
-          "close " + p.Update[TArchive::Graphic],
+          "close " + p.Update[TArchive::Graphic], "close " + history,
           "close " + p.Client[TArchive::Animeinfo],
           "close " + p.Client[TArchive::Anime],
           "close " + p.Client[TArchive::Graphic],
