@@ -243,8 +243,8 @@ std::string UndoAdvice(const EarlierMergeFound& found, TLanguage l) {
   if (found.After.empty()) return Say(l, TMsg::UndoTakesItOut);
   const size_t n = found.After.size();
   return Say(l, TMsg::UndoTakesItOutAfter,
-             {std::to_string(n), ReadableLocal(found.After.back().Time),
-              std::to_string(n + 1)});
+             {CountOf(l, TNoun::Merges, int64_t(n)),
+              ReadableLocal(found.After.back().Time), std::to_string(n + 1)});
 }
 
 // A set the client's history holds merged already (this set, another

@@ -140,7 +140,7 @@ one_language() {  # en|zh TEXT
 
 # No "1 frames": a count word agrees with its number.
 counts_agree() {  # TEXT
-  ! grep -qE '(^|[^0-9])1 (animations|actions|frames|graphics|bytes|problems|partial records|whole records)' <<<"$1"
+  ! grep -qE '(^|[^0-9])1 (animations|actions|frames|graphics|bytes|problems|partial records|whole records|merges)' <<<"$1"
 }
 
 # A case: the folder made by SETUP, the tool run there with ARGS in the

@@ -955,7 +955,7 @@ before=$(archives "$d") tree=$(listing "$d")
 out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
 check "placed again after another merge: refused ($rc: $out)" [ $rc -eq 4 ]
 check "placed again after another merge: names the merges after it" grep -q \
-  "merged into this client already, on .*; to take that merge back out, the 1 merges\{0,1\} after it (the last begun [^)]*) must be undone first: run --undo 2 times" <<<"$out"
+  "merged into this client already, on .*; to take that merge back out, the 1 merge after it (the last begun [^)]*) must be undone first: run --undo 2 times" <<<"$out"
 check "placed again after another merge: not a plain --undo" \
   bash -c '! grep -q "run --undo$" <<<"$1"' _ "$out"
 check "placed again after another merge: nothing changed" [ "$(archives "$d")" = "$before" ]

@@ -51,6 +51,7 @@ constexpr NounRow kNouns[] = {
     {TNoun::PartialRecords, "partial record", "partial records",
      "条不完整的记录"},
     {TNoun::WholeRecords, "whole record", "whole records", "条完整记录"},
+    {TNoun::Merges, "merge", "merges", "次更新"},
 };
 static_assert(OneRowEachInOrder(kNouns, TNoun::kCount),
               "one row per noun, in the order of TNoun");

@@ -65,6 +65,7 @@ enum class TNoun {
   Problems,
   PartialRecords,
   WholeRecords,
+  Merges,
   kCount
 };
 
