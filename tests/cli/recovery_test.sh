@@ -19,6 +19,7 @@ source "$(dirname "$0")/preamble.sh" "$@"
 export LC_ALL=C.UTF-8
 subst_drive= locked=
 cleanup() {
+  [ "$BASHPID" = "$work_owner" ] || return 0  # see preamble.sh
   [ -n "$subst_drive" ] && rm -f "$WINEPREFIX/dosdevices/$subst_drive"
   [ -n "$locked" ] && unlock_folder "$locked"
   rm -rf "$work"
@@ -407,9 +408,14 @@ folder_then_file() {
 }
 situation "a folder in the history's place" folder_in_place folder_then_file 0
 if [ -z "$emu" ] && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  # The other account runs a copy of the tool of its own: the build may lie
+  # where it cannot reach (a clone under a folder others cannot enter).
+  nobody_tool=$work/nobody-tool/$(basename "$tool")
+  mkdir -p "$(dirname "$nobody_tool")" && cp "$tool" "$nobody_tool" &&
+    chmod 755 "$(dirname "$nobody_tool")" "$nobody_tool"
   as_nobody() {  # STATE DIR
     setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
-      env GRAPHIC_UPDATER_HISTORY="$1" "$tool" "$2"
+      env GRAPHIC_UPDATER_HISTORY="$1" "$nobody_tool" "$2"
   }
   others_history() {  # the client and state nobody's, the history root's
     cut_pass "$1" "$2"
