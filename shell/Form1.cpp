@@ -74,8 +74,8 @@ bool TForm1::ConfirmAgain() {
       break;
   }
   const bool again =
-      Application->ShowMessageBox(Utf8ToWide(text), kNoUpdateSetCaption,
-                                  kQuestionBox) == IDYES;
+      Application->ShowMessageBox(Utf8ToWide(Asking_ + text),
+                                  kNoUpdateSetCaption, kQuestionBox) == IDYES;
   // Asked again: merged beside the earlier merge, whatever it left.
   Current_->Again = again;
   return again;
@@ -94,7 +94,8 @@ bool TForm1::ConfirmCutShort() {
                    : Say(zh, TMsg::AskCutShort,
                          {index, CountOf(zh, TNoun::WholeRecords, records),
                           CountOf(zh, TNoun::Bytes, rest)});
-  return Application->ShowMessageBox(Utf8ToWide(text), kNoUpdateSetCaption,
+  return Application->ShowMessageBox(Utf8ToWide(Asking_ + text),
+                                     kNoUpdateSetCaption,
                                      kQuestionBox) == IDYES;
 }
 
@@ -121,10 +122,15 @@ void TForm1::UseSet(size_t k) {
   Current_ = SetUpdater_.get();
 }
 
-void TForm1::FormShow(TForm* /*Sender*/) {
+void TForm1::FormShow(TForm* /*Sender*/) { OpenFirstSet(); }
+
+bool TForm1::OpenFirstSet() {
   // Update sets dropped onto the program arrive as its arguments; without
   // any it works on its own folder's set, as it always did.
-  if (!Arguments.empty()) PrepareArguments();
+  if (!Arguments.empty())
+    PrepareArguments();
+  else
+    UseSet(0);
   if (!Current_->Open()) {
     // Under the fixed text: where the set may be instead.
     const std::string hint =
@@ -133,7 +139,9 @@ void TForm1::FormShow(TForm* /*Sender*/) {
         kNoUpdateSetText + (hint.empty() ? L"" : L"\n\n" + Utf8ToWide(hint)),
         kNoUpdateSetCaption, kPlainBox);
     Application->Terminate();
+    return false;
   }
+  return true;
 }
 
 void TForm1::MergeSet(size_t k, size_t n) {
@@ -152,9 +160,14 @@ void TForm1::MergeSet(size_t k, size_t n) {
 }
 
 void TForm1::SpeedButton5Click(TControl* /*Sender*/) {
+  // Opening failed before (a file missing, a drop refused): a press opens
+  // afresh, and the error with its advice stands while it still fails,
+  // the button ready for the next try; no start that cannot work.
+  if (Current_->State() != Updater::TState::Ready && !OpenFirstSet()) return;
   SpeedButton5->SetEnabled(false);
   const size_t n = std::max<size_t>(Sets_.size(), 1);
-  bool merged = false, lastMerged = false;
+  bool lastMerged = false;
+  std::vector<std::string> merged, skipped;
   for (size_t k = 0; k < n; ++k) {
     if (k > 0) {
       UseSet(k);
@@ -162,16 +175,43 @@ void TForm1::SpeedButton5Click(TControl* /*Sender*/) {
     }
     // A set cut short, or one this client holds already, is added only when
     // the player says so; "No" leaves it, and everything else, as it was.
-    if (!ConfirmCutShort() || !ConfirmAgain()) continue;
+    Asking_ = n > 1
+                  ? Say(TLanguage::Chinese, TMsg::AskWhichSet,
+                        {std::to_string(k + 1), std::to_string(n), SetName(k)})
+                  : std::string();
+    if (!ConfirmCutShort() || !ConfirmAgain()) {
+      skipped.push_back(SetName(k));
+      continue;
+    }
     MergeSet(k, n);
-    merged = true;
+    merged.push_back(SetName(k));
     lastMerged = k + 1 == n;
     // The last set is deleted once the player has seen the message.
     if (!lastMerged) Current_->Finish();
   }
-  if (merged)
-    Application->ShowMessageBox(kCompleteText, kCompleteCaption,
-                                kInformationBox);
+  if (!merged.empty()) {
+    // Several sets: which were merged, and which the player left.
+    std::wstring text = kCompleteText;
+    if (n > 1) {
+      const TLanguage zh = TLanguage::Chinese;
+      text += L"\n\n" +
+              Utf8ToWide(Say(zh, TMsg::SetsMergedNamed, {SayList(zh, merged)}));
+      if (!skipped.empty())
+        text += L"\n" + Utf8ToWide(Say(zh, TMsg::SetsSkippedNamed,
+                                       {SayList(zh, skipped)}));
+    }
+    Application->ShowMessageBox(text, kCompleteCaption, kInformationBox);
+  }
   if (lastMerged) Current_->Finish();
   Application->Terminate();
+}
+
+std::string TForm1::SetName(size_t k) const {
+  if (Sets_.empty()) return std::string();
+  const std::string& path = Sets_[k]->Source().Path;
+  size_t end = path.size();
+  while (end > 1 && (path[end - 1] == '/' || path[end - 1] == '\\')) --end;
+  const size_t cut = path.find_last_of("/\\", end - 1);
+  const size_t start = cut == std::string::npos ? 0 : cut + 1;
+  return path.substr(start, end - start);
 }

@@ -35,6 +35,10 @@ class TForm1 : public TForm {
   // Resolves the arguments and makes their sets ready (zips checked and
   // unpacked), then takes the first.
   void PrepareArguments();
+  // The first set (the arguments', or the folder's own) opened afresh;
+  // false, having told the player and asked the program to end, when
+  // there is none. Raises what opening raises.
+  bool OpenFirstSet();
   // An Updater for set k of the arguments (or, with no set among them, the
   // client folder's own), the one in use from now on.
   void UseSet(size_t k);
@@ -49,6 +53,13 @@ class TForm1 : public TForm {
   // player chose to add those of one cut short (a download cut short?);
   // merging it as it is, then deleting it, would lose the rest of it.
   bool ConfirmCutShort();
+
+  // The name of set k of the arguments (its zip's or folder's), as the
+  // player dropped it; empty for the folder's own set.
+  std::string SetName(size_t k) const;
+  // Which set a question is about, when several were dropped: put before
+  // its text; empty for one set.
+  std::string Asking_;
 
   Updater Updater_;
   SetArguments Resolved_;

@@ -422,17 +422,33 @@ def open_failure(args):
     check(centred(p.snapshot, form), 'window not centred: %r' % form['rect'])
     check(button_look(p.shot('open-failure.png', form['rect']), p, form) == 'enabled',
           'the start button is not enabled')
-    # Pressing start now explains itself and writes nothing.
+    # Pressing start opens afresh: while the file is missing, the same error
+    # and advice, nothing written, the button ready for the next try...
     p.click_start(form)
     box, shot = p.settled_box('open-failure-start.png')
-    check(box['caption'] == TITLE and box['text'].endswith('.') and
-          len(box['text']) > 1 and icon_kind(shot, box['icon']) == 'error',
-          'start after a failed open: %r' % box)
+    check_box(box, TITLE,
+              'Cannot open file %s.\n\n找不到更新档文件 %s。请把更新档的四个文件'
+              '（Ainfo.bin、A.bin、Ginfo.bin、G.bin）一起放在客户端根目录，即本程序'
+              '所在的文件夹，再重新运行本程序。' % (g, g),
+              'error', shot)
     check(p.files() == p.before, 'files changed')
     p.answer_box(box)
-    p.click_close_box(p.main_window())
+    form = p.main_window()
+    check(button_look(p.shot('open-failure-again.png', form['rect']), p, form) == 'enabled',
+          'the start button is not enabled after a second failed open')
+    # ... and, the file put in place, the merge.
+    fixtures.write(p.folder, fixtures.update_set()[3:], fixtures.UPDATE_SET[3:])
+    p.click_start(form)
+    box, shot = p.settled_box('open-failure-merged.png')
+    check_box(box, '恭喜', '更新完成！', 'information', shot)
+    p.answer_box(box)
     check(p.wait_exit() == 0, 'exit code is not 0')
-    check(p.files() == p.before, 'files changed')
+    after = p.files()
+    merged = fixtures.merged(fixtures.update_set(), fixtures.client_archives())
+    check(sorted(after) == sorted(fixtures.CLIENT),
+          'files left: %r' % sorted(after))
+    for name, data in zip(fixtures.CLIENT, merged):
+        check(after[name] == data, name + ' does not hold the merge')
 
 
 def happy_path(args):
@@ -492,12 +508,12 @@ def left_unfinished(args, lines):
     return prepare
 
 
-def merge_completes(p, form, name, expected, what):
+def merge_completes(p, form, name, expected, what, text='更新完成！'):
     """Start pressed: the completion message with the bar full; after OK
     the program ends, leaving only the client archives, holding expected."""
     p.click_start(form)
     box, shot = p.settled_box(name + '-complete.png')
-    check_box(box, '恭喜', '更新完成！', 'information', shot)
+    check_box(box, '恭喜', text, 'information', shot)
     bar = [c for c in p.form(p.snapshot)['children']
            if c['class'] == 'msctls_progress32'][0]
     check(bar['pos'] == 100, 'progress bar at %r' % bar['pos'])
@@ -728,8 +744,9 @@ def dropped_sets(args):
     p = Program(args, [(fixtures.CLIENT, client)],
                 arguments=['Z:' + zip_path.replace('/', '\\'),
                            'Z:' + os.path.join(downloads, 'second').replace('/', '\\')])
+    # Under the completion message: which sets were merged.
     merge_completes(p, p.main_window(), 'dropped-sets', expected,
-                    'both merges')
+                    'both merges', '更新完成！\n\n已添加：first.zip、second。')
     check(os.listdir(os.path.join(downloads, 'second')) == [],
           'the folder set is not deleted')
     with open(zip_path, 'rb') as f:
@@ -737,6 +754,55 @@ def dropped_sets(args):
     temp_after = sorted(os.listdir(temp))
     check(temp_after == temp_before,
           'left in the temporary folder: %r' % sorted(set(temp_after) - set(temp_before)))
+
+
+def dropped_sets_one_declined(args):
+    """Two sets dropped, the second one the client holds already: its
+    question names it (set 2 of 2); after 否 the first is merged, the
+    completion message says which was merged and which left, and the
+    second stays where it was."""
+    first = fixtures.update_set()
+    second = [b'\x01\x02\x03\x04' + first[0][4:]] + first[1:]
+    client = fixtures.client_archives()
+    downloads = os.path.join(args.work, 'dropped_sets_one_declined-downloads')
+    shutil.rmtree(downloads, ignore_errors=True)
+    for name in ('first', 'second'):
+        os.makedirs(os.path.join(downloads, name))
+    fixtures.write(os.path.join(downloads, 'first'), first, fixtures.UPDATE_SET)
+
+    def prepare(folder):
+        # The second set merged into this client before, by the twin.
+        fixtures.write(folder, second, fixtures.UPDATE_SET)
+        twin = os.path.join(os.path.dirname(args.program), 'graphic-updater.exe')
+        run([os.environ.get('GU_WINE', 'wine'), twin, '.'], cwd=folder,
+            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        fixtures.write(os.path.join(downloads, 'second'), second,
+                       fixtures.UPDATE_SET)
+    expected = fixtures.merged(first, fixtures.merged(second, client))
+    p = Program(args, [(fixtures.CLIENT, client)], prepare=prepare,
+                arguments=['Z:' + os.path.join(downloads, n).replace('/', '\\')
+                           for n in ('first', 'second')])
+    form = p.main_window()
+    p.click_start(form)
+    box, shot = p.settled_box('one-declined-question.png')
+    check(box['caption'] == '提示' and
+          box['text'].startswith('第 2 个更新档（共 2 个）：second\n\n这套更新档已于 ') and
+          sorted(box['button_ids']) == [IDYES, IDNO],
+          'question box %r' % box)
+    p.click_rect(box['button_ids'][IDNO])
+    box, shot = p.settled_box('one-declined-complete.png')
+    check_box(box, '恭喜',
+              '更新完成！\n\n已添加：first。\n未添加（按您的选择）：second。',
+              'information', shot)
+    p.answer_box(box)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    after = p.files()
+    for file, data in zip(fixtures.CLIENT, expected):
+        check(after[file] == data, file + ' does not hold the first set merged once')
+    check(sorted(os.listdir(os.path.join(downloads, 'second'))) ==
+          sorted(fixtures.UPDATE_SET), 'the set left is not kept')
+    check(os.listdir(os.path.join(downloads, 'first')) == [],
+          'the merged set is not deleted')
 
 
 def bad_zip_dropped(args):
@@ -1022,7 +1088,7 @@ SCENARIOS = {f.__name__: f for f in (no_update_set, placement_hints,
                                      cut_pass_recovered, merged_before,
                                      refusal_shown, error_advice,
                                      merged_again, cut_short_asked,
-                                     dropped_sets,
+                                     dropped_sets, dropped_sets_one_declined,
                                      bad_zip_dropped, demo)}
 
 
