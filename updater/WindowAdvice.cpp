@@ -7,6 +7,7 @@
 #include "updater/messages/Messages.h"
 #include "updater/messages/UpdateErrors.h"
 #include "updater/sets/SetFiles.h"
+#include "updater/sets/ZipArchive.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ std::string ForFault(const ErrorDetail& d, const WindowAdviceFacts& facts) {
     case TFileFault::Held:
       return Say(TMsg::AdviceHeld, {d.Path});
     case TFileFault::ReadOnly:
-    case TFileFault::AccessDenied:
       return Say(TMsg::AdviceReadOnly, {d.Path});
+    case TFileFault::AccessDenied:
+      return Say(TMsg::AdviceAccessDenied, {d.Path});
     case TFileFault::DiskFull:
       return Say(TMsg::AdviceDiskFull,
                  {d.Path, ReadableSize(facts.SetBytes), facts.Drive});
@@ -92,10 +94,18 @@ std::string NoUpdateSetAdvice(TFileSystem& fileSystem,
   for (const std::string& name : names) {
     std::string lower = name;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".zip") == 0) {
-      add(Say(TMsg::AdviceZipHere, {name}));
-      break;
+    if (lower.size() <= 4 || lower.compare(lower.size() - 4, 4, ".zip") != 0)
+      continue;
+    // Only a zip that holds an update set (not this program's own release
+    // zip, say).
+    try {
+      const ZipArchive zip(fileSystem, paths.Root + kPathDelimiter + name);
+      FindUpdateSet(zip);
+    } catch (const std::exception&) {
+      continue;
     }
+    add(Say(TMsg::AdviceZipHere, {name}));
+    break;
   }
   std::vector<std::string> folders;
   try {

@@ -624,7 +624,7 @@ def error_advice(args):
          None, '找不到客户端文件 .\\%s：本程序不在魔力宝贝的根目录中。' %
          fixtures.CLIENT[0].replace('/', '\\')),
         ('read-only', full_folder(), read_only,
-         '无法写入 .\\%s：文件或文件夹是只读的。' % anime),
+         '.\\%s 是只读文件，无法写入。' % anime),
     ]
     for name, files, prepare, advice in cases:
         args.scenario = 'error_advice-' + name

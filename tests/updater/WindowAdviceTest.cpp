@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tests/support/MemoryFileSystem.h"
+#include "tests/support/ZipWriter.h"
 #include "updater/WindowAdvice.h"
 #include "updater/messages/UpdateErrors.h"
 
@@ -72,16 +73,17 @@ TEST(WindowAdvice, EachCauseNamesItsFileAndWhatToDo) {
                            TFileFault::ReadOnly);
        },
        false,
-       {"无法写入 " + kPaths.Client[TArchive::Anime], "以管理员身份运行",
-        "Program Files"},
+       {kPaths.Client[TArchive::Anime] + " 是只读文件", "“属性”",
+        "取消勾选“只读”"},
        {}},
-      {"access denied counts as read-only",
+      {"access denied: a user's rights, not the file's attribute",
        [] {
          throw EFOpenError(kPaths.Client[TArchive::Anime],
                            TFileFault::AccessDenied);
        },
        false,
-       {"以管理员身份运行"},
+       {"无法写入 " + kPaths.Client[TArchive::Anime], "没有写入",
+        "以管理员身份运行", "Program Files"},
        {}},
       {"a full disk, rolled back",
        [] {
@@ -137,12 +139,33 @@ TEST(WindowAdvice, EachCauseNamesItsFileAndWhatToDo) {
   }
 }
 
+// A zip of the given entries, each a few bytes.
+Bytes ZipOf(const std::vector<std::string>& names) {
+  std::vector<ZipSpecEntry> entries;
+  for (const std::string& name : names) {
+    ZipSpecEntry e;
+    e.Name = name;
+    e.Data = Bytes{1, 2, 3};
+    entries.push_back(e);
+  }
+  return MakeZip(entries);
+}
+
 TEST(WindowAdvice, NoUpdateSetTellsOfAZipAndOfAFolderThatIsNoClientRoot) {
   MemoryFileSystem fs;
-  fs.Put("./Update 2024.ZIP", Bytes{1});
+  // The zips a player keeps beside the client: this program's own, a
+  // damaged download; only the one that holds a set is named.
+  fs.Put("./Graphic Updater.zip", ZipOf({"graphic-updater.exe", "说明.txt"}));
+  fs.Put("./Broken.zip", Bytes{1});
+  fs.Put("./Update 2024.ZIP",
+         ZipOf({"set/Ainfo.bin", "set/A.bin", "set/Ginfo.bin", "set/G.bin"}));
   std::string advice = NoUpdateSetAdvice(fs, kPaths);
   EXPECT_NE(advice.find("压缩包 Update 2024.ZIP"), std::string::npos) << advice;
+  EXPECT_EQ(advice.find("Graphic Updater.zip"), std::string::npos) << advice;
+  EXPECT_EQ(advice.find("Broken.zip"), std::string::npos) << advice;
   EXPECT_NE(advice.find("没有 BIN"), std::string::npos) << advice;
+  fs.Files.erase("./Graphic Updater.zip");
+  fs.Files.erase("./Broken.zip");
   fs.Put(kPaths.Client[TArchive::Animeinfo], Bytes{});
   fs.Files.erase("./Update 2024.ZIP");
   EXPECT_EQ(NoUpdateSetAdvice(fs, kPaths), "");
