@@ -58,12 +58,29 @@ bool ResolveArguments(TFileSystem& fs, const CliOptions& options,
   }
   const bool sets = options.Mode == CliOptions::TMode::Merge ||
                     options.Mode == CliOptions::TMode::Check;
-  if (!sets && !resolved.Sets.empty()) {
-    Err(Say(l, TMsg::SetArgumentInMode,
-            {options.ModeOption, resolved.Sets[0].Path}));
+  if (!sets && (!resolved.Sets.empty() || !resolved.EmptySets.empty())) {
+    Err(Say(
+        l, TMsg::SetArgumentInMode,
+        {options.ModeOption, resolved.Sets.empty() ? resolved.EmptySets[0]
+                                                   : resolved.Sets[0].Path}));
     ConsoleWrite(ConsoleStream::Err, UsageText(l));
     return false;
   }
+  return true;
+}
+
+// Set folders given empty beside the client (the same command run again
+// after a set of it was merged and deleted): left out, with a warning,
+// while another set is given; with none, nothing to merge (the client's
+// own set is not what was asked for). False when nothing is left.
+bool LeaveOutEmptySets(const SetArguments& resolved, TLanguage l) {
+  if (resolved.Sets.empty()) {
+    for (const std::string& folder : resolved.EmptySets)
+      Err(Say(l, TMsg::SetFolderEmpty, {folder}));
+    return resolved.EmptySets.empty();
+  }
+  for (const std::string& folder : resolved.EmptySets)
+    Err(Say(l, TMsg::SetFolderEmptySkipped, {folder}));
   return true;
 }
 
@@ -329,7 +346,11 @@ int MergeOrCheck(TFileSystem& fs, const UpdatePaths& paths, bool merging,
     bar.Done();
     ConsoleWrite(ConsoleStream::Out, Settled(updater, merging, l));
     WarnOfHistory(updater, merging, l);
-    Err(Say(l, merging ? TMsg::InterruptedMerge : TMsg::Interrupted));
+    // After a set of the run was merged, "nothing was merged" would be
+    // wrong: this set alone was not.
+    Err(Say(l, !merging ? TMsg::Interrupted
+               : k > 0  ? TMsg::InterruptedLaterSet
+                        : TMsg::InterruptedMerge));
     return kExitInterrupted;
   } catch (const std::exception& error) {
     bar.Done();
@@ -369,6 +390,7 @@ int MergeSets(TFileSystem& fs, const SetArguments& arguments, bool merging,
   ProgressBar bar(ConsoleIsTerminal(ConsoleStream::Err));
   const size_t n = sets.size();
   int status = kExitOk;
+  std::vector<std::string> merged;
   for (size_t k = 0; k < n; ++k) {
     if (n > 1)
       ConsoleWrite(ConsoleStream::Out,
@@ -378,14 +400,23 @@ int MergeSets(TFileSystem& fs, const SetArguments& arguments, bool merging,
                        "\n");
     const int done = MergeOrCheck(fs, sets[k]->Paths(arguments.Client), merging,
                                   again, l, bar, k, n);
-    if (done == kExitOk) continue;
+    if (done == kExitOk) {
+      merged.push_back(sets[k]->Source().Path);
+      continue;
+    }
     if (status == kExitOk) status = done;
     if ((merging && done != kExitMergedAlready && done != kExitCutShort) ||
         done == kExitInterrupted) {
       std::vector<std::string> rest;
       for (size_t j = k + 1; j < n; ++j) rest.push_back(sets[j]->Source().Path);
       const std::string left = SayList(l, rest);
-      if (!left.empty()) Err(Say(l, TMsg::SetsNotMerged, {left}));
+      const bool stopped = done == kExitInterrupted;
+      if (stopped && merging && !merged.empty())
+        Err(Say(l, TMsg::SetsMergedBefore, {SayList(l, merged)}));
+      if (!left.empty())
+        Err(Say(l,
+                stopped ? TMsg::SetsNotMergedInterrupted : TMsg::SetsNotMerged,
+                {left}));
       break;
     }
   }
@@ -431,6 +462,7 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     return Forget(fileSystem, client, l);
 
   const bool merging = options.Mode != CliOptions::TMode::Check;
+  if (!LeaveOutEmptySets(resolved, l)) return kExitNoUpdateSet;
   if (!resolved.Sets.empty())
     return MergeSets(fileSystem, resolved, merging, options.Again, l);
   // The client folder with its own update set in it, as the tool always ran.

@@ -106,6 +106,11 @@ void TForm1::PrepareArguments() {
   } catch (const ESetArgument& bad) {
     throw Exception(Say(TLanguage::Chinese, bad.Message, {bad.Argument}));
   }
+  // A folder dropped beside the client that holds no set's file: no set of
+  // its own to merge, and not the client's own set either.
+  if (!Resolved_.EmptySets.empty())
+    throw Exception(Say(TLanguage::Chinese, TMsg::SetFolderEmpty,
+                        {Resolved_.EmptySets[0]}));
   // Every zip checked whole and unpacked before anything is opened.
   Sets_ = PrepareSets(fs, Resolved_.Sets);
   UseSet(0);

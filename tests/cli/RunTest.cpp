@@ -6,7 +6,11 @@
 #include <windows.h>
 #else
 #include <errno.h>
+#include <signal.h>
 #endif
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "cli/Run.h"
 #include "platform/Exceptions.h"
@@ -161,5 +165,113 @@ TEST_F(CliRun, AHistoryThatCannotBeKeptIsAWarning) {
       << o.Err;
   EXPECT_FALSE(fs.Has(p.UpdateIndex()));
 }
+
+// Update sets given apart from the client, as folders beside it.
+class CliRunSets : public CliRun {
+ protected:
+  void SetUp() override {
+    CliRun::SetUp();
+    for (TArchive k : kArchives) fs.Files.erase(p.Update[k]);
+    for (uint8_t n = 1; n <= 3; ++n) {
+      // Each its own animation index: no set is another's version.
+      FileSet set = in;
+      set.Ainfo = Anim(0, 1, uint8_t(10 * n));
+      set.G = Pattern(5, uint8_t(10 * n + 1));
+      const UpdatePaths at(".", Set(n));
+      for (TArchive k : kArchives)
+        fs.Put(at.Update[k], set.Of({TSide::Update, k}));
+      fs.Folders.insert(Set(n));  // kept when its files are deleted
+      sets.push_back(set);
+    }
+  }
+  static std::string Set(int n) { return "s" + std::to_string(n); }
+  // The client after the first n sets, each merged by a run of its own.
+  FileSet ClientAfter(int n) {
+    MemoryFileSystem ref;
+    in.PutInto(ref, p);
+    for (TArchive k : kArchives) ref.Files.erase(p.Update[k]);
+    for (int k = 1; k <= n; ++k) {
+      const UpdatePaths at(".", Set(k));
+      for (TArchive a : kArchives)
+        ref.Put(at.Update[a], sets[k - 1].Of({TSide::Update, a}));
+      ref.Folders.insert(Set(k));
+      EXPECT_EQ(RunTool({".", Set(k)}, ref).Status, kExitOk);
+    }
+    return Snapshot(ref, p);
+  }
+  bool SetInPlace(int n) {
+    const UpdatePaths at(".", Set(n));
+    for (TArchive k : kArchives)
+      if (!fs.Has(at.Update[k]) ||
+          fs.Get(at.Update[k]) != sets[n - 1].Of({TSide::Update, k}))
+        return false;
+    return true;
+  }
+  std::vector<FileSet> sets;
+};
+
+// The same command run again after its first set was merged and deleted
+// (a kill in the second): the emptied folder is left out, with a word,
+// and the rest merges; given alone, it is nothing to merge (not the
+// client's own set).
+TEST_F(CliRunSets, ARunAgainLeavesOutTheFolderItsFirstSetLeftEmpty) {
+  const FileSet both = ClientAfter(2);
+  ASSERT_EQ(RunTool({".", "s1"}, fs).Status, kExitOk);
+  Output o = RunTool({".", "s1", "s2"}, fs);
+  EXPECT_EQ(o.Status, kExitOk) << o.Err;
+  EXPECT_NE(o.Err.find("warning: s1 holds none of the update set's files"),
+            std::string::npos)
+      << o.Err;
+  EXPECT_TRUE(SameClient(Snapshot(fs, p), both));
+  o = RunTool({".", "s2"}, fs);
+  EXPECT_EQ(o.Status, kExitNoUpdateSet) << o.Err;
+  EXPECT_EQ(o.Err,
+            "graphic-updater: s2 holds none of the update set's files "
+            "(Ainfo.bin, A.bin, Ginfo.bin, G.bin; a set merged already "
+            "leaves its folder so): leave it out\n");
+  EXPECT_TRUE(SameClient(Snapshot(fs, p), both));
+}
+
+#ifndef _WIN32
+// Ctrl+C in the second of three sets: the first stays merged and is named,
+// the second is rolled back and stays, the third is named as not merged
+// for the interrupt (not for a failure). The interrupt request is never
+// cleared, so the run goes in a child process of its own.
+using CliRunSetsDeathTest = CliRunSets;
+TEST_F(CliRunSetsDeathTest, AnInterruptInTheSecondSetSaysWhatWasMerged) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const FileSet first = ClientAfter(1);
+  const auto run = [&] {
+    const std::string firstIndex = UpdatePaths(".", "s1").UpdateIndex();
+    fs.Hook = [&](const MemoryFileSystem::TCall& c) -> int64_t {
+      if (c.Op == MemoryFileSystem::TOp::Write &&
+          c.Path == p.Client[TArchive::Graphic] && !fs.Has(firstIndex))
+        ::raise(SIGINT);
+      return -1;
+    };
+    const Output o = RunTool({".", "s1", "s2", "s3"}, fs);
+    fs.Hook = nullptr;
+    const char* wrong =
+        o.Status != kExitInterrupted ? "exit status"
+        : o.Err.find(
+              "interrupted: this update set was not merged; the "
+              "client archives are as the sets before it left them, "
+              "and this set stays\n") == std::string::npos
+            ? "the interrupt's words"
+        : o.Err.find("merged before the interrupt: s1\n") == std::string::npos
+            ? "the set merged"
+        : o.Err.find("not merged, as the run was interrupted: s3\n") ==
+                std::string::npos
+            ? "the set left"
+        : !SameClient(Snapshot(fs, p), first) ? "the client"
+        : !SetInPlace(2) || !SetInPlace(3)    ? "the sets left"
+                                              : nullptr;
+    if (wrong) std::fprintf(stderr, "wrong: %s\n%s", wrong, o.Err.c_str());
+    std::fflush(stderr);
+    std::_Exit(wrong ? 1 : 0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace

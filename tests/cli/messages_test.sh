@@ -213,9 +213,11 @@ case_ "empty folder argument, check" from_tiny "$en" 2 \
 case_ "folder not found" from_tiny "$en" 2 "folder not found: 404" 404
 case_ "folder not found, verify" from_tiny "$en" 2 \
   "folder not found: 404" --verify 404
-case_ "a file as the folder" a_file "$en" 2 "not a folder: afile" afile
+case_ "a file as the folder" a_file "$en" 2 \
+  "afile is neither a folder, a .zip nor one of the update set's files" afile
 case_ "a file as the folder, check" a_file "$en" 2 \
-  "not a folder: afile" --check afile
+  "afile is neither a folder, a .zip nor one of the update set's files" \
+  --check afile
 case_ "folder not found, in Chinese" from_tiny "$zh" 2 "找不到文件夹：404" 404
 case_ "no update set" none "$en" 3 "no update set: .${s}$ainfo not found"
 case_ "no update set, in Chinese" none "$zh" 3 "没有更新档：找不到 .${s}$ainfo"

@@ -211,5 +211,41 @@ check "two client folders: said" grep -qF "more than one folder" <<<"$err"
 echo notes >"$work/notes.txt"
 err=$(run "$(arg "$work/notes.txt")" 2>&1); rc=$?
 check "a file that is no zip: exits 2" [ $rc -eq 2 ]
+echo rar >"$work/update.RAR"
+err=$(cd "$work/check" && run "$(arg "$work/update.RAR")" 2>&1); rc=$?
+check "a .rar: exits 2" [ $rc -eq 2 ]
+check "a .rar: told to unpack it" \
+  grep -qF "is a RAR or 7z archive, which this program does not read: unpack" \
+  <<<"$err"
+check "a .rar: nothing written" [ "$(sums "$work/check")" = "$before" ]
+
+# The four files selected and dropped together (the window's arguments):
+# their folder's set, merged once and deleted.
+fresh loose
+cp -r "$work/s1" "$work/loose-set"
+loose=()
+for f in "${update_files[@]}"; do loose+=("$(arg "$work/loose-set/$f")"); done
+out=$(cd "$work/loose" && run "${loose[@]}" 2>&1); rc=$?
+check "four loose files: exits 0" [ $rc -eq 0 ]
+check "four loose files: merged once, as their folder" \
+  [ "$(client_sums "$work/loose")" = "$ref1" ]
+check "four loose files: deleted" none_in "$work/loose-set" "${update_files[@]}"
+
+# The same command run again after its first set was merged (as after a
+# kill in the second): the emptied folder is left out, the second merged;
+# the whole, byte for byte, the two sets merged once each.
+fresh again
+cp -r "$work/s1" "$work/again-s1"
+cp -r "$work/s2" "$work/again-s2"
+out=$(run "$(arg "$work/again")" "$(arg "$work/again-s1")" 2>&1); rc=$?
+check "run again: the first set merged" [ $rc -eq 0 ]
+out=$(run "$(arg "$work/again")" "$(arg "$work/again-s1")" \
+  "$(arg "$work/again-s2")" 2>&1); rc=$?
+check "run again: exits 0" [ $rc -eq 0 ]
+check "run again: the emptied folder left out, with a word" \
+  grep -qF "again-s1 holds none of the update set's files" <<<"$out"
+check "run again: as the two merged one after the other" \
+  [ "$(client_sums "$work/again")" = "$ref2" ]
+[ $rc -eq 0 ] || echo "$out" >&2
 
 report

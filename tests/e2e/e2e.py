@@ -805,6 +805,52 @@ def dropped_sets_one_declined(args):
           'the merged set is not deleted')
 
 
+def loose_files_dropped(args):
+    """The four files of a set selected and dropped together: their
+    folder's set, merged once with the completion message, and deleted."""
+    update, client = fixtures.update_set(), fixtures.client_archives()
+    loose = os.path.join(args.work, 'loose_files_dropped-downloads', '新图档')
+    shutil.rmtree(os.path.dirname(loose), ignore_errors=True)
+    os.makedirs(loose)
+    fixtures.write(loose, update, fixtures.UPDATE_SET)
+    p = Program(args, [(fixtures.CLIENT, client)],
+                arguments=['Z:' + os.path.join(loose, n).replace('/', '\\')
+                           for n in fixtures.UPDATE_SET])
+    merge_completes(p, p.main_window(), 'loose-files',
+                    fixtures.merged(update, client), 'the set merged once')
+    check(os.listdir(loose) == [], 'the dropped files are not deleted')
+
+
+def rar_dropped(args):
+    """A .rar dropped: named as an archive this program does not read, with
+    what to do; the start button then opens afresh, saying it again while
+    the drop stands; nothing is written and the .rar is kept."""
+    downloads = os.path.join(args.work, 'rar_dropped-downloads')
+    shutil.rmtree(downloads, ignore_errors=True)
+    os.makedirs(downloads)
+    rar = os.path.join(downloads, '新图档.rar')
+    with open(rar, 'wb') as f:
+        f.write(b'Rar!\x1a\x07\x00' + bytes(64))
+    p = Program(args, [(fixtures.CLIENT, fixtures.client_archives())],
+                arguments=['Z:' + rar.replace('/', '\\')])
+    said = 'Z:%s 是 RAR 或 7z 压缩包，本程序不能读取：请先把它解压' % \
+        rar.replace('/', '\\')
+    box, shot = p.settled_box('rar-error.png')
+    check(box['caption'] == TITLE and box['text'].startswith(said) and
+          icon_kind(shot, box['icon']) == 'error', 'rar box %r' % box)
+    p.answer_box(box)
+    form = p.main_window()
+    p.click_start(form)
+    box, shot = p.settled_box('rar-start.png')
+    check(box['caption'] == TITLE and box['text'].startswith(said),
+          'after a press: %r' % box)
+    p.answer_box(box)
+    p.click_close_box(p.main_window())
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    check(p.files() == p.before, 'files changed')
+    check(os.path.getsize(rar) == 71, 'the .rar changed')
+
+
 def bad_zip_dropped(args):
     """A zip whose set fails its CRC check, dropped onto the program: the
     window says so in Chinese, with what to do, before anything is opened;
@@ -1089,6 +1135,7 @@ SCENARIOS = {f.__name__: f for f in (no_update_set, placement_hints,
                                      refusal_shown, error_advice,
                                      merged_again, cut_short_asked,
                                      dropped_sets, dropped_sets_one_declined,
+                                     loose_files_dropped, rar_dropped,
                                      bad_zip_dropped, demo)}
 
 

@@ -153,25 +153,26 @@ Bytes ZipOf(const std::vector<std::string>& names) {
 
 TEST(WindowAdvice, NoUpdateSetTellsOfAZipAndOfAFolderThatIsNoClientRoot) {
   MemoryFileSystem fs;
+  const std::string here = kPaths.Root + kPathDelimiter;
   // The zips a player keeps beside the client: this program's own, a
   // damaged download; only the one that holds a set is named.
-  fs.Put("./Graphic Updater.zip", ZipOf({"graphic-updater.exe", "说明.txt"}));
-  fs.Put("./Broken.zip", Bytes{1});
-  fs.Put("./Update 2024.ZIP",
+  fs.Put(here + "Graphic Updater.zip",
+         ZipOf({"graphic-updater.exe", "说明.txt"}));
+  fs.Put(here + "Broken.zip", Bytes{1});
+  fs.Put(here + "Update 2024.ZIP",
          ZipOf({"set/Ainfo.bin", "set/A.bin", "set/Ginfo.bin", "set/G.bin"}));
   std::string advice = NoUpdateSetAdvice(fs, kPaths);
   EXPECT_NE(advice.find("压缩包 Update 2024.ZIP"), std::string::npos) << advice;
   EXPECT_EQ(advice.find("Graphic Updater.zip"), std::string::npos) << advice;
   EXPECT_EQ(advice.find("Broken.zip"), std::string::npos) << advice;
   EXPECT_NE(advice.find("没有 BIN"), std::string::npos) << advice;
-  fs.Files.erase("./Graphic Updater.zip");
-  fs.Files.erase("./Broken.zip");
+  fs.Files.erase(here + "Graphic Updater.zip");
+  fs.Files.erase(here + "Broken.zip");
   fs.Put(kPaths.Client[TArchive::Animeinfo], Bytes{});
-  fs.Files.erase("./Update 2024.ZIP");
+  fs.Files.erase(here + "Update 2024.ZIP");
   EXPECT_EQ(NoUpdateSetAdvice(fs, kPaths), "");
   // Extracted into a folder of its own: named. A folder of other files
   // is not.
-  const std::string here = kPaths.Root + kPathDelimiter;
   fs.Put(here + "extras" + kPathDelimiter + "readme.txt", Bytes{1});
   EXPECT_EQ(NoUpdateSetAdvice(fs, kPaths), "");
   fs.Put(here + "新更新" + kPathDelimiter + "AINFO.BIN", Bytes{1});

@@ -9,8 +9,16 @@
 //   - a folder without BIN/puk3 that holds any of the set's files (names
 //     matched in any case): an update set;
 //   - a file whose name ends in .zip (any case): an update set;
-//   - any other folder: the client folder (it holds no set; the run says
-//     so, as it always did).
+//   - one of the set's files (Ainfo.bin, A.bin, Ginfo.bin, G.bin, in any
+//     case): the folder it lies in, as that folder would be (the four
+//     files selected and dropped together are their folder's set, named
+//     once);
+//   - any other folder: with a client folder given, a set's folder left
+//     empty (a merged set's files are deleted); with no set given, the
+//     client folder (it holds no set; the run says so, as it always did);
+//     else, with sets but no client given, refused: it could be either.
+// A .rar or .7z is refused as an archive this tool does not read, any
+// other file as neither a folder nor a set.
 // The client folder, when no argument names one: with update sets given,
 // the program's own folder when it holds BIN/puk3, else the current one;
 // with no argument at all, the current one.
@@ -33,11 +41,16 @@ struct SetArguments {
   std::string Client = ".";
   bool ClientGiven = false;  // named by an argument
   std::vector<SetSource> Sets;
+  // Folders given beside a client folder that hold none of the set's
+  // files (as a set merged already leaves its folder), in order.
+  std::vector<std::string> EmptySets;
 };
 
 // An argument that names nothing to work on (EmptyFolder, FolderNotFound,
-// NotAFolder for a file that is no .zip, ExtraFolder for a second client
-// folder): a mistake on the command line, said before anything is opened.
+// NotAFolder for a file that is no .zip nor a set's file, ArchiveNotRead
+// for a .rar or .7z, ExtraFolder for a second client folder,
+// NeitherClientNorSet for a folder of neither beside sets): a mistake on
+// the command line, said before anything is opened.
 class ESetArgument : public std::exception {
  public:
   ESetArgument(TMsg message, std::string argument)

@@ -28,7 +28,12 @@ void Lay(MemoryFileSystem& fs) {
   fs.Put(In("left", "G.bin"), Bytes(1));  // a set's rest, its index gone
   fs.Put("set.ZIP", Bytes(1));
   fs.Put("notes.txt", Bytes(1));
+  fs.Put("新图档.RAR", Bytes(1));
+  fs.Put(In("dl", "more.7z"), Bytes(1));
+  fs.Put("Ainfo.bin", Bytes(1));              // in the current folder
+  fs.Put(In("game", "Ainfo.bin"), Bytes(1));  // the client's own set
   fs.Folders.insert("empty");
+  fs.Folders.insert("emptied");
 }
 
 struct ArgsCase {
@@ -38,6 +43,7 @@ struct ArgsCase {
   std::string Client;
   std::vector<std::string> Sets;  // "F:path" or "Z:path"
   TMsg Refusal = TMsg::Text;      // Text: resolved
+  std::vector<std::string> EmptySets = {};
 };
 
 void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.Name; }
@@ -63,6 +69,7 @@ TEST_P(SetArgumentsTest, SortsTheArguments) {
   for (const SetSource& s : a.Sets)
     sets.push_back((s.Kind == SetSource::TKind::Zip ? "Z:" : "F:") + s.Path);
   EXPECT_EQ(sets, c.Sets);
+  EXPECT_EQ(a.EmptySets, c.EmptySets);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,6 +111,53 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {},
                  TMsg::NotAFolder},
+        ArgsCase{"a .rar", {"新图档.RAR"}, "", "", {}, TMsg::ArchiveNotRead},
+        ArgsCase{"a .7z beside a set",
+                 {"dl", In("dl", "more.7z")},
+                 "",
+                 "",
+                 {},
+                 TMsg::ArchiveNotRead},
+        ArgsCase{"the four files dropped together: their folder, once",
+                 {In("dl", "G.BIN"), In("dl", "ainfo.BIN"), In("dl", "A.bin"),
+                  In("dl", "Ginfo.bin")},
+                 "prog",
+                 "prog",
+                 {"F:dl"}},
+        ArgsCase{"a set's file beside its folder: the folder, once",
+                 {"dl", In("dl", "A.bin")},
+                 "prog",
+                 "prog",
+                 {"F:dl"}},
+        ArgsCase{"a set's file in the client root: the client",
+                 {In("game", "Ainfo.bin")},
+                 "prog",
+                 "game",
+                 {}},
+        ArgsCase{"a set's file by its bare name: the current folder",
+                 {"Ainfo.bin"},
+                 "prog",
+                 "prog",
+                 {"F:."}},
+        ArgsCase{"a client, a set and an emptied set's folder",
+                 {"game", "emptied", "dl"},
+                 "prog",
+                 "game",
+                 {"F:dl"},
+                 TMsg::Text,
+                 {"emptied"}},
+        ArgsCase{"an emptied folder beside sets, no client: either",
+                 {"dl", "emptied"},
+                 "prog",
+                 "",
+                 {},
+                 TMsg::NeitherClientNorSet},
+        ArgsCase{"two folders of nothing",
+                 {"empty", "emptied"},
+                 "",
+                 "",
+                 {},
+                 TMsg::ExtraFolder},
         ArgsCase{"missing", {"nowhere.zip"}, "", "", {}, TMsg::FolderNotFound},
         ArgsCase{"empty", {""}, "", "", {}, TMsg::EmptyFolder}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
