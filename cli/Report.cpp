@@ -52,12 +52,15 @@ std::string MergeSummary(const MergeTotals& t, TLanguage l) {
          "\n";
 }
 
-std::string CheckReport(const MergeTotals& t, const UpdatePaths& p,
+std::string CheckReport(const MergeTotals& t, const UpdatePaths& p, bool whole,
                         TLanguage l) {
   size_t width = 0;
   for (TArchive k : kArchives) width = std::max(width, p.Client[k].size());
-  std::string out = Say(l, TMsg::CheckSound, {Contents(t, l)}) + "\n" +
-                    Say(l, TMsg::CheckWouldAppend) + "\n";
+  // Of an index cut short only its whole records were read: "sound" would
+  // contradict the warning just given.
+  std::string out = Say(l, whole ? TMsg::CheckSound : TMsg::CheckSoundWhole,
+                        {Contents(t, l)}) +
+                    "\n" + Say(l, TMsg::CheckWouldAppend) + "\n";
   for (TArchive k : kArchives)
     out += Line(p.Client[k], width, t.Start[k], t.Appended[k], l);
   return out;

@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "updater/messages/Messages.h"
 #include "updater/Updater.h"
 #include "updater/archive/Paths.h"
 #include "updater/check/Verify.h"
+#include "updater/messages/Messages.h"
 
 std::string MergeSummary(const MergeTotals& totals, TLanguage language);
 std::string CheckReport(const MergeTotals& totals, const UpdatePaths& paths,
-                        TLanguage language);
+                        bool whole, TLanguage language);
 // One line per finding kept, then a line with the totals.
 std::string VerifyText(const VerifyReport& report, TLanguage language);
 // A line for each torn index tail that a merge cut off (done) or would cut

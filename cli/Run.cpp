@@ -332,7 +332,7 @@ int MergeOrCheck(TFileSystem& fs, const UpdatePaths& paths, bool merging,
                    Settled(updater, false, l) +
                        (updater.MergedBefore()
                             ? std::string()
-                            : CheckReport(totals, updater.Paths(), l)));
+                            : CheckReport(totals, updater.Paths(), whole, l)));
       WarnOfHistory(updater, false, l);
       const int status = TellWhatAMergeWouldMeet(fs, updater, l);
       if (status != kExitOk) return status;

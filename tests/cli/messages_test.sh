@@ -252,6 +252,10 @@ case_ "index cut short" index_cut "$en" 5 \
   ".${s}$ainfo holds 1 whole record and 4 bytes more: a download cut short? Nothing was merged, and the set stays. Download the set again; to merge its whole records now all the same, run with --again"
 case_ "index cut short, checked" index_cut "$en" 5 \
   "holds 1 whole record and 4 bytes more: a download cut short? A merge would refuse it without --again" --check
+case_ "index cut short, checked: its whole records sound" index_cut "$en" 5 \
+  "the update set's whole records are sound: 1 animation" --check
+check "index cut short, checked: not called sound" \
+  [ -z "$(grep "^update set is sound" <<<"$out")" ]
 case_ "index cut short, merged again as asked" index_cut "$en" 0 \
   "warning: .${s}$ainfo holds 1 whole record and 4 bytes more: a download cut short? Only the whole records are merged; download the set again and run it before anything else is merged: only the animations this merge lacks are then added" --again
 case_ "index without a record" index_empty "$en" 5 \
