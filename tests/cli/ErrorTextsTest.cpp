@@ -410,7 +410,7 @@ TEST(EngineErrorTexts, WindowTextOfEachError) {
       {Id::NothingToUndo,
        {began, TErrorValue(), TErrorValue(), TErrorValue(), TErrorValue(), "H",
         "D"},
-       "没有可以撤销的更新：D"},
+       "没有可以撤销的更新：客户端文件夹 D 的更新记录中，没有尚未撤销的更新。"},
       {Id::UndoAfterCutMerge, refusal,
        L6 +
            " 开始的更新曾被打断，尚未补完。请放回它的更新档运行一次以补完它，或"

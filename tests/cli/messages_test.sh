@@ -318,7 +318,8 @@ case_ "undo" merged_tiny "$en" 0 \
 case_ "undo, in Chinese" merged_tiny "$zh" 0 "：移除 92 字节；" --undo
 case_ "nothing to undo" from_tiny "$en" 1 \
   "nothing to undo: no merge into . is recorded" --undo
-case_ "nothing to undo, in Chinese" undone_tiny "$zh" 1 "没有可以撤销的更新：." \
+case_ "nothing to undo, in Chinese" undone_tiny "$zh" 1 \
+  "没有可以撤销的更新：客户端文件夹 . 的更新记录中，没有尚未撤销的更新。" \
   --undo
 case_ "undo after an append" appended_since "$en" 1 \
   ".${s}$graphic is " --undo
