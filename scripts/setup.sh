@@ -13,7 +13,8 @@ sudo=; [ "$(id -u)" -ne 0 ] && sudo=sudo
 packages=(cmake ninja-build g++ googletest git ccache
           g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix
           g++-multilib
-          wine wine64 wine32:i386 xvfb xdotool imagemagick fonts-wqy-zenhei
+          wine wine64 wine32:i386 fonts-wine xvfb xdotool imagemagick
+          fonts-wqy-zenhei
           x11-utils python3 clang libclang-rt-14-dev bsdutils coreutils
           zlib1g-dev lib32z1-dev libz-mingw-w64-dev
           "liburing-dev:$(dpkg --print-architecture)")
