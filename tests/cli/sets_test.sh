@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Update sets given as arguments, through the real program: zips (the set
-# at the root or in one folder) and folders, several at once, and zips that
-# must be refused (a bad CRC, a name outside its folder).
+# at the root or in a folder at any depth) and folders, several at once,
+# and zips that must be refused (a bad CRC, a name outside its folder).
 #   sets_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [EMULATOR]
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -u
@@ -53,8 +53,8 @@ check "the oracle's first merge appended" \
   [ "$ref1" != "$(client_sums "$work/c0")" ]
 check "the oracle's second merge appended" [ "$ref2" != "$ref1" ]
 
-# Zips, made as an archiver makes them (deflated), with the set at the root
-# or inside one folder (its names in another case).
+# Zips, made as an archiver makes them (deflated), with the set at the root,
+# inside one folder (its names in another case) or two folders down.
 zip_of() {  # ZIP FOLDER PREFIX [EXTRA-NAME]
   python3 - "$@" <<'PY'
 import os, sys, zipfile
@@ -68,6 +68,7 @@ PY
 }
 zip_of "$work/root.zip" "$work/s1" ""
 zip_of "$work/folder.zip" "$work/s1" "Update Set/"
+zip_of "$work/deep.zip" "$work/s1" "Downloads/Update Set/" "Downloads/readme.txt"
 python3 - "$work/folder.zip" <<'PY'
 import sys, zipfile
 # The same zip with upper-case names, as some archivers store them.
@@ -95,6 +96,7 @@ merge_case() {  # NAME ZIP
 }
 merge_case zip-root "$work/root.zip"
 merge_case zip-folder "$work/folder.zip"
+merge_case zip-deep "$work/deep.zip"
 
 # Two sets at once, a zip and a folder: each merged in turn, its own merge,
 # byte for byte as the two merged one after the other the old way.

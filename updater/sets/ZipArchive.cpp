@@ -330,17 +330,15 @@ void ZipArchive::CheckDescriptor(const ZipEntry& entry, uint64_t start) {
 }
 
 PerArchive<const ZipEntry*> FindUpdateSet(const ZipArchive& zip) {
-  // Each of the set's names, where it lies: the root ("") or one folder.
+  // Each of the set's names, where it lies: the root ("") or a folder, at
+  // any depth.
   struct Found {
     std::string Folder;
     const ZipEntry* Entry;
   };
   PerArchive<std::vector<Found>> found;
   for (const ZipEntry& e : zip.Entries()) {
-    const size_t slash = e.Name.find('/');
-    if (slash != std::string::npos &&
-        e.Name.find('/', slash + 1) != std::string::npos)
-      continue;  // deeper than one folder
+    const size_t slash = e.Name.rfind('/');
     const std::string file =
         slash == std::string::npos ? e.Name : e.Name.substr(slash + 1);
     const std::string folder =

@@ -84,8 +84,8 @@ std::string ShownEntryName(const std::string& name);
 
 // The update set's four entries in the zip, by archive: the files named as
 // the set's (Ainfo.bin, A.bin, Ginfo.bin, G.bin, in any case, as Windows
-// matches names) at its root or inside exactly one folder, all in the same
-// place. Refuses a zip with no Ainfo.bin there (SetNotFound), with two
+// matches names) in one place, the zip's root or a folder at any depth.
+// Refuses a zip with no Ainfo.bin (SetNotFound), with two anywhere
 // (SetTwice: two sets, or names that differ only in case), or missing one
 // of the other three beside it (SetIncomplete).
 PerArchive<const ZipEntry*> FindUpdateSet(const ZipArchive& zip);

@@ -1,7 +1,7 @@
-// An update set given as a zip: found at the root or in one folder,
-// checked whole (names, sizes, CRCs) and unpacked into a fresh temporary
-// folder, or refused with nothing written outside that folder and the
-// folder gone.
+// An update set given as a zip: found at the root or in a folder at any
+// depth, checked whole (names, sizes, CRCs) and unpacked into a fresh
+// temporary folder, or refused with nothing written outside that folder and
+// the folder gone.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -72,7 +72,21 @@ std::vector<ZipCase> Cases() {
        MakeZip(Set("", [](ZipSpecEntry& e, size_t) { e.Descriptor = true; })),
        ok},
       {"beside other files", MakeZip(With(Set("s/"), "s/readme.txt")), ok},
-      {"in two folders", MakeZip(Set("a/b/")), TMsg::SetNotFound},
+      {"two folders down", MakeZip(Set("a/b/")), ok},
+      {"three folders down, beside a G.bin higher up",
+       MakeZip(With(With(Set("a/b/c/"), "a/readme.txt"), "a/G.bin")), ok},
+      {"two sets at different depths", MakeZip([] {
+         auto a = Set("a/"), b = Set("a/b/");
+         a.insert(a.end(), b.begin(), b.end());
+         return a;
+       }()),
+       TMsg::SetTwice},
+      {"the set split between depths",
+       MakeZip(Set("a/",
+                   [](ZipSpecEntry& e, size_t k) {
+                     if (k == 2) e.Name = "a/b/" + e.Name;
+                   })),
+       TMsg::SetIncomplete},
       {"no set", MakeZip(With({}, "readme.txt")), TMsg::SetNotFound},
       {"two sets", MakeZip([] {
          auto a = Set("x/"), b = Set("y/");
