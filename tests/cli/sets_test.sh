@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Update sets given as arguments, through the real program: zips (the set
-# at the root or in one folder) and folders, several at once, and zips that
-# must be refused (a bad CRC, a name outside its folder).
+# at the root or in a folder at any depth) and folders, several at once,
+# and zips that must be refused (a bad CRC, a name outside its folder).
 #   sets_test.sh GRAPHIC_UPDATER MAKE_SAMPLE [EMULATOR]
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -u
@@ -53,8 +53,8 @@ check "the oracle's first merge appended" \
   [ "$ref1" != "$(client_sums "$work/c0")" ]
 check "the oracle's second merge appended" [ "$ref2" != "$ref1" ]
 
-# Zips, made as an archiver makes them (deflated), with the set at the root
-# or inside one folder (its names in another case).
+# Zips, made as an archiver makes them (deflated), with the set at the root,
+# inside one folder (its names in another case) or two folders down.
 zip_of() {  # ZIP FOLDER PREFIX [EXTRA-NAME]
   python3 - "$@" <<'PY'
 import os, sys, zipfile
@@ -68,6 +68,7 @@ PY
 }
 zip_of "$work/root.zip" "$work/s1" ""
 zip_of "$work/folder.zip" "$work/s1" "Update Set/"
+zip_of "$work/deep.zip" "$work/s1" "Downloads/Update Set/" "Downloads/readme.txt"
 python3 - "$work/folder.zip" <<'PY'
 import sys, zipfile
 # The same zip with upper-case names, as some archivers store them.
@@ -95,6 +96,7 @@ merge_case() {  # NAME ZIP
 }
 merge_case zip-root "$work/root.zip"
 merge_case zip-folder "$work/folder.zip"
+merge_case zip-deep "$work/deep.zip"
 
 # Two sets at once, a zip and a folder: each merged in turn, its own merge,
 # byte for byte as the two merged one after the other the old way.
@@ -247,5 +249,127 @@ check "run again: the emptied folder left out, with a word" \
 check "run again: as the two merged one after the other" \
   [ "$(client_sums "$work/again")" = "$ref2" ]
 [ $rc -eq 0 ] || echo "$out" >&2
+
+# Runs killed while they used a zip's set, and a copy at work: a run holds
+# a claim in the folder it unpacks into for as long as it works; the next
+# run removes the tool's folders whose claim no copy holds, and leaves a
+# working copy's alone.
+unpacked() { ls -A "$temp" | grep '^graphic-updater-' | sort; }
+# The tool's folder that appeared since BEFORE (under Wine the temporary
+# folder is shared with other tests' runs).
+new_folder() { comm -13 <(echo "$1") <(unpacked) | head -n 1; }
+# A copy started in DIR in the background, the tool itself its process
+# (so that a signal reaches it): sets pid; its output in OUT.
+start() {  # DIR OUT STATE ARG...
+  local dir=$1 out=$2 state=$3; shift 3
+  (cd "$dir" && GRAPHIC_UPDATER_HISTORY=$state exec $emu "$tool" "$@") \
+    >"$out" 2>&1 &
+  pid=$!
+}
+holds_set() {  # FOLDER: the tool's folder, its set unpacked
+  [ -n "$1" ] && [ -s "$temp/$1/${update_file[Graphic]}" ]
+}
+as_state() { if [ -n "$wine" ]; then echo "Z:$1"; else echo "$1"; fi; }
+
+# A client whose history a reader holds: a merge there waits for it (some
+# seconds, saying so) with its set unpacked, however loaded the machine.
+hold_file=${GU_HOLD_FILE:-}
+if [ -n "$hold_file" ] && [ -x "$hold_file" ]; then
+  hold_begin() {  # FILE
+    coproc HOLDER { $emu "$hold_file" "$(arg "$1")"; }
+    local line=; read -r line <&"${HOLDER[0]}"
+    [[ $line == held* ]]
+  }
+  hold_end() {
+    local in=${HOLDER[1]} holder=$HOLDER_PID
+    eval "exec $in>&-"
+    wait "$holder"
+  }
+  waiting_state=$(as_state "$work/state-waiting")
+  fresh waiting
+  cp -r "$work/s2" "$work/s2-waiting"
+  out=$(cd "$work/waiting" && GRAPHIC_UPDATER_HISTORY=$waiting_state \
+    run "$(arg "$work/s2-waiting")" 2>&1) ||
+    check "a merge of the set-up: $out" false
+  history=$(ls "$work/state-waiting"/*.log)
+  # Starts a merge of root.zip into the client and lets it wait: sets pid
+  # and mine, the folder it unpacked into.
+  start_waiting() {  # NAME
+    local before; before=$(unpacked)
+    check "$1: a reader holds the history" hold_begin "$history"
+    start "$work/waiting" "$work/$1.out" "$waiting_state" \
+      "$(arg "$work/root.zip")"
+    until grep -q 'waiting a few seconds' "$work/$1.out" ||
+      ! kill -0 $pid 2>/dev/null; do sleep 0.05; done
+    # Stopped: it holds its claim, whatever the time it takes from here.
+    kill -STOP $pid
+    mine=$(new_folder "$before")
+    check "$1: waits with its set unpacked" holds_set "$mine"
+  }
+
+  start_waiting "a copy at work"
+  held=$(sums "$temp/$mine")
+  fresh beside-working
+  out=$(cd "$work/beside-working" && run "$(arg "$work/root.zip")" 2>&1); rc=$?
+  check "a run beside a copy at work: exits 0 ($out)" [ $rc -eq 0 ]
+  check "a run beside a copy at work: leaves that copy's folder as it was" \
+    [ "$(sums "$temp/$mine" 2>/dev/null)" = "$held" ]
+  hold_end
+  kill -CONT $pid
+  wait $pid; rc=$?
+  check "a copy at work: merges once the history is let go ($rc)" [ $rc -eq 0 ]
+  check "a copy at work: its folder removed as it ends" [ ! -e "$temp/$mine" ]
+  check "a copy at work: its merge recorded" \
+    [ "$(GRAPHIC_UPDATER_HISTORY=$waiting_state run --history \
+      "$(arg "$work/waiting")" | grep -c "^ *[0-9]\. ")" = 2 ]
+
+  start_waiting "a run killed"
+  kill -KILL $pid
+  wait $pid
+  hold_end
+  check "a run killed: leaves its folder" [ -d "$temp/$mine" ]
+  out=$(cd "$work/check" && run --check "$(arg "$work/root.zip")" 2>&1); rc=$?
+  check "the run after a kill: exits 0 ($out)" [ $rc -eq 0 ]
+  check "the run after a kill: removes the folder the kill left" \
+    [ ! -e "$temp/$mine" ]
+  [ -n "$wine" ] || check "the run after a kill: nothing left" no_temp_left
+else
+  check "the helper that holds a file is built (GU_HOLD_FILE=$hold_file)" false
+fi
+
+# A run killed while it unpacks a large zip (or walks the set unpacked
+# from it): --check, so that a kill leaves nothing in the client. The
+# folder is watched without a pause, as the whole run takes a fraction of
+# a second; a run that ends before it is seen is started again.
+if [ -z "$wine" ]; then
+  $emu "$sample" --seed 21 --frames 300000 --min-bytes 16 --max-bytes 64 \
+    "$work/big" >/dev/null
+  mkdir "$work/big-set"
+  for f in "${update_files[@]}"; do mv "$work/big/$f" "$work/big-set/"; done
+  zip_of "$work/big.zip" "$work/big-set" ""
+  killed=
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    start "$work/check" /dev/null "$GRAPHIC_UPDATER_HISTORY" --check \
+      "$(arg "$work/big.zip")"
+    while kill -0 $pid 2>/dev/null; do
+      for f in "$temp"/graphic-updater-*/in-use.lock; do
+        [ -s "$f" ] && break 2
+      done
+    done
+    kill -KILL $pid 2>/dev/null
+    wait $pid
+    [ $? -eq 137 ] && { killed=1; break; }
+  done
+  if [ -n "$killed" ]; then
+    check "a run killed while unpacking: leaves its folder" \
+      [ -n "$(unpacked)" ]
+    out=$(cd "$work/check" && run --check "$(arg "$work/root.zip")" 2>&1)
+    rc=$?
+    check "the run after it: exits 0 ($out)" [ $rc -eq 0 ]
+    check "the run after it: nothing left" no_temp_left
+  else
+    echo "note: ten runs on a large zip each ended before it was seen" >&2
+  fi
+fi
 
 report

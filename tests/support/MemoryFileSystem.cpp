@@ -299,8 +299,15 @@ bool MemoryFileSystem::RemoveFolder(const std::string& path) {
   Call(TOp::Delete, path);
   for (const std::string& name : ListFiles(path))
     RemoveFile(path + kPathDelimiter + name);
+  // A folder that still holds a file, a delete-pending one too, stays, as
+  // Windows keeps it.
+  for (const auto& file : Files)
+    if (file.first.size() > path.size() &&
+        file.first.compare(0, path.size(), path) == 0 &&
+        (file.first[path.size()] == '/' || file.first[path.size()] == '\\'))
+      return false;
   Folders.erase(path);
-  return !FolderExists(path);
+  return true;
 }
 
 std::vector<std::string> MemoryFileSystem::ListFolders(

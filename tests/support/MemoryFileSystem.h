@@ -88,7 +88,8 @@ class MemoryFileSystem : public TFileSystem {
   std::string Temp = "tmp";
   std::string CreateUniqueFolder(const std::string& parent,
                                  const std::string& prefix) override;
-  // The files right in the folder go, then the folder.
+  // The files right in the folder go, then the folder, unless a file
+  // stays in it (one held unshared, or delete-pending until let go).
   bool RemoveFolder(const std::string& path) override;
   int UniqueFolders = 0;
   // The system's clock, unless a test set Clock.

@@ -5,6 +5,12 @@
 // Updater's Finish deletes the unpacked files; the folder goes with this
 // object, after a failure too. The zip itself is never changed.
 //
+// A run killed leaves its folder behind; the next run that prepares sets
+// removes it. Each folder holds a claim file, made and marked first and
+// held unshared for as long as the folder is in use (the system lets go of
+// it when the run ends, however it ends): a folder whose claim another run
+// can take is one that no running copy uses.
+//
 // A program merges the sets of its arguments like this (each set its own
 // merge, with its own lines in the client's history):
 //
@@ -45,14 +51,27 @@ class PreparedSet {
   UpdatePaths Paths(const std::string& client) const;
 
  private:
+  // Lets go of the claim and removes the unpacked folder.
+  void Remove();
+
   TFileSystem& FileSystem_;
   SetSource Source_;
   std::string Folder_;
   bool Unpacked_ = false;
+  std::unique_ptr<TStream> Claim_;
 };
 
-// Every set made ready, in order, before any is merged: the first that
-// fails throws, and those made ready before it are cleaned up.
+// Removes the folders in the temporary folder that runs of this tool left
+// when killed: those named as this tool names them, whose claim is marked
+// and no running copy holds. A folder without a marked claim (it may be
+// one that a copy has only just made) is left alone, and so is everything
+// else.
+// Throws nothing: what cannot be removed stays for a later run.
+void RemoveAbandonedFolders(TFileSystem& fileSystem);
+
+// Every set made ready, in order, before any is merged (abandoned folders
+// removed first): the first that fails throws, and those made ready before
+// it are cleaned up.
 std::vector<std::unique_ptr<PreparedSet>> PrepareSets(
     TFileSystem& fileSystem, const std::vector<SetSource>& sets);
 

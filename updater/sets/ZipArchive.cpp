@@ -20,6 +20,7 @@ constexpr size_t kCentralSize = 46;
 constexpr size_t kLocalSize = 30;
 constexpr uint16_t kEncrypted = 1;
 constexpr uint16_t kHasDescriptor = 8;
+constexpr uint16_t kUtf8Name = 0x800;
 constexpr size_t kChunk = 64 * 1024;
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -54,17 +55,63 @@ bool ValidUtf8(const std::string& s) {
   return true;
 }
 
+// One way a system takes a name's bytes for characters: each byte one, or
+// as a double-byte code page (GBK, Big5) does, where a lead byte and the
+// trail byte after it are one character, so that a trail byte 0x5C is no
+// backslash. A lead byte before a byte that is no trail byte stands alone.
+// (Taking that byte with it instead only ever hides a separator, or finds
+// a backslash that GBK already finds.)
+struct TReading {
+  bool (*Trail)(uint8_t);  // null: each byte a character
+  bool Backslash;          // a backslash separates, as on Windows
+};
+
+// Lead bytes 0x81-0xFE in both code pages (936, 950).
+bool Lead(uint8_t b) { return b >= 0x81 && b != 0xff; }
+bool GbkTrail(uint8_t b) { return b >= 0x40 && b != 0x7f && b != 0xff; }
+bool Big5Trail(uint8_t b) {
+  return (b >= 0x40 && b <= 0x7e) || (b >= 0xa1 && b != 0xff);
+}
+
+// True when no part of the name, read so, is "..", and it neither starts
+// with a separator nor holds a backslash that separates (Windows takes
+// \x for the root of the drive, and a\..\x goes up).
+bool SafeAs(const std::string& name, const TReading& r) {
+  std::string part;
+  for (size_t k = 0; k < name.size();) {
+    const uint8_t b = uint8_t(name[k]);
+    size_t n = 1;
+    if (r.Trail && Lead(b) && k + 1 < name.size() &&
+        r.Trail(uint8_t(name[k + 1])))
+      n = 2;
+    if (n == 1 && (b == '/' || (r.Backslash && b == '\\'))) {
+      if (k == 0 || b == '\\' || part == "..") return false;
+      part.clear();
+    } else {
+      part.append(name, k, n);
+    }
+    k += n;
+  }
+  return part != "..";
+}
+
 }  // namespace
 
-bool SafeEntryName(const std::string& name) {
-  if (name.empty() || name[0] == '/') return false;
-  if (name.find_first_of(std::string("\0\\:", 3)) != std::string::npos)
+bool SafeEntryName(const std::string& name, bool utf8) {
+  if (name.empty() ||
+      name.find_first_of(std::string("\0:", 2)) != std::string::npos)
     return false;
-  for (size_t start = 0; start <= name.size();) {
-    const size_t end = std::min(name.find('/', start), name.size());
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
+  // As bytes, '/' alone separating (a POSIX system); as UTF-8, flagged or
+  // not (past ASCII its bytes are never '/', '\' or '.'); unflagged, as
+  // the code pages of Chinese Windows.
+  static const TReading kBytes{nullptr, false};
+  static const TReading kUtf8{nullptr, true};
+  static const TReading kChinese[] = {{GbkTrail, true}, {Big5Trail, true}};
+  if (!SafeAs(name, kBytes)) return false;
+  if ((utf8 || ValidUtf8(name)) && !SafeAs(name, kUtf8)) return false;
+  if (!utf8)
+    for (const TReading& r : kChinese)
+      if (!SafeAs(name, r)) return false;
   return true;
 }
 
@@ -155,7 +202,7 @@ void ZipArchive::ReadDirectory() {
       Refuse(TMsg::ZipZip64, {Path_});
     // A name that reaches outside is refused before anything is unpacked,
     // whichever entry it is.
-    if (!SafeEntryName(e.Name))
+    if (!SafeEntryName(e.Name, e.Flags & kUtf8Name))
       Refuse(TMsg::ZipUnsafeName, {Path_, ShownEntryName(e.Name)});
     Entries_.push_back(std::move(e));
     p += kCentralSize + more;
@@ -283,17 +330,15 @@ void ZipArchive::CheckDescriptor(const ZipEntry& entry, uint64_t start) {
 }
 
 PerArchive<const ZipEntry*> FindUpdateSet(const ZipArchive& zip) {
-  // Each of the set's names, where it lies: the root ("") or one folder.
+  // Each of the set's names, where it lies: the root ("") or a folder, at
+  // any depth.
   struct Found {
     std::string Folder;
     const ZipEntry* Entry;
   };
   PerArchive<std::vector<Found>> found;
   for (const ZipEntry& e : zip.Entries()) {
-    const size_t slash = e.Name.find('/');
-    if (slash != std::string::npos &&
-        e.Name.find('/', slash + 1) != std::string::npos)
-      continue;  // deeper than one folder
+    const size_t slash = e.Name.rfind('/');
     const std::string file =
         slash == std::string::npos ? e.Name : e.Name.substr(slash + 1);
     const std::string folder =

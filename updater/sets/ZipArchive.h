@@ -70,9 +70,13 @@ class ZipArchive {
 };
 
 // True when a zip entry's name stays inside the folder it would be unpacked
-// into: not empty, no NUL byte, no backslash (a separator on Windows), no
-// colon (a drive, or a Windows stream), no leading '/', no ".." part.
-bool SafeEntryName(const std::string& name);
+// into, in every way a player's system may read it: not empty, no NUL byte,
+// no colon (a drive, or a Windows stream), no leading '/', no ".." part, no
+// backslash (a separator on Windows). utf8: the entry's flag that its name
+// is UTF-8; without it the name is also read as GBK and as Big5 (code pages
+// 936 and 950, as Chinese Windows writes names), where a lead byte and a
+// trail byte 0x5C are one character, no backslash.
+bool SafeEntryName(const std::string& name, bool utf8);
 
 // The name as a message shows it: control bytes, and every byte past ASCII
 // unless the name is valid UTF-8, written as \xNN.
@@ -80,8 +84,8 @@ std::string ShownEntryName(const std::string& name);
 
 // The update set's four entries in the zip, by archive: the files named as
 // the set's (Ainfo.bin, A.bin, Ginfo.bin, G.bin, in any case, as Windows
-// matches names) at its root or inside exactly one folder, all in the same
-// place. Refuses a zip with no Ainfo.bin there (SetNotFound), with two
+// matches names) in one place, the zip's root or a folder at any depth.
+// Refuses a zip with no Ainfo.bin (SetNotFound), with two anywhere
 // (SetTwice: two sets, or names that differ only in case), or missing one
 // of the other three beside it (SetIncomplete).
 PerArchive<const ZipEntry*> FindUpdateSet(const ZipArchive& zip);

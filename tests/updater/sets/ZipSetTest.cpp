@@ -1,7 +1,7 @@
-// An update set given as a zip: found at the root or in one folder,
-// checked whole (names, sizes, CRCs) and unpacked into a fresh temporary
-// folder, or refused with nothing written outside that folder and the
-// folder gone.
+// An update set given as a zip: found at the root or in a folder at any
+// depth, checked whole (names, sizes, CRCs) and unpacked into a fresh
+// temporary folder, or refused with nothing written outside that folder and
+// the folder gone.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -34,10 +34,12 @@ std::vector<ZipSpecEntry> Set(const std::string& folder = "",
   return entries;
 }
 
+// flags: ORed into the entry's (0x800: its name is UTF-8).
 std::vector<ZipSpecEntry> With(std::vector<ZipSpecEntry> entries,
-                               const std::string& name) {
+                               const std::string& name, uint16_t flags = 0) {
   ZipSpecEntry e;
   e.Name = name;
+  e.ExtraFlags = flags;
   e.Data = RandomBytes(10, 9);
   entries.push_back(e);
   return entries;
@@ -70,7 +72,21 @@ std::vector<ZipCase> Cases() {
        MakeZip(Set("", [](ZipSpecEntry& e, size_t) { e.Descriptor = true; })),
        ok},
       {"beside other files", MakeZip(With(Set("s/"), "s/readme.txt")), ok},
-      {"in two folders", MakeZip(Set("a/b/")), TMsg::SetNotFound},
+      {"two folders down", MakeZip(Set("a/b/")), ok},
+      {"three folders down, beside a G.bin higher up",
+       MakeZip(With(With(Set("a/b/c/"), "a/readme.txt"), "a/G.bin")), ok},
+      {"two sets at different depths", MakeZip([] {
+         auto a = Set("a/"), b = Set("a/b/");
+         a.insert(a.end(), b.begin(), b.end());
+         return a;
+       }()),
+       TMsg::SetTwice},
+      {"the set split between depths",
+       MakeZip(Set("a/",
+                   [](ZipSpecEntry& e, size_t k) {
+                     if (k == 2) e.Name = "a/b/" + e.Name;
+                   })),
+       TMsg::SetIncomplete},
       {"no set", MakeZip(With({}, "readme.txt")), TMsg::SetNotFound},
       {"two sets", MakeZip([] {
          auto a = Set("x/"), b = Set("y/");
@@ -136,6 +152,35 @@ std::vector<ZipCase> Cases() {
        TMsg::ZipUnsafeName},
       {"a NUL byte", MakeZip(With(Set(), std::string("x\0/../../y", 10))),
        TMsg::ZipUnsafeName},
+      // Names as Chinese Windows writes them, in its code page and without
+      // the UTF-8 flag: a trail byte 0x5C is part of a character (GBK 誠
+      // D5 5C; Big5 功 A5 5C, 許 B3 5C, 蓋 BB 5C).
+      {"a GBK name with a trail byte 0x5C beside the set",
+       MakeZip(With(Set(), "\xd5\\.txt")), ok},
+      {"the set in a folder named in GBK with a trail byte 0x5C",
+       MakeZip(Set("\xd5\\/")), ok},
+      {"a Big5 name with trail bytes 0x5C beside the set",
+       MakeZip(With(Set("\xa5\\/"), "\xa5\\/\xb3\\\xbb\\.txt")), ok},
+      {"a backslash in an ASCII name", MakeZip(With(Set(), "read\\me.txt")),
+       TMsg::ZipUnsafeName},
+      {"a backslash after a byte that leads no character",
+       MakeZip(With(Set(), "\xff\\x")), TMsg::ZipUnsafeName},
+      {"a backslash after a GBK character", MakeZip(With(Set(), "\xb8\xfc\\x")),
+       TMsg::ZipUnsafeName},
+      // Read as Big5, 81 stands alone (81 is no Big5 trail byte) and 81 A1
+      // is a character: the 5C after it goes up a folder, as GBK, which
+      // reads 81 81 and A1 5C, never does.
+      {"a .. part in the Big5 reading alone",
+       MakeZip(With(Set(), "\x81\x81\xa1\\../x")), TMsg::ZipUnsafeName},
+      {"a .. part in the GBK reading", MakeZip(With(Set(), "\x81\x81\\../x")),
+       TMsg::ZipUnsafeName},
+      // 中 in UTF-8 (E4 B8 AD) ends in a byte that GBK and Big5 read as a
+      // lead byte: unflagged, as some archivers write UTF-8, it is still
+      // read as UTF-8 too.
+      {"a backslash after UTF-8 without the flag",
+       MakeZip(With(Set(), "\xe4\xb8\xad\\x")), TMsg::ZipUnsafeName},
+      {"a trail byte 0x5C in a name flagged UTF-8",
+       MakeZip(With(Set(), "\xd5\\.txt", 0x800)), TMsg::ZipUnsafeName},
       {"an unsafe name of the set's own",
        MakeZip(Set("",
                    [](ZipSpecEntry& e, size_t k) {
@@ -154,8 +199,8 @@ std::vector<ZipCase> Cases() {
                      if (k == 2) e.Trailing = RandomBytes(7, 5);
                    })),
        TMsg::ZipEntryCorrupt},
-      {"a central record past the directory",
-       MakeZip(Set(), ZipSpecEnd{-3, 0}), TMsg::ZipDirectoryDamaged},
+      {"a central record past the directory", MakeZip(Set(), ZipSpecEnd{-3, 0}),
+       TMsg::ZipDirectoryDamaged},
       {"an end record of a zip split over disks",
        MakeZip(Set(), ZipSpecEnd{0, 1}), TMsg::ZipSpanned},
       {"not a zip", RandomBytes(5000, 3), TMsg::ZipNotAZip},
