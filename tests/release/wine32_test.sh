@@ -5,7 +5,8 @@
 # held byte for byte to the Linux build's merge of the same set.
 #   wine32_test.sh RELEASE_ZIP NATIVE_GRAPHIC_UPDATER NATIVE_MAKE_SAMPLE
 # Everything 32-bit runs emulated here, so a few strong scenarios: the
-# window's merge and an open failure, driven with xdotool; the list of sums
+# window's merge, an open failure and the question before a set cut
+# short, driven with xdotool; the list of sums
 # held to the command line's --sha256; the undo command file after a merge;
 # a zipped set given to the command line, and given again;
 # through the command line a set whose G.bin (over 128 MiB) goes through
@@ -180,6 +181,47 @@ wait_for $pid 240; rc=$?
 check "an open failure: exits 0 ($rc)" [ $rc -eq 0 ]
 rm -f "$d/GraphicUpdater.exe"
 check "an open failure: nothing changed" [ "$(sums "$d")" = "$before" ]
+
+# The window on a set whose index is cut short (4 bytes past its last
+# whole record, as a download cut short leaves it): the start button asks
+# first; the default, No (Return), ends the program with every file as it
+# was; started again, Yes (its key) merges the whole records, as the Linux
+# build's --again does, and deletes the set.
+d=$work/cut-short
+$sample --seed 36 --frames 300 "$d" >/dev/null
+printf abcd >>"$d/${update_file[Animeinfo]}"
+rm -rf "$work/expected"
+cp -r "$d" "$work/expected"
+GRAPHIC_UPDATER_HISTORY=$work/state-native "$native" --again "$work/expected" \
+  >/dev/null 2>&1
+want=$(archives "$work/expected")
+before=$(sums "$d")
+for answer in Return y; do
+  start_window "$d" "$work/state-cut-short"
+  if form=$(wait_window 图档更新器 240); then
+    click_client "$form" 384 123
+    if box=$(wait_window 提示 120); then
+      shot "wine32-cut-short-$answer.png"
+      xdotool key --window "$box" $answer 2>/dev/null
+    else
+      check "cut short ($answer): the question" false
+    fi
+  else
+    check "cut short ($answer): the main window" false
+  fi
+  if [ $answer = y ] && box=$(wait_window 恭喜 240); then
+    xdotool key --window "$box" Return 2>/dev/null
+  fi
+  wait_for $pid 240; rc=$?
+  check "cut short ($answer): exits 0 ($rc)" [ $rc -eq 0 ]
+  rm -f "$d/GraphicUpdater.exe"
+  if [ $answer = Return ]; then
+    check "cut short, No: nothing changed" [ "$(sums "$d")" = "$before" ]
+  fi
+done
+check "cut short, Yes: the whole records merged, as the Linux build's" \
+  [ "$(archives "$d")" = "$want" ]
+check "cut short, Yes: the update set is gone" set_gone "$d"
 
 # The release's list of sums, held to its own command-line program's
 # --sha256 over the files it names: the same lines, once the byte-order
