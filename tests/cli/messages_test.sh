@@ -133,7 +133,7 @@ one_language() {  # en|zh TEXT
         -e 's/LOCALAPPDATA|Local Settings|Application Data//g' \
         -e 's/[0-9a-f]{16}//g' -e 's/[A-Za-z_0-9.\/\\:-]*\.log//g' \
         -e 's/[A-Za-z_0-9./\\]*('"$names"')[A-Za-z_0-9./\\]*//g' \
-        -e 's/GiB//g' -e 's/zip64|\.zip|zip|CRC|deflate//g' <<<"$2" |
+        -e 's/GiB//g' -e 's/zip64|\.zip|zip|CRC|deflate|RAR|rar|7z//g' <<<"$2" |
       grep -qE '[A-Za-z]{2,}'
   fi
 }

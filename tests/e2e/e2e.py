@@ -821,6 +821,33 @@ def loose_files_dropped(args):
     check(os.listdir(loose) == [], 'the dropped files are not deleted')
 
 
+def deep_zip_dropped(args):
+    """A zip whose one set lies two folders down (as an archiver keeps the
+    folders it was packed from), dropped: merged with the completion
+    message; the zip kept, nothing left in the temporary folder."""
+    update, client = fixtures.update_set(), fixtures.client_archives()
+    downloads = os.path.join(args.work, 'deep_zip_dropped-downloads')
+    shutil.rmtree(downloads, ignore_errors=True)
+    os.makedirs(downloads)
+    zip_path = os.path.join(downloads, '新图档.zip')
+    with zipfile.ZipFile(zip_path, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('新图档/说明.txt', b'readme')
+        for name, data in zip(fixtures.UPDATE_SET, update):
+            z.writestr('新图档/更新/' + name, data)
+    with open(zip_path, 'rb') as f:
+        zipped = f.read()
+    temp = wine_temp()
+    temp_before = sorted(os.listdir(temp))
+    p = Program(args, [(fixtures.CLIENT, client)],
+                arguments=['Z:' + zip_path.replace('/', '\\')])
+    merge_completes(p, p.main_window(), 'deep-zip',
+                    fixtures.merged(update, client), 'the set merged once')
+    with open(zip_path, 'rb') as f:
+        check(f.read() == zipped, 'the zip changed')
+    check(sorted(os.listdir(temp)) == temp_before,
+          'left in the temporary folder')
+
+
 def rar_dropped(args):
     """A .rar dropped: named as an archive this program does not read, with
     what to do; the start button then opens afresh, saying it again while
@@ -1135,7 +1162,8 @@ SCENARIOS = {f.__name__: f for f in (no_update_set, placement_hints,
                                      refusal_shown, error_advice,
                                      merged_again, cut_short_asked,
                                      dropped_sets, dropped_sets_one_declined,
-                                     loose_files_dropped, rar_dropped,
+                                     loose_files_dropped, deep_zip_dropped,
+                                     rar_dropped,
                                      bad_zip_dropped, demo)}
 
 

@@ -81,7 +81,7 @@ TEST(Guide, ExplainsEveryMessageTheWindowCanShow) {
   // the command line, or to calls the window never makes).
   const std::string value = "<value>";
   for (TMsg id : {TMsg::AddressLimit, TMsg::DamagedIndex, TMsg::NotRestored,
-                  TMsg::Internal, TMsg::NotAllOpen, TMsg::CutMergeShrunk,
+                  TMsg::Internal, TMsg::CutMergeShrunk,
                   TMsg::CutMergeOtherSet, TMsg::CutMergeOtherClient,
                   TMsg::CutMergeForeign, TMsg::CutMergeForeignReached,
                   TMsg::CutUndoOutOfBounds, TMsg::CutUndoOtherClient,
@@ -91,6 +91,10 @@ TEST(Guide, ExplainsEveryMessageTheWindowCanShow) {
     const EUpdateError e(id, std::vector<TErrorValue>(8, value));
     messages.push_back(FixedPart(e.Message, value));
   }
+  // A drop that names no set (the window says so before it opens).
+  for (TMsg id : {TMsg::ArchiveNotRead, TMsg::NotAFolder, TMsg::SetFolderEmpty,
+                  TMsg::NeitherClientNorSet})
+    messages.push_back(FixedPart(Say(TLanguage::Chinese, id, {value}), value));
   // The questions before a set the client holds already (or another
   // version of it, or its first part).
   for (TMsg id : {TMsg::AskMergeAgain, TMsg::AskMergeOtherVersion,
