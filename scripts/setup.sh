@@ -37,13 +37,53 @@ fi
 # 7.2 ignores the address Wine asks mmap for, and Wine then probes the
 # upper two gigabytes 64 KiB at a time: a minute for every 32-bit Wine
 # process and a quarter of an hour for a 32-bit prefix, against a second.
+# "URI [KEYRING]" of the first configured source with the suite bookworm,
+# in either of apt's formats (deb822 stanzas, one-line entries).
+bookworm_source() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -r "$f" ] || continue
+    awk 'function flush() {
+           if (deb && suite && uri != "") { print uri, key; found = 1; exit }
+           deb = suite = 0; uri = key = ""
+         }
+         /^[[:space:]]*$/ { flush(); next }
+         /^#/ { next }
+         tolower($1) == "types:" { for (i = 2; i <= NF; i++) if ($i == "deb") deb = 1 }
+         tolower($1) == "uris:" { uri = $2 }
+         tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == "bookworm") suite = 1 }
+         tolower($1) == "signed-by:" { key = $2 }
+         END { if (!found) flush(); exit !found }' "$f" && return 0
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -r "$f" ] || continue
+    awk '$1 == "deb" {
+           key = ""; i = 2
+           if ($2 ~ /^\[/) {
+             for (; i <= NF; i++) {
+               if ($i ~ /signed-by=/) { key = $i; sub(/.*signed-by=/, "", key); sub(/\]$/, "", key) }
+               if ($i ~ /\]$/) { i++; break }
+             }
+           }
+           if ($(i + 1) == "bookworm") { print $i, key; found = 1; exit }
+         }
+         END { exit !found }' "$f" && return 0
+  done
+  return 1
+}
 qemu_have=$(dpkg-query -W -f '${Version}' qemu-user 2>/dev/null || true)
 if [ -z "$qemu_have" ] || dpkg --compare-versions "$qemu_have" lt 1:8.0; then
   missing+=(qemu-user/bookworm-backports)
   if ! apt-cache policy 2>/dev/null | grep -q bookworm-backports; then
-    printf '%s\n' 'Types: deb' 'URIs: http://deb.debian.org/debian' \
-      'Suites: bookworm-backports' 'Components: main' \
-      'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
+    # The archive this machine already takes bookworm from, with its key:
+    # backports is another suite of the same archive.
+    read -r uri key < <(bookworm_source) || {
+      echo "setup.sh: no configured apt source serves bookworm; add its" \
+        "bookworm-backports suite to your sources and run again" >&2
+      exit 1
+    }
+    printf '%s\n' 'Types: deb' "URIs: $uri" 'Suites: bookworm-backports' \
+      'Components: main' ${key:+"Signed-By: $key"} |
       $sudo tee /etc/apt/sources.list.d/bookworm-backports.sources >/dev/null
     update=1
   fi
