@@ -68,18 +68,7 @@ bool ReadUnfinished(TFileSystem& fs, const std::string& path,
   try {
     const std::unique_ptr<TStream> in = fs.OpenFile(path, fmOpenReadShared);
     if (!LastEventUnfinished(*in)) return false;
-    HistoryParser parser(*history);
-    char buffer[16384];
-    const int64_t size = in->Size();
-    for (int64_t at = 0; at < size;) {
-      const size_t n =
-          size_t(std::min<int64_t>(size - at, int64_t(sizeof buffer)));
-      in->SetPosition(at);
-      in->ReadBuffer(buffer, n);
-      parser.Add(buffer, n);
-      at += int64_t(n);
-    }
-    parser.End();
+    *history = MergeHistory::Read(*in, in->Size());
     return true;
   } catch (const Exception&) {
     return false;

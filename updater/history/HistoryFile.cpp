@@ -58,18 +58,7 @@ void HistoryFile::TakeOverEarlierName() {
 
 void HistoryFile::ReadOpenFile() {
   FileSize_ = File_->Size();
-  History_ = MergeHistory();
-  HistoryParser parser(History_);
-  char buffer[16384];
-  for (int64_t at = 0; at < FileSize_;) {
-    const size_t n =
-        size_t(std::min<int64_t>(FileSize_ - at, int64_t(sizeof buffer)));
-    File_->SetPosition(at);
-    File_->ReadBuffer(buffer, n);
-    parser.Add(buffer, n);
-    at += int64_t(n);
-  }
-  parser.End();
+  History_ = MergeHistory::Read(*File_, FileSize_);
 }
 
 void HistoryFile::OpenToAppend(int64_t now) {

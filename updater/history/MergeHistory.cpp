@@ -1,5 +1,6 @@
 #include "updater/history/MergeHistory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "updater/history/Checksum.h"
@@ -9,6 +10,22 @@ MergeHistory MergeHistory::Parse(const std::string& text) {
   MergeHistory h;
   HistoryParser parser(h);
   parser.Add(text.data(), text.size());
+  parser.End();
+  return h;
+}
+
+MergeHistory MergeHistory::Read(TStream& in, int64_t size) {
+  MergeHistory h;
+  HistoryParser parser(h);
+  char buffer[16384];
+  for (int64_t at = 0; at < size;) {
+    const size_t n =
+        size_t(std::min<int64_t>(size - at, int64_t(sizeof buffer)));
+    in.SetPosition(at);
+    in.ReadBuffer(buffer, n);
+    parser.Add(buffer, n);
+    at += int64_t(n);
+  }
   parser.End();
   return h;
 }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/Stream.h"
 #include "updater/history/HistoryLine.h"
 
 struct MergeRecord {
@@ -53,6 +54,9 @@ class MergeHistory {
 
   // Reads the text of a history file.
   static MergeHistory Parse(const std::string& text);
+  // Reads the first size bytes of a history file's stream, a piece at a
+  // time (bounded memory).
+  static MergeHistory Read(TStream& in, int64_t size);
   // Takes one more event into account, as if read after the others.
   void Apply(const HistoryEvent& event);
 
