@@ -105,17 +105,17 @@ struct Fields {
     P = stop;
     return true;
   }
+  // Whether an optional field comes next (said in *present), its value
+  // then taken as Next takes it; an absent one takes nothing.
+  bool Optional(const char* key, bool* present, const char** v, size_t* n) {
+    *present = Next(key, v, n);
+    return *present;
+  }
   // An optional field: true when absent, or present and sound.
   bool Hash(const char* key, bool* present, uint64_t* value) {
     const char* v;
     size_t n;
-    const char* at = P;
-    if (!Next(key, &v, &n)) {
-      P = at;
-      *present = false;
-      return true;
-    }
-    *present = true;
+    if (!Optional(key, present, &v, &n)) return true;
     return ParseHex64(v, n, value);
   }
   // Passes over fields a later version added: " key=value" words.
@@ -134,13 +134,7 @@ struct Fields {
   bool Hashes(const char* key, bool* present, PerArchive<uint64_t>* h) {
     const char* v;
     size_t n;
-    const char* at = P;
-    if (!Next(key, &v, &n)) {
-      P = at;
-      *present = false;
-      return true;
-    }
-    *present = true;
+    if (!Optional(key, present, &v, &n)) return true;
     // Sixteen digits each, one for every archive, after a comma but the
     // first.
     size_t count = 0;
@@ -159,25 +153,17 @@ struct Fields {
     const char* at = P;
     const char* v;
     size_t n;
-    if (!Next(key, &v, &n)) {
-      P = at;
-      *present = false;
-      return true;
-    }
-    P = at;
-    *present = true;
+    if (!Optional(key, present, &v, &n)) return true;
+    P = at;  // read again, as a list
     return Sizes(key, s);
   }
   // An optional number (decimal digits): true when absent, or present and
   // sound.
   bool Number(const char* key, int64_t* value) {
-    const char* at = P;
     const char* v;
     size_t n;
-    if (!Next(key, &v, &n)) {
-      P = at;
-      return true;
-    }
+    bool present;
+    if (!Optional(key, &present, &v, &n)) return true;
     if (n == 0 || *v < '0' || *v > '9') return false;
     const auto [stop, ec] = std::from_chars(v, v + n, *value);
     return ec == std::errc() && stop == v + n;
