@@ -6,26 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <mutex>
-#include <utility>
-#include <vector>
-
-#include "tests/robustness/SystemCalls.h"
+#include "tests/robustness/SystemCallWatch.h"
 
 namespace {
-
-struct Watch {
-  std::mutex Lock;
-  bool On = false;
-  std::map<std::string, FileCalls> Calls;  // by identity
-  // Calls to fail, each once: the file's identity and the call.
-  std::vector<std::pair<std::string, TSystemCall>> Failing;
-};
-
-Watch& TheWatch() {
-  static Watch w;
-  return w;
-}
 
 std::string IdentityOfFd(int fd) {
   struct stat st;
@@ -33,39 +16,8 @@ std::string IdentityOfFd(int fd) {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
-std::string IdentityOfPath(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::string();
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
-
-// Notes the call; true when it is to fail.
 bool Seen(TSystemCall call, int fd) {
-  Watch& w = TheWatch();
-  std::lock_guard<std::mutex> hold(w.Lock);
-  if (!w.On) return false;
-  const std::string id = IdentityOfFd(fd);
-  for (auto f = w.Failing.begin(); f != w.Failing.end(); ++f)
-    if (f->first == id && f->second == call) {
-      w.Failing.erase(f);
-      return true;
-    }
-  FileCalls& c = w.Calls[id];
-  switch (call) {
-    case TSystemCall::Write:
-      ++c.Writes;
-      c.Unflushed = true;
-      break;
-    case TSystemCall::Flush:
-      ++c.Flushes;
-      c.Unflushed = false;
-      break;
-    case TSystemCall::Truncate:
-      ++c.Truncates;
-      c.Unflushed = true;
-      break;
-  }
-  return false;
+  return NoteSystemCall(call, IdentityOfFd(fd));
 }
 
 template <typename F>
@@ -74,6 +26,14 @@ F Real(const char* name) {
 }
 
 }  // namespace
+
+std::string IdentityOfPath(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::string();
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+long DeviceErrorCode() { return EIO; }
 
 extern "C" ssize_t pwrite(int fd, const void* buffer, size_t n, off_t at) {
   static const auto real =
@@ -103,25 +63,4 @@ extern "C" int ftruncate(int fd, off_t size) {
   return real(fd, size);
 }
 
-void WatchSystemCalls() {
-  Watch& w = TheWatch();
-  std::lock_guard<std::mutex> hold(w.Lock);
-  w.On = true;
-  w.Calls.clear();
-  w.Failing.clear();
-}
-
-FileCalls CallsTo(const std::string& path) {
-  Watch& w = TheWatch();
-  const std::string id = IdentityOfPath(path);
-  std::lock_guard<std::mutex> hold(w.Lock);
-  return w.Calls[id];
-}
-
-long FailNext(TSystemCall call, const std::string& path) {
-  Watch& w = TheWatch();
-  const std::string id = IdentityOfPath(path);
-  std::lock_guard<std::mutex> hold(w.Lock);
-  w.Failing.emplace_back(id, call);
-  return EIO;
-}
+void WatchSystemCalls() { ResetSystemCallWatch(true); }

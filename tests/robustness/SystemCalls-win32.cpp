@@ -4,12 +4,9 @@
 #include <windows.h>
 
 #include <cstring>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 #include "platform/Utf.h"
-#include "tests/robustness/SystemCalls.h"
+#include "tests/robustness/SystemCallWatch.h"
 
 namespace {
 
@@ -17,21 +14,10 @@ using TWriteFile = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
 using TFlush = BOOL(WINAPI*)(HANDLE);
 using TSetEnd = BOOL(WINAPI*)(HANDLE);
 
-struct Watch {
-  std::mutex Lock;
-  bool On = false;
-  std::map<std::string, FileCalls> Calls;  // by identity
-  // Calls to fail, each once: the file's identity and the call.
-  std::vector<std::pair<std::string, TSystemCall>> Failing;
-  TWriteFile RealWrite = nullptr;
-  TFlush RealFlush = nullptr;
-  TSetEnd RealSetEnd = nullptr;
-};
-
-Watch& TheWatch() {
-  static Watch w;
-  return w;
-}
+// The system's own functions, once the import table points past them.
+TWriteFile RealWrite = nullptr;
+TFlush RealFlush = nullptr;
+TSetEnd RealSetEnd = nullptr;
 
 // The volume and the file's index on it: the file, by any handle.
 std::string IdentityOfHandle(HANDLE h) {
@@ -42,43 +28,8 @@ std::string IdentityOfHandle(HANDLE h) {
          std::to_string(info.nFileIndexLow);
 }
 
-std::string IdentityOfPath(const std::string& path) {
-  const HANDLE h = ::CreateFileW(
-      Utf8ToWide(path).c_str(), 0,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::string();
-  const std::string id = IdentityOfHandle(h);
-  ::CloseHandle(h);
-  return id;
-}
-
 bool Seen(TSystemCall call, HANDLE h) {
-  Watch& w = TheWatch();
-  std::lock_guard<std::mutex> hold(w.Lock);
-  if (!w.On) return false;
-  const std::string id = IdentityOfHandle(h);
-  for (auto f = w.Failing.begin(); f != w.Failing.end(); ++f)
-    if (f->first == id && f->second == call) {
-      w.Failing.erase(f);
-      return true;
-    }
-  FileCalls& c = w.Calls[id];
-  switch (call) {
-    case TSystemCall::Write:
-      ++c.Writes;
-      c.Unflushed = true;
-      break;
-    case TSystemCall::Flush:
-      ++c.Flushes;
-      c.Unflushed = false;
-      break;
-    case TSystemCall::Truncate:
-      ++c.Truncates;
-      c.Unflushed = true;
-      break;
-  }
-  return false;
+  return NoteSystemCall(call, IdentityOfHandle(h));
 }
 
 BOOL WINAPI WatchedWrite(HANDLE h, LPCVOID data, DWORD n, LPDWORD written,
@@ -87,7 +38,7 @@ BOOL WINAPI WatchedWrite(HANDLE h, LPCVOID data, DWORD n, LPDWORD written,
     ::SetLastError(ERROR_IO_DEVICE);
     return FALSE;
   }
-  return TheWatch().RealWrite(h, data, n, written, at);
+  return RealWrite(h, data, n, written, at);
 }
 
 BOOL WINAPI WatchedFlush(HANDLE h) {
@@ -95,7 +46,7 @@ BOOL WINAPI WatchedFlush(HANDLE h) {
     ::SetLastError(ERROR_IO_DEVICE);
     return FALSE;
   }
-  return TheWatch().RealFlush(h);
+  return RealFlush(h);
 }
 
 BOOL WINAPI WatchedSetEnd(HANDLE h) {
@@ -103,7 +54,7 @@ BOOL WINAPI WatchedSetEnd(HANDLE h) {
     ::SetLastError(ERROR_IO_DEVICE);
     return FALSE;
   }
-  return TheWatch().RealSetEnd(h);
+  return RealSetEnd(h);
 }
 
 // Points the program's import of kernel32's `name` at `hook`; returns what
@@ -143,33 +94,28 @@ void* Redirect(const char* name, void* hook) {
 
 }  // namespace
 
+std::string IdentityOfPath(const std::string& path) {
+  const HANDLE h = ::CreateFileW(
+      Utf8ToWide(path).c_str(), 0,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::string();
+  const std::string id = IdentityOfHandle(h);
+  ::CloseHandle(h);
+  return id;
+}
+
+long DeviceErrorCode() { return ERROR_IO_DEVICE; }
+
 void WatchSystemCalls() {
-  Watch& w = TheWatch();
-  std::lock_guard<std::mutex> hold(w.Lock);
-  if (!w.RealWrite) {
-    w.RealWrite = reinterpret_cast<TWriteFile>(
+  // Once for the program; the tests run on one thread.
+  if (!RealWrite) {
+    RealWrite = reinterpret_cast<TWriteFile>(
         Redirect("WriteFile", reinterpret_cast<void*>(&WatchedWrite)));
-    w.RealFlush = reinterpret_cast<TFlush>(
+    RealFlush = reinterpret_cast<TFlush>(
         Redirect("FlushFileBuffers", reinterpret_cast<void*>(&WatchedFlush)));
-    w.RealSetEnd = reinterpret_cast<TSetEnd>(
+    RealSetEnd = reinterpret_cast<TSetEnd>(
         Redirect("SetEndOfFile", reinterpret_cast<void*>(&WatchedSetEnd)));
   }
-  w.On = w.RealWrite && w.RealFlush && w.RealSetEnd;
-  w.Calls.clear();
-  w.Failing.clear();
-}
-
-FileCalls CallsTo(const std::string& path) {
-  Watch& w = TheWatch();
-  const std::string id = IdentityOfPath(path);
-  std::lock_guard<std::mutex> hold(w.Lock);
-  return w.Calls[id];
-}
-
-long FailNext(TSystemCall call, const std::string& path) {
-  Watch& w = TheWatch();
-  const std::string id = IdentityOfPath(path);
-  std::lock_guard<std::mutex> hold(w.Lock);
-  w.Failing.emplace_back(id, call);
-  return ERROR_IO_DEVICE;
+  ResetSystemCallWatch(RealWrite && RealFlush && RealSetEnd);
 }
