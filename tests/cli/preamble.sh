@@ -21,3 +21,18 @@ export GRAPHIC_UPDATER_HISTORY=$work/state
 [ -n "$wine" ] && GRAPHIC_UPDATER_HISTORY="Z:$work/state"
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/archives.sh"
+# A reader of a history, holding it as --history does (the helper the build
+# names in GU_HOLD_FILE, where it gives one): hold_begin FILE, named as the
+# tool takes it, starts one and waits until it holds the file; hold_end
+# lets it go.
+hold_file=${GU_HOLD_FILE:-}
+hold_begin() {  # FILE
+  coproc HOLDER { $emu "$hold_file" "$1"; }
+  local line=; read -r line <&"${HOLDER[0]}"
+  [[ $line == held* ]]
+}
+hold_end() {
+  local in=${HOLDER[1]} holder=$HOLDER_PID
+  eval "exec $in>&-"
+  wait "$holder"
+}

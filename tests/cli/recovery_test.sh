@@ -436,18 +436,7 @@ else
 fi
 
 # Readers of the history: a helper holds it as --history does.
-hold_file=${GU_HOLD_FILE:-}
 if [ -n "$hold_file" ] && [ -x "$hold_file" ]; then
-  hold_begin() {  # FILE
-    coproc HOLDER { $emu "$hold_file" "$(as_tool "$1")"; }
-    local line=; read -r line <&"${HOLDER[0]}"
-    [[ $line == held* ]]
-  }
-  hold_end() {
-    local in=${HOLDER[1]} pid=$HOLDER_PID
-    eval "exec $in>&-"
-    wait "$pid"
-  }
   # An earlier merge, so that there is a history to hold; the set in place.
   $emu "$sample" --seed 12 --frames 50 "$work/earlier" >/dev/null
   earlier_merged() {
@@ -464,7 +453,7 @@ if [ -n "$hold_file" ] && [ -x "$hold_file" ]; then
     local h; h=$(history_of "$2")
     local before history
     before=$(archives "$1") history=$(sha256sum <"$h")
-    check "a reader holds the history" hold_begin "$h"
+    check "a reader holds the history" hold_begin "$(as_tool "$h")"
     local out; out=$(run_in "$2" "$(as_tool "$1")" 2>&1); local rc=$?
     hold_end
     check "held throughout: refused ($rc: $out)" [ $rc -eq 1 ]
@@ -485,7 +474,7 @@ if [ -n "$hold_file" ] && [ -x "$hold_file" ]; then
     local h; h=$(history_of "$1")
     local starts; starts=$(grep -c ' merge ' "$h")
     local before; before=$(archives "$race_dir")
-    check "a reader holds the history" hold_begin "$h" 2>&$err_copy
+    check "a reader holds the history" hold_begin "$(as_tool "$h")" 2>&$err_copy
     run_in "$1" "$2" >/dev/null 2>"$work/race-$n" &
     local merge=$!
     until grep -q 'waiting a few seconds' "$work/race-$n" ||

@@ -273,18 +273,7 @@ as_state() { if [ -n "$wine" ]; then echo "Z:$1"; else echo "$1"; fi; }
 
 # A client whose history a reader holds: a merge there waits for it (some
 # seconds, saying so) with its set unpacked, however loaded the machine.
-hold_file=${GU_HOLD_FILE:-}
 if [ -n "$hold_file" ] && [ -x "$hold_file" ]; then
-  hold_begin() {  # FILE
-    coproc HOLDER { $emu "$hold_file" "$(arg "$1")"; }
-    local line=; read -r line <&"${HOLDER[0]}"
-    [[ $line == held* ]]
-  }
-  hold_end() {
-    local in=${HOLDER[1]} holder=$HOLDER_PID
-    eval "exec $in>&-"
-    wait "$holder"
-  }
   waiting_state=$(as_state "$work/state-waiting")
   fresh waiting
   cp -r "$work/s2" "$work/s2-waiting"
@@ -296,7 +285,7 @@ if [ -n "$hold_file" ] && [ -x "$hold_file" ]; then
   # and mine, the folder it unpacked into.
   start_waiting() {  # NAME
     local before; before=$(unpacked)
-    check "$1: a reader holds the history" hold_begin "$history"
+    check "$1: a reader holds the history" hold_begin "$(arg "$history")"
     start "$work/waiting" "$work/$1.out" "$waiting_state" \
       "$(arg "$work/root.zip")"
     until grep -q 'waiting a few seconds' "$work/$1.out" ||

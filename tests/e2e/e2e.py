@@ -641,6 +641,36 @@ def error_advice(args):
         check(p.files() == p.before, '%s: files changed' % name)
 
 
+def asked_no_then_yes(args, p, name, asks, expected, what):
+    """The start button asks first (asks: the question's text is right),
+    否 the default; 否 ends the program with every file as it was; started
+    again in the same folder, 是 merges: the completion message, then only
+    the client archives left, holding expected."""
+    for answer in (IDNO, IDYES):
+        form = p.main_window()
+        p.click_start(form)
+        box, shot = p.settled_box('%s-%d.png' % (name, answer))
+        check(box['caption'] == '提示' and asks(box['text']) and
+              sorted(box['button_ids']) == [IDYES, IDNO],
+              'question box %r' % box)
+        p.click_rect(box['button_ids'][answer])
+        if answer == IDNO:
+            check(p.wait_exit() == 0, 'exit code is not 0')
+            check(p.files() == p.before, 'files changed after 否')
+            args.folder = p.folder  # started again in the same folder
+            p = Program(args, [])
+            continue
+        box, shot = p.settled_box(name + '-complete.png')
+        check_box(box, '恭喜', '更新完成！', 'information', shot)
+        p.answer_box(box)
+        check(p.wait_exit() == 0, 'exit code is not 0')
+        after = p.files()
+        check(sorted(after) == sorted(fixtures.CLIENT),
+              'files left: %r' % sorted(after))
+        for file, data in zip(fixtures.CLIENT, expected):
+            check(after[file] == data, file + ' does not hold ' + what)
+
+
 def merged_again(args):
     """The same set a second time (extracted again after its merge): the
     start button asks first, 否 the default; 否 ends the program with every
@@ -653,31 +683,10 @@ def merged_again(args):
     update, client = fixtures.update_set(), fixtures.client_archives()
     twice = fixtures.merged(update, fixtures.merged(update, client))
     p = Program(args, full_folder(), prepare=prepare)
-    for answer in (IDNO, IDYES):
-        form = p.main_window()
-        p.click_start(form)
-        box, shot = p.settled_box('merged-again-%d.png' % answer)
-        check(box['caption'] == '提示' and
-              box['text'].startswith('这套更新档已于 ') and
-              box['text'].endswith('是否再次添加？') and
-              sorted(box['button_ids']) == [IDYES, IDNO],
-              'question box %r' % box)
-        p.click_rect(box['button_ids'][answer])
-        if answer == IDNO:
-            check(p.wait_exit() == 0, 'exit code is not 0')
-            check(p.files() == p.before, 'files changed after 否')
-            args.folder = p.folder  # started again in the same folder
-            p = Program(args, [])
-            continue
-        box, shot = p.settled_box('merged-again-complete.png')
-        check_box(box, '恭喜', '更新完成！', 'information', shot)
-        p.answer_box(box)
-        check(p.wait_exit() == 0, 'exit code is not 0')
-        after = p.files()
-        check(sorted(after) == sorted(fixtures.CLIENT),
-              'files left: %r' % sorted(after))
-        for name, data in zip(fixtures.CLIENT, twice):
-            check(after[name] == data, name + ' does not hold two merges')
+    asked_no_then_yes(
+        args, p, 'merged-again',
+        lambda text: text.startswith('这套更新档已于 ') and
+        text.endswith('是否再次添加？'), twice, 'two merges')
 
 
 def cut_short_asked(args):
@@ -689,31 +698,11 @@ def cut_short_asked(args):
     cut = [update[0] + b'abcd'] + list(update[1:])
     whole = fixtures.merged(update, client)
     p = Program(args, [(fixtures.UPDATE_SET, cut), (fixtures.CLIENT, client)])
-    for answer in (IDNO, IDYES):
-        form = p.main_window()
-        p.click_start(form)
-        box, shot = p.settled_box('cut-short-%d.png' % answer)
-        check(box['caption'] == '提示' and
-              box['text'].startswith('更新档 .\\Ainfo.bin 不完整：只有 3 条完整记录，另有 4 字节') and
-              '是否只添加其中完整的记录？' in box['text'] and
-              sorted(box['button_ids']) == [IDYES, IDNO],
-              'question box %r' % box)
-        p.click_rect(box['button_ids'][answer])
-        if answer == IDNO:
-            check(p.wait_exit() == 0, 'exit code is not 0')
-            check(p.files() == p.before, 'files changed after 否')
-            args.folder = p.folder  # started again in the same folder
-            p = Program(args, [])
-            continue
-        box, shot = p.settled_box('cut-short-complete.png')
-        check_box(box, '恭喜', '更新完成！', 'information', shot)
-        p.answer_box(box)
-        check(p.wait_exit() == 0, 'exit code is not 0')
-        after = p.files()
-        check(sorted(after) == sorted(fixtures.CLIENT),
-              'files left: %r' % sorted(after))
-        for name, data in zip(fixtures.CLIENT, whole):
-            check(after[name] == data, name + ' is not the whole records merged')
+    asked_no_then_yes(
+        args, p, 'cut-short',
+        lambda text: text.startswith(
+            '更新档 .\\Ainfo.bin 不完整：只有 3 条完整记录，另有 4 字节') and
+        '是否只添加其中完整的记录？' in text, whole, 'the whole records merged')
 
 
 def dropped_sets(args):

@@ -69,6 +69,19 @@ RunResult RunTool(MemoryFileSystem& fs, const UpdatePaths& p, bool merge,
   return r;
 }
 
+// The client and set of `first` in place, merged, then each set of `then`
+// placed and merged in turn.
+void MergeInTurn(MemoryFileSystem& fs, const UpdatePaths& p,
+                 const FileSet& first,
+                 std::initializer_list<const FileSet*> then) {
+  first.PutInto(fs, p);
+  RunTool(fs, p, true);
+  for (const FileSet* s : then) {
+    Place(fs, p, *s);
+    RunTool(fs, p, true);
+  }
+}
+
 // The same set with other graphic bytes: the same animation index and
 // sizes, other content (a corrected re-release).
 FileSet OtherVersion(const FileSet& s) {
@@ -120,8 +133,7 @@ TEST(MergedAlready, AnUndoneMergeIsNoneWhateverGrewTheArchivesSince) {
   const UpdatePaths p;
   const FileSet first = Generated(1, 60), larger = Generated(2, 200);
   MemoryFileSystem fs;
-  first.PutInto(fs, p);
-  RunTool(fs, p, true);
+  MergeInTurn(fs, p, first, {});
   UndoLastMerge(fs, p, kHistory);
   Place(fs, p, larger);
   RunTool(fs, p, true);
@@ -135,10 +147,7 @@ TEST(MergedAlready, TheMergesAfterItAreNamed) {
   const UpdatePaths p;
   const FileSet a = Generated(1, 60), b = Generated(2, 60);
   MemoryFileSystem fs;
-  a.PutInto(fs, p);
-  RunTool(fs, p, true);
-  Place(fs, p, b);
-  RunTool(fs, p, true);
+  MergeInTurn(fs, p, a, {&b});
   Place(fs, p, a);
   RunResult again = RunTool(fs, p, false);
   ASSERT_TRUE(again.Found.has_value());
@@ -198,10 +207,7 @@ TEST(MergedAlready, APartWithSomethingAfterItIsTold) {
   FileSet part = whole;
   part.Ainfo.resize(3 * 12);
   MemoryFileSystem fs;
-  WithSet(whole, part).PutInto(fs, p);
-  RunTool(fs, p, true);
-  Place(fs, p, other);
-  RunTool(fs, p, true);
+  MergeInTurn(fs, p, WithSet(whole, part), {&other});
   Place(fs, p, whole);
   Updater u(fs, p.Root);
   u.HistoryFolder = kHistory;
