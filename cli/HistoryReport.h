@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "updater/Engine.h"
 #include "updater/messages/Messages.h"
-#include "updater/Updater.h"
-#include "updater/history/HistoryUndo.h"
-#include "updater/history/MergeHistory.h"
 
 // --history: one line per merge that reached the disk, oldest first, then
 // a line for anything a cut left to finish.

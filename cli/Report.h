@@ -3,9 +3,7 @@
 
 #include <string>
 
-#include "updater/Updater.h"
-#include "updater/archive/Paths.h"
-#include "updater/check/Verify.h"
+#include "updater/Engine.h"
 #include "updater/messages/Messages.h"
 
 std::string MergeSummary(const MergeTotals& totals, TLanguage language);

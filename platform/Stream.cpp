@@ -1,5 +1,7 @@
 #include "platform/Stream.h"
 
+#include <algorithm>
+
 #include "platform/Exceptions.h"
 
 void TStream::ReadBuffer(void* buffer, size_t count) {
@@ -33,5 +35,17 @@ void TStream::WriteBuffer(const void* buffer, size_t count) {
       detail.SystemCode = WriteError_;
     }
     throw EWriteError(detail);
+  }
+}
+
+void ReadInPieces(
+    TStream& stream, int64_t from, int64_t to, uint8_t* buffer, size_t size,
+    const std::function<void(const uint8_t* piece, size_t n)>& take) {
+  stream.SetPosition(from);
+  for (int64_t at = from; at < to;) {
+    const size_t n = size_t(std::min<int64_t>(to - at, int64_t(size)));
+    stream.ReadBuffer(buffer, n);
+    take(buffer, n);
+    at += int64_t(n);
   }
 }

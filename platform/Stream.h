@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +178,14 @@ class TFileSystem {
 
 // The operating system's file system.
 TFileSystem& RealFileSystem();
+
+// Reads the bytes [from, to) of stream in pieces of at most size bytes
+// through buffer, giving each piece to take in order; throws EReadError
+// (see ReadBuffer), and what take throws. Leaves the position after the
+// last piece.
+void ReadInPieces(
+    TStream& stream, int64_t from, int64_t to, uint8_t* buffer, size_t size,
+    const std::function<void(const uint8_t* piece, size_t n)>& take);
 
 // Separator used when the tool joins paths (".\" on Windows, "./" elsewhere).
 extern const char kPathDelimiter;

@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include "platform/Exceptions.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Utf.h"
 #include "platform/ui/Application.h"
 #include "shell/Texts.h"
-#include "updater/WindowAdvice.h"
-#include "updater/archive/Records.h"
+#include "shell/WindowAdvice.h"
 #include "updater/messages/Messages.h"
 #include "updater/text/Times.h"
 
@@ -22,7 +20,8 @@ const UINT kQuestionBox = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1() : TForm(L"TFORM1") {
+TForm1::TForm1(TFileSystem& fileSystem)
+    : TForm(L"TFORM1"), FileSystem_(fileSystem) {
   Bind("SpeedButton5", SpeedButton5);
   Bind("Label2", Label2);
   Bind("ProgressBar1", ProgressBar1);
@@ -43,88 +42,60 @@ TForm1::TForm1() : TForm(L"TFORM1") {
 }
 
 WindowAdviceFacts TForm1::AdviceFacts() {
+  const SetInHand hand = Engine_ ? Engine_->InHand() : SetInHand();
   WindowAdviceFacts facts;
-  facts.Paths = Current_->Paths();
-  facts.RolledBack = Current_->State() == Updater::TState::MergeFailed;
-  // Measured through the files the Updater holds: Windows refuses to open
-  // them again while they are held unshared.
-  facts.SetBytes = Current_->UpdateSetBytes();
-  facts.Drive = DriveOf(RealFileSystem().FullPath(facts.Paths.Root));
+  facts.Paths = hand.Paths;
+  facts.RolledBack = hand.RolledBack;
+  facts.SetBytes = hand.SetBytes;
+  facts.Drive = DriveOf(FileSystem_.FullPath(facts.Paths.Root));
   return facts;
 }
 
-bool TForm1::ConfirmAgain() {
-  const std::optional<EarlierMergeFound> found = Current_->EarlierMerge();
-  if (!found) return true;
-  const std::string when = ReadableLocalChinese(found->Merge.Time);
+void TForm1::Progress(int32_t percent) { ProgressBar1->SetPosition(percent); }
+
+void TForm1::SetBegins(const SetTurn& turn) {
+  Asking_ = turn.N > 1 ? Say(TLanguage::Chinese, TMsg::AskWhichSet,
+                             {std::to_string(turn.K + 1),
+                              std::to_string(turn.N), SetName(turn.Source)})
+                       : std::string();
+}
+
+bool TForm1::MergeAgain(const SetTurn& /*turn*/,
+                        const EarlierMergeFound& found) {
+  const std::string when = ReadableLocalChinese(found.Merge.Time);
   std::string text;
-  switch (found->Relation) {
+  switch (found.Relation) {
     case TSetRelation::OtherVersion:
       text = Say(TLanguage::Chinese, TMsg::AskMergeOtherVersion, {when});
       break;
     case TSetRelation::Prefix:
-      text = Say(
-          TLanguage::Chinese, TMsg::AskMergePart,
-          {when, std::to_string(found->Merge.Set.Files[TArchive::Animeinfo] /
-                                int64_t(AnimeInfoRecord::Size))});
+      text = Say(TLanguage::Chinese, TMsg::AskMergePart,
+                 {when, std::to_string(found.MergedRecords)});
       break;
     case TSetRelation::SameSet:
     case TSetRelation::None:
       text = Say(TLanguage::Chinese, TMsg::AskMergeAgain, {when});
       break;
   }
-  const bool again =
-      Application->ShowMessageBox(Utf8ToWide(Asking_ + text),
-                                  kNoUpdateSetCaption, kQuestionBox) == IDYES;
-  // Asked again: merged beside the earlier merge, whatever it left.
-  Current_->Again = again;
-  return again;
-}
-
-bool TForm1::ConfirmCutShort() {
-  const int64_t bytes = Current_->UpdateIndexBytes();
-  const int64_t records = bytes / int64_t(AnimeInfoRecord::Size);
-  const int64_t rest = bytes % int64_t(AnimeInfoRecord::Size);
-  if (records > 0 && rest == 0) return true;
-  const TLanguage zh = TLanguage::Chinese;
-  const std::string& index = Current_->Paths().UpdateIndex();
-  const std::string text =
-      records == 0 ? Say(zh, TMsg::AskNoRecord,
-                         {index, CountOf(zh, TNoun::Bytes, bytes)})
-                   : Say(zh, TMsg::AskCutShort,
-                         {index, CountOf(zh, TNoun::WholeRecords, records),
-                          CountOf(zh, TNoun::Bytes, rest)});
   return Application->ShowMessageBox(Utf8ToWide(Asking_ + text),
                                      kNoUpdateSetCaption,
                                      kQuestionBox) == IDYES;
 }
 
-void TForm1::PrepareArguments() {
-  TFileSystem& fs = RealFileSystem();
-  try {
-    Resolved_ = ResolveSetArguments(fs, Arguments, ProgramFolder());
-  } catch (const ESetArgument& bad) {
-    throw Exception(Say(TLanguage::Chinese, bad.Message, {bad.Argument}));
-  }
-  // A folder dropped beside the client that holds no set's file: no set of
-  // its own to merge, and not the client's own set either.
-  if (!Resolved_.EmptySets.empty())
-    throw Exception(Say(TLanguage::Chinese, TMsg::SetFolderEmpty,
-                        {Resolved_.EmptySets[0]}));
-  // Every zip checked whole and unpacked before anything is opened.
-  Sets_ = PrepareSets(fs, Resolved_.Sets);
-  UseSet(0);
-}
-
-void TForm1::UseSet(size_t k) {
-  // The one before lets its files go first: each set opens the same
-  // client archives, unshared.
-  Current_ = &Updater_;
-  SetUpdater_.reset();
-  SetUpdater_ = std::make_unique<Updater>(
-      RealFileSystem(), Sets_.empty() ? UpdatePaths(Resolved_.Client)
-                                      : Sets_[k]->Paths(Resolved_.Client));
-  Current_ = SetUpdater_.get();
+bool TForm1::MergeCutShort(const SetTurn& turn, const SetReport& so_far) {
+  const TLanguage zh = TLanguage::Chinese;
+  const IndexShape& index = so_far.Index;
+  const std::string& path = turn.Paths.UpdateIndex();
+  const std::string text =
+      index.Records == 0
+          ? Say(zh, TMsg::AskNoRecord,
+                {path, CountOf(zh, TNoun::Bytes, index.Bytes)})
+          : Say(zh, TMsg::AskCutShort,
+                {path, CountOf(zh, TNoun::WholeRecords, index.Records),
+                 CountOf(zh, TNoun::Bytes, index.Rest)});
+  return Application->ShowMessageBox(Utf8ToWide(Asking_ + text),
+                                     kNoUpdateSetCaption,
+                                     kQuestionBox) == IDYES;
 }
 
 void TForm1::FormShow(TForm* /*Sender*/) { OpenFirstSet(); }
@@ -132,14 +103,26 @@ void TForm1::FormShow(TForm* /*Sender*/) { OpenFirstSet(); }
 bool TForm1::OpenFirstSet() {
   // Update sets dropped onto the program arrive as its arguments; without
   // any it works on its own folder's set, as it always did.
-  if (!Arguments.empty())
-    PrepareArguments();
-  else
-    UseSet(0);
-  if (!Current_->Open()) {
+  SetArguments resolved;
+  if (!Arguments.empty()) {
+    try {
+      resolved = Engine::Resolve(FileSystem_, Arguments);
+    } catch (const ESetArgument& bad) {
+      throw Exception(Say(TLanguage::Chinese, bad.Id, {bad.Argument}));
+    }
+    // A folder dropped beside the client that holds no set's file: no set
+    // of its own to merge, and not the client's own set either.
+    if (!resolved.EmptySets.empty())
+      throw Exception(Say(TLanguage::Chinese, TMsg::SetFolderEmpty,
+                          {resolved.EmptySets[0]}));
+  }
+  // The session before lets its files and unpacked sets go first.
+  Engine_.reset();
+  Engine_ = std::make_unique<Engine>(FileSystem_, std::move(resolved));
+  // Every zip checked whole and unpacked before anything is opened.
+  if (!Engine_->OpenFirst(*this)) {
     // Under the fixed text: where the set may be instead.
-    const std::string hint =
-        NoUpdateSetAdvice(RealFileSystem(), Current_->Paths());
+    const std::string hint = NoUpdateSetAdvice(Engine_->Nearby());
     Application->ShowMessageBox(
         kNoUpdateSetText + (hint.empty() ? L"" : L"\n\n" + Utf8ToWide(hint)),
         kNoUpdateSetCaption, kPlainBox);
@@ -149,71 +132,50 @@ bool TForm1::OpenFirstSet() {
   return true;
 }
 
-void TForm1::MergeSet(size_t k, size_t n) {
-  const TProgressEvent bar = [this](int32_t percent) {
-    ProgressBar1->SetPosition(percent);
-  };
-  try {
-    Current_->Merge(SetProgress(bar, k, n));
-  } catch (...) {
-    // Rolled back: the bar shows what the client holds of the sets, those
-    // merged before this one.
-    if (Current_->State() == Updater::TState::MergeFailed)
-      ProgressBar1->SetPosition(int32_t(k * 100 / n));
-    throw;
+void TForm1::RunEnded(const RunReport& run) {
+  // A failure's error stands alone, with its advice (raised by the click).
+  if (run.Merged.empty() || (run.Stopped && run.Sets.back().Error)) return;
+  // Several sets: which were merged, and which the player left.
+  std::wstring text = kCompleteText;
+  if (Engine_->Turns().size() > 1) {
+    const TLanguage zh = TLanguage::Chinese;
+    std::vector<std::string> merged, skipped;
+    for (const std::string& source : run.Merged)
+      merged.push_back(SetName(source));
+    for (const std::string& source : run.Refused)
+      skipped.push_back(SetName(source));
+    text += L"\n\n" +
+            Utf8ToWide(Say(zh, TMsg::SetsMergedNamed, {SayList(zh, merged)}));
+    if (!skipped.empty())
+      text += L"\n" + Utf8ToWide(Say(zh, TMsg::SetsSkippedNamed,
+                                     {SayList(zh, skipped)}));
   }
+  // The last set is deleted once the player has seen the message.
+  Application->ShowMessageBox(text, kCompleteCaption, kInformationBox);
 }
 
 void TForm1::SpeedButton5Click(TControl* /*Sender*/) {
   // Opening failed before (a file missing, a drop refused): a press opens
   // afresh, and the error with its advice stands while it still fails,
   // the button ready for the next try; no start that cannot work.
-  if (Current_->State() != Updater::TState::Ready && !OpenFirstSet()) return;
+  if (!(Engine_ && Engine_->InHand().Ready) && !OpenFirstSet()) return;
   SpeedButton5->SetEnabled(false);
-  const size_t n = std::max<size_t>(Sets_.size(), 1);
-  bool lastMerged = false;
-  std::vector<std::string> merged, skipped;
-  for (size_t k = 0; k < n; ++k) {
-    if (k > 0) {
-      UseSet(k);
-      if (!Current_->Open()) continue;  // its files went since: none to merge
-    }
-    // A set cut short, or one this client holds already, is added only when
-    // the player says so; "No" leaves it, and everything else, as it was.
-    Asking_ = n > 1
-                  ? Say(TLanguage::Chinese, TMsg::AskWhichSet,
-                        {std::to_string(k + 1), std::to_string(n), SetName(k)})
-                  : std::string();
-    if (!ConfirmCutShort() || !ConfirmAgain()) {
-      skipped.push_back(SetName(k));
-      continue;
-    }
-    MergeSet(k, n);
-    merged.push_back(SetName(k));
-    lastMerged = k + 1 == n;
-    // The last set is deleted once the player has seen the message.
-    if (!lastMerged) Current_->Finish();
+  // A set cut short, or one this client holds already, is added only when
+  // the player says so; "No" leaves it, and everything else, as it was.
+  const RunReport run = Engine_->Run(*this, RunOptions());
+  if (run.Stopped) {
+    const SetReport& last = run.Sets.back();
+    if (last.Error) std::rethrow_exception(last.Error);
+    // A later set's files went since they were made ready: none to merge.
+    if (last.Outcome == SetReport::TOutcome::NoUpdateSet)
+      Application->ShowMessageBox(kNoUpdateSetText, kNoUpdateSetCaption,
+                                  kPlainBox);
   }
-  if (!merged.empty()) {
-    // Several sets: which were merged, and which the player left.
-    std::wstring text = kCompleteText;
-    if (n > 1) {
-      const TLanguage zh = TLanguage::Chinese;
-      text += L"\n\n" +
-              Utf8ToWide(Say(zh, TMsg::SetsMergedNamed, {SayList(zh, merged)}));
-      if (!skipped.empty())
-        text += L"\n" + Utf8ToWide(Say(zh, TMsg::SetsSkippedNamed,
-                                       {SayList(zh, skipped)}));
-    }
-    Application->ShowMessageBox(text, kCompleteCaption, kInformationBox);
-  }
-  if (lastMerged) Current_->Finish();
   Application->Terminate();
 }
 
-std::string TForm1::SetName(size_t k) const {
-  if (Sets_.empty()) return std::string();
-  const std::string& path = Sets_[k]->Source().Path;
+std::string TForm1::SetName(const std::string& path) {
+  if (path.empty()) return std::string();
   size_t end = path.size();
   while (end > 1 && (path[end - 1] == '/' || path[end - 1] == '\\')) --end;
   const size_t cut = path.find_last_of("/\\", end - 1);

@@ -1,5 +1,5 @@
 // The main window: a start button, a progress bar, the instructions and the
-// credit block. It holds the one Updater of the program.
+// credit block. It holds the program's one session on the engine.
 #pragma once
 
 #include "platform/ui/Form.h"
@@ -7,13 +7,12 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/SpeedButton.h"
-#include "updater/Updater.h"
-#include "updater/WindowAdvice.h"
-#include "updater/sets/PreparedSet.h"
+#include "shell/WindowAdvice.h"
+#include "updater/Engine.h"
 
-class TForm1 : public TForm {
+class TForm1 : public TForm, private TEngineObserver {
  public:
-  TForm1();
+  explicit TForm1(TFileSystem& fileSystem);
 
   TSpeedButton* SpeedButton5 = nullptr;
   TLabel* Label2 = nullptr;
@@ -32,41 +31,34 @@ class TForm1 : public TForm {
   std::vector<std::string> Arguments;
 
  private:
-  // Resolves the arguments and makes their sets ready (zips checked and
-  // unpacked), then takes the first.
-  void PrepareArguments();
-  // The first set (the arguments', or the folder's own) opened afresh;
-  // false, having told the player and asked the program to end, when
-  // there is none. Raises what opening raises.
+  // The session on the arguments' client and sets, made ready (zips
+  // checked and unpacked) with the first set opened; false, having told
+  // the player and asked the program to end, when that set has none.
+  // Raises what resolving and opening raise.
   bool OpenFirstSet();
-  // An Updater for set k of the arguments (or, with no set among them, the
-  // client folder's own), the one in use from now on.
-  void UseSet(size_t k);
-  // Merges the set in use, the bar showing set k of n.
-  void MergeSet(size_t k, size_t n);
   // The facts the advice under an error needs, as things stand.
   WindowAdviceFacts AdviceFacts();
-  // True to merge: the set is not one the client holds already, or the
-  // player chose to add it again.
-  bool ConfirmAgain();
-  // True to merge: the update index holds whole records only, or the
-  // player chose to add those of one cut short (a download cut short?);
-  // merging it as it is, then deleting it, would lose the rest of it.
-  bool ConfirmCutShort();
 
-  // The name of set k of the arguments (its zip's or folder's), as the
-  // player dropped it; empty for the folder's own set.
-  std::string SetName(size_t k) const;
+  // The run's events: the bar, the questions, and the completion message.
+  void Progress(int32_t percent) override;
+  void SetBegins(const SetTurn& turn) override;
+  // True to merge: the player chose to add the whole records of an index
+  // cut short (a download cut short?); merging it as it is, then deleting
+  // it, would lose the rest of it.
+  bool MergeCutShort(const SetTurn& turn, const SetReport& so_far) override;
+  // True to merge: the player chose to add a set the client holds already.
+  bool MergeAgain(const SetTurn& turn, const EarlierMergeFound& found) override;
+  void RunEnded(const RunReport& run) override;
+
+  // The name of a set's source (its zip's or folder's), as the player
+  // dropped it; empty for the folder's own set.
+  static std::string SetName(const std::string& source);
   // Which set a question is about, when several were dropped: put before
   // its text; empty for one set.
   std::string Asking_;
 
-  Updater Updater_;
-  SetArguments Resolved_;
-  std::vector<std::unique_ptr<PreparedSet>> Sets_;
-  std::unique_ptr<Updater> SetUpdater_;
-  // The Updater at work: Updater_, or with arguments the set's.
-  Updater* Current_ = &Updater_;
+  TFileSystem& FileSystem_;
+  std::unique_ptr<Engine> Engine_;
 };
 
 extern TForm1* Form1;

@@ -2,6 +2,7 @@
 // from its layout, then the message loop.
 #include <stdlib.h>
 
+#include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "platform/ui/Application.h"
 #include "shell/Form1.h"
@@ -15,7 +16,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   DisableProcessWindowsGhosting();
   Application->Initialize();
   Application->SetTitle(kApplicationTitle);
-  Application->CreateForm(Form1);
+  // The window works on the system's files (the tests give it others).
+  Application->CreateForm(Form1, RealFileSystem());
   // Files dropped onto the program in Explorer come as its arguments.
   for (int k = 1; k < __argc; ++k)
     if (__wargv && __wargv[k])

@@ -165,14 +165,8 @@ TProvePass Updater::Prover() {
 uint64_t Updater::IndexHash(TStream& index, int64_t size) {
   // The transfer buffer is free until the pass begins.
   Fnv1a64 hash;
-  for (int64_t at = 0; at < size;) {
-    const size_t n =
-        size_t(std::min<int64_t>(size - at, int64_t(TransferBufferSize)));
-    index.SetPosition(at);
-    index.ReadBuffer(TransferBuffer, n);
-    hash.Add(TransferBuffer, n);
-    at += int64_t(n);
-  }
+  ReadInPieces(index, 0, size, TransferBuffer, TransferBufferSize,
+               [&hash](const uint8_t* piece, size_t n) { hash.Add(piece, n); });
   return hash.Value();
 }
 
@@ -531,7 +525,8 @@ void Updater::Finish() {
   for (TArchive k : kArchives) {
     const std::string& path = Paths_.Update[k];
     bool named = false;
-    for (const ErrorDetail& d : UndeletedFiles_) named = named || d.Path == path;
+    for (const ErrorDetail& d : UndeletedFiles_)
+      named = named || d.Path == path;
     if (!named && FileSystem_.FileExists(path))
       UndeletedFiles_.push_back(ErrorDetail(path));
   }

@@ -28,9 +28,9 @@ class TApplication {
   void SetTitle(const std::wstring& title);
 
   // Creates a form from its layout; the first one becomes the main form.
-  template <typename T>
-  void CreateForm(T*& reference) {
-    auto form = std::make_unique<T>();
+  template <typename T, class... A>
+  void CreateForm(T*& reference, A&&... arguments) {
+    auto form = std::make_unique<T>(std::forward<A>(arguments)...);
     reference = form.get();
     Forms_.push_back(std::move(form));
     if (!MainForm_) MainForm_ = reference;

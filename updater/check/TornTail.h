@@ -16,15 +16,7 @@
 
 #include "platform/Stream.h"
 #include "updater/archive/ClientArchives.h"
-
-struct TornTail {
-  std::string Path;    // the client index
-  int64_t Size = 0;    // its size as found
-  int64_t Whole = 0;   // the bytes of its whole records
-  bool Sound = false;  // the last whole record is sound (or there is none)
-  int64_t Extra() const { return Size - Whole; }
-  bool Torn() const { return Size != Whole; }
-};
+#include "updater/check/Findings.h"
 
 // The tails of the two client indexes, reading the four client archives.
 struct ClientTails {

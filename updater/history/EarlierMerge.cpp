@@ -63,6 +63,8 @@ std::optional<EarlierMergeFound> EarlierMergeOf(
     EarlierMergeFound found;
     found.Relation = relation;
     found.Merge = *m;
+    found.MergedRecords =
+        m->Set.Files[TArchive::Animeinfo] / int64_t(AnimeInfoRecord::Size);
     for (auto after = m.base(); after != merges.end(); ++after)
       if (after->Completed && !after->Undone) found.After.push_back(*after);
     found.Undoable =

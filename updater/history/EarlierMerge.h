@@ -10,18 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "updater/history/EarlierMergeFound.h"
 #include "updater/history/MergeHistory.h"
 #include "updater/pass/PassReplay.h"
-
-// How a recorded merge's set stands to the set present.
-enum class TSetRelation {
-  None,
-  SameSet,       // the same content
-  OtherVersion,  // the same animation index, other content (a corrected
-                 // re-release, say)
-  Prefix,        // its animation index was the first part of this one's,
-                 // the other three files the same (a download cut short)
-};
 
 // present: with its content hashes. indexPrefixIs: whether the first bytes
 // of the present index, as many as the recorded set's, are the recorded
@@ -29,22 +20,6 @@ enum class TSetRelation {
 TSetRelation RelationOf(
     const SetIdentity& recorded, const SetIdentity& present,
     const std::function<bool(const SetIdentity& recorded)>& indexPrefixIs);
-
-struct EarlierMergeFound {
-  TSetRelation Relation = TSetRelation::None;
-  MergeRecord Merge;
-  // The merges recorded after it and not undone, oldest first: an undo
-  // takes those out before it (none: --undo removes this one).
-  std::vector<MergeRecord> After;
-  // The archives end where the last of them (or it) left them: --undo, run
-  // once for each of them and once more, takes it out. Else nothing can.
-  bool Undoable = false;
-  // The history it was found in, when not this folder's own: the folder's
-  // identity changed since (moved to another disk, mounted again), and this
-  // folder's history has no merge of its own. --undo here cannot take it
-  // out.
-  std::string Elsewhere;
-};
 
 // The last completed merge not undone whose set is this one, another
 // version of it or a part of it, and whose bytes the archives hold (held:

@@ -148,17 +148,11 @@ void HistoryFile::CopyFile(const std::string& from, const std::string& to) {
       FileSystem_.OpenFile(from, fmOpenReadShared);
   const std::unique_ptr<TStream> out = FileSystem_.OpenFile(to, fmOpenOrCreate);
   out->Truncate(0);
-  char buffer[16384];
-  const int64_t size = in->Size();
-  for (int64_t at = 0; at < size;) {
-    const size_t n =
-        size_t(std::min<int64_t>(size - at, int64_t(sizeof buffer)));
-    in->SetPosition(at);
-    in->ReadBuffer(buffer, n);
-    out->SetPosition(at);
-    out->WriteBuffer(buffer, n);
-    at += int64_t(n);
-  }
+  uint8_t buffer[16384];
+  out->SetPosition(0);
+  ReadInPieces(
+      *in, 0, in->Size(), buffer, sizeof buffer,
+      [&out](const uint8_t* piece, size_t n) { out->WriteBuffer(piece, n); });
   out->Flush();
 }
 

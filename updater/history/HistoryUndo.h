@@ -9,25 +9,13 @@
 #include "platform/Stream.h"
 #include "updater/archive/Paths.h"
 #include "updater/history/HistoryFile.h"
+#include "updater/history/UndoReports.h"
 
 // The history of the client folder in historyFolder (empty: the system
 // names none; EUpdateError). Reads it, if there is one, and lets it go.
 std::unique_ptr<HistoryFile> ReadHistoryOf(TFileSystem& fileSystem,
                                            const UpdatePaths& paths,
                                            const std::string& historyFolder);
-
-struct UndoReport {
-  // An undo cut short was finished (and no other merge undone); else the
-  // merge that began at Time was undone.
-  bool FinishedCutUndo = false;
-  int64_t Time = 0;    // when that merge or undo began
-  FourSizes From, To;  // the client archives' sizes before and after
-  SetIdentity Set;     // the undone merge's update set
-  std::string HistoryPath;
-  // The line saying the undo ended could not be written (the next run
-  // finishes the undo again, changing nothing); null when it was.
-  std::exception_ptr HistoryProblem;
-};
 
 // Removes the last merge recorded and not yet undone: cuts the client
 // archives back to where it found them, top down, each cut flushed. Only
@@ -42,16 +30,6 @@ struct UndoReport {
 UndoReport UndoLastMerge(TFileSystem& fileSystem, const UpdatePaths& paths,
                          const std::string& historyFolder,
                          const std::atomic<bool>* stop = nullptr);
-
-struct ForgetReport {
-  enum class TWhat { Nothing, CutMerge, CutUndo } What = TWhat::Nothing;
-  int64_t Time = 0;  // when the pass or undo given up began
-  // The client archives now and where that pass began (or the undo was to
-  // cut to); KnownSizes false when they could not be read.
-  bool KnownSizes = false;
-  FourSizes Now, Start;
-  std::string HistoryPath;
-};
 
 // Gives up the pass or undo that the history records as cut short: records
 // that it is settled, touching no archive, so that merges and undos go on

@@ -12,17 +12,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Stream.h"
 #include "updater/archive/Paths.h"
+#include "updater/history/LeftoverDeletion.h"
 #include "updater/history/MergeHistory.h"
-
-struct LeftoverDeletion {
-  int64_t Time = 0;  // when the merge of that set began
-  // Deleted; for a check (nothing written), those a merge would delete.
-  std::vector<std::string> Deleted;
-  std::vector<ErrorDetail> Undeleted;  // with the system's reason
-  // Update files present that are left alone, nothing proving them the
-  // rest of the set last merged: the user's to delete (or to complete).
-  std::vector<std::string> Kept;
-};
 
 // The merge whose set the update files left could be the rest of, by the
 // history alone: the last merge, completed, not undone, waiting for its

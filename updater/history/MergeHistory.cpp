@@ -17,15 +17,11 @@ MergeHistory MergeHistory::Parse(const std::string& text) {
 MergeHistory MergeHistory::Read(TStream& in, int64_t size) {
   MergeHistory h;
   HistoryParser parser(h);
-  char buffer[16384];
-  for (int64_t at = 0; at < size;) {
-    const size_t n =
-        size_t(std::min<int64_t>(size - at, int64_t(sizeof buffer)));
-    in.SetPosition(at);
-    in.ReadBuffer(buffer, n);
-    parser.Add(buffer, n);
-    at += int64_t(n);
-  }
+  uint8_t buffer[16384];
+  ReadInPieces(in, 0, size, buffer, sizeof buffer,
+               [&parser](const uint8_t* piece, size_t n) {
+                 parser.Add(reinterpret_cast<const char*>(piece), n);
+               });
   parser.End();
   return h;
 }

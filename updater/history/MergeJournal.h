@@ -17,37 +17,9 @@
 #include "updater/archive/Paths.h"
 #include "updater/history/HistoryLine.h"
 #include "updater/history/Recovery.h"
+#include "updater/history/RecoveryNote.h"
 
 class HistoryFile;
-
-// What the start of a merge did (or, for a check, would do) to finish what
-// the history says an earlier run left unfinished.
-struct RecoveryNote {
-  enum class TKind {
-    CutBack,       // a pass cut short: its appended bytes were cut off
-    Settled,       // a pass cut short, none of whose bytes were left (the
-                   // archives were put back to before it): nothing cut
-    MergedBefore,  // a pass that ended before its set was deleted: the set
-                   // is deleted, nothing appended
-    EndRecorded,   // a pass cut short after its last byte (anything after
-                   // it another program's): its end recorded, then as
-                   // MergedBefore
-    UndoFinished,  // an undo cut short: finished
-    Completed,     // a merge of the set's first part (a download cut
-                   // short): completed with the rest
-    Continued,     // a pass cut short after its first animations, whole,
-                   // and something else appended after it (kept): the
-                   // merge goes on with the rest after those bytes
-  };
-  TKind Kind;
-  int64_t Time;  // when that pass or undo began
-  // The client archives' sizes before and after (for EndRecorded, To is
-  // where that merge ended: anything past it is another program's).
-  FourSizes From, To;
-  // For Completed and Continued: the animations that merge merged (the
-  // rest follow).
-  int64_t Records = 0;
-};
 
 // The pass of the present set that a merge record describes (its start,
 // its first record, its buffers), replayed against the client archives
@@ -78,8 +50,7 @@ class MergeJournal {
   // is no failure: Problem says why, and the run goes on without it. One
   // found by the content of the client archives is taken up next (see
   // TakeUpFoundByContent).
-  void Open(const std::string& folder, const std::string& root,
-            bool toAppend);
+  void Open(const std::string& folder, const std::string& root, bool toAppend);
   // Where the folder's own history holds nothing, takes up one found by
   // the content of the client archives whose unfinished event this client
   // is proven to hold (see HistoryByContent.h): the bytes of its pass (with

@@ -24,41 +24,11 @@
 // with no argument at all, the current one.
 #pragma once
 
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "platform/Stream.h"
-#include "updater/messages/Messages.h"
-
-struct SetSource {
-  enum class TKind { Folder, Zip };
-  TKind Kind = TKind::Folder;
-  std::string Path;  // as given
-};
-
-struct SetArguments {
-  std::string Client = ".";
-  bool ClientGiven = false;  // named by an argument
-  std::vector<SetSource> Sets;
-  // Folders given beside a client folder that hold none of the set's
-  // files (as a set merged already leaves its folder), in order.
-  std::vector<std::string> EmptySets;
-};
-
-// An argument that names nothing to work on (EmptyFolder, FolderNotFound,
-// NotAFolder for a file that is no .zip nor a set's file, ArchiveNotRead
-// for a .rar or .7z, ExtraFolder for a second client folder,
-// NeitherClientNorSet for a folder of neither beside sets): a mistake on
-// the command line, said before anything is opened.
-class ESetArgument : public std::exception {
- public:
-  ESetArgument(TMsg message, std::string argument)
-      : Message(message), Argument(std::move(argument)) {}
-  const char* what() const noexcept override { return "bad argument"; }
-  TMsg Message;
-  std::string Argument;
-};
+#include "updater/sets/SetSource.h"
 
 // True when the folder holds the client archives' folder (BIN/puk3).
 bool IsClientFolder(TFileSystem& fileSystem, const std::string& folder);

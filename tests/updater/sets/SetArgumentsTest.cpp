@@ -59,7 +59,7 @@ TEST_P(SetArgumentsTest, SortsTheArguments) {
       ResolveSetArguments(fs, c.Args, c.ProgramFolder);
       FAIL() << "resolved";
     } catch (const ESetArgument& e) {
-      EXPECT_EQ(int(e.Message), int(c.Refusal));
+      EXPECT_EQ(int(e.Id), int(c.Refusal));
     }
     return;
   }

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "shell/WindowAdvice.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/ZipWriter.h"
-#include "updater/WindowAdvice.h"
 #include "updater/messages/UpdateErrors.h"
 
 namespace {
@@ -161,7 +161,7 @@ TEST(WindowAdvice, NoUpdateSetTellsOfAZipAndOfAFolderThatIsNoClientRoot) {
   fs.Put(here + "Broken.zip", Bytes{1});
   fs.Put(here + "Update 2024.ZIP",
          ZipOf({"set/Ainfo.bin", "set/A.bin", "set/Ginfo.bin", "set/G.bin"}));
-  std::string advice = NoUpdateSetAdvice(fs, kPaths);
+  std::string advice = NoUpdateSetAdvice(Engine(fs, kPaths.Root).Nearby());
   EXPECT_NE(advice.find("压缩包 Update 2024.ZIP"), std::string::npos) << advice;
   EXPECT_EQ(advice.find("Graphic Updater.zip"), std::string::npos) << advice;
   EXPECT_EQ(advice.find("Broken.zip"), std::string::npos) << advice;
@@ -170,13 +170,13 @@ TEST(WindowAdvice, NoUpdateSetTellsOfAZipAndOfAFolderThatIsNoClientRoot) {
   fs.Files.erase(here + "Broken.zip");
   fs.Put(kPaths.Client[TArchive::Animeinfo], Bytes{});
   fs.Files.erase(here + "Update 2024.ZIP");
-  EXPECT_EQ(NoUpdateSetAdvice(fs, kPaths), "");
+  EXPECT_EQ(NoUpdateSetAdvice(Engine(fs, kPaths.Root).Nearby()), "");
   // Extracted into a folder of its own: named. A folder of other files
   // is not.
   fs.Put(here + "extras" + kPathDelimiter + "readme.txt", Bytes{1});
-  EXPECT_EQ(NoUpdateSetAdvice(fs, kPaths), "");
+  EXPECT_EQ(NoUpdateSetAdvice(Engine(fs, kPaths.Root).Nearby()), "");
   fs.Put(here + "新更新" + kPathDelimiter + "AINFO.BIN", Bytes{1});
-  advice = NoUpdateSetAdvice(fs, kPaths);
+  advice = NoUpdateSetAdvice(Engine(fs, kPaths.Root).Nearby());
   EXPECT_NE(advice.find("更新档在子文件夹 新更新 中"), std::string::npos)
       << advice;
 }

@@ -1,4 +1,4 @@
-#include "updater/WindowAdvice.h"
+#include "shell/WindowAdvice.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,6 @@
 #include "platform/Exceptions.h"
 #include "updater/messages/Messages.h"
 #include "updater/messages/UpdateErrors.h"
-#include "updater/sets/SetFiles.h"
-#include "updater/sets/ZipArchive.h"
 
 namespace {
 
@@ -78,54 +76,15 @@ std::string WindowAdvice(const std::exception& error,
   return advice;
 }
 
-std::string NoUpdateSetAdvice(TFileSystem& fileSystem,
-                              const UpdatePaths& paths) {
+std::string NoUpdateSetAdvice(const SetsNearby& nearby) {
   std::string advice;
   const auto add = [&advice](const std::string& line) {
     advice += (advice.empty() ? "" : "\n") + line;
   };
-  std::vector<std::string> names;
-  try {
-    names = fileSystem.ListFiles(paths.Root);
-  } catch (const std::exception&) {
-    // Only a hint: a folder that cannot be listed gives none.
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    std::string lower = name;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.size() <= 4 || lower.compare(lower.size() - 4, 4, ".zip") != 0)
-      continue;
-    // Only a zip that holds an update set (not this program's own release
-    // zip, say).
-    try {
-      const ZipArchive zip(fileSystem, paths.Root + kPathDelimiter + name);
-      FindUpdateSet(zip);
-    } catch (const std::exception&) {
-      continue;
-    }
-    add(Say(TMsg::AdviceZipHere, {name}));
-    break;
-  }
-  std::vector<std::string> folders;
-  try {
-    folders = fileSystem.ListFolders(paths.Root);
-  } catch (const std::exception&) {
-  }
-  std::sort(folders.begin(), folders.end());
-  for (const std::string& name : folders) {
-    try {
-      if (!HoldsSetFiles(fileSystem, paths.Root + kPathDelimiter + name))
-        continue;
-    } catch (const std::exception&) {
-      continue;
-    }
-    add(Say(TMsg::AdviceSetInFolder, {name}));
-    break;
-  }
-  const std::string& index = paths.Client[TArchive::Animeinfo];
-  const std::string puk3 = index.substr(0, index.find_last_of(kPathDelimiter));
-  if (!fileSystem.FolderExists(puk3)) add(Say(TMsg::AdviceNotClientRoot, {}));
+  if (!nearby.Zip.empty()) add(Say(TMsg::AdviceZipHere, {nearby.Zip}));
+  if (!nearby.Folder.empty())
+    add(Say(TMsg::AdviceSetInFolder, {nearby.Folder}));
+  if (!nearby.ClientRoot) add(Say(TMsg::AdviceNotClientRoot, {}));
   return advice;
 }
 

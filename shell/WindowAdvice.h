@@ -1,15 +1,14 @@
 // What the window adds, in Chinese, under the fixed text of an error or of
 // the missing-update-set message: what happened, to which file, and what
 // the player can do about it. The command line tells the same its own way
-// (see messages/Explain.h).
+// (see cli/).
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <string>
 
-#include "platform/Stream.h"
-#include "updater/archive/Paths.h"
+#include "updater/Engine.h"
 
 struct WindowAdviceFacts {
   UpdatePaths Paths;  // which files are the set's and which the client's
@@ -27,8 +26,7 @@ std::string WindowAdvice(const std::exception& error,
 
 // Why no update set was found in the folder: a zip of one lying there, or
 // a folder that is no client's root. Empty when neither.
-std::string NoUpdateSetAdvice(TFileSystem& fileSystem,
-                              const UpdatePaths& paths);
+std::string NoUpdateSetAdvice(const SetsNearby& nearby);
 
 // "D:" for a path on a drive letter; otherwise the folder itself.
 std::string DriveOf(const std::string& fullPath);

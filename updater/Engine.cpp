@@ -1,0 +1,285 @@
+#include "updater/Engine.h"
+
+#include "platform/ProgramFolder.h"
+#include "updater/Updater.h"
+#include "updater/archive/Records.h"
+#include "updater/check/Verify.h"
+#include "updater/history/HistoryUndo.h"
+#include "updater/messages/UpdateErrors.h"
+#include "updater/sets/PreparedSet.h"
+#include "updater/sets/SetArguments.h"
+#include "updater/sets/SetsNearby.h"
+
+// The session behind the front door: the sets made ready, and the Updater
+// of the set in hand (kept after its turn, so that the advice under an
+// error can measure the files it still holds).
+class EngineImpl {
+ public:
+  EngineImpl(TFileSystem& fs, SetArguments arguments)
+      : FileSystem_(fs), Arguments_(std::move(arguments)) {}
+
+  TFileSystem& FileSystem_;
+  SetArguments Arguments_;
+  std::vector<std::unique_ptr<PreparedSet>> Sets_;
+  bool Prepared_ = false;
+  std::unique_ptr<Updater> Current_;
+  // The first set was opened for a merge ahead of the run.
+  bool FirstOpen_ = false;
+
+  std::vector<SetTurn> Turns() const;
+  // An Updater for the set of turn, the one in hand from now on.
+  Updater& Use(const SetTurn& turn);
+  SetReport Turn(const SetTurn& turn, TEngineObserver& observer,
+                 const RunOptions& options, bool opened);
+  // Deletes the merged set in hand and tells of it.
+  void Delete(const SetTurn& turn, SetReport& report,
+              TEngineObserver& observer);
+};
+
+std::vector<SetTurn> EngineImpl::Turns() const {
+  std::vector<SetTurn> turns;
+  const std::string& client = Arguments_.Client;
+  if (Sets_.empty()) {
+    turns.push_back({0, 1, std::string(), UpdatePaths(client)});
+    return turns;
+  }
+  for (size_t k = 0; k < Sets_.size(); ++k)
+    turns.push_back(
+        {k, Sets_.size(), Sets_[k]->Source().Path, Sets_[k]->Paths(client)});
+  return turns;
+}
+
+Updater& EngineImpl::Use(const SetTurn& turn) {
+  // The one before lets its files go first: each set opens the same client
+  // archives, unshared.
+  Current_.reset();
+  Current_ = std::make_unique<Updater>(FileSystem_, turn.Paths);
+  return *Current_;
+}
+
+namespace {
+
+IndexShape ShapeOf(int64_t bytes) {
+  IndexShape shape;
+  shape.Bytes = bytes;
+  shape.Records = bytes / int64_t(AnimeInfoRecord::Size);
+  shape.Rest = bytes % int64_t(AnimeInfoRecord::Size);
+  return shape;
+}
+
+// What the turn found on its way, whatever its end.
+void Note(const Updater& updater, SetReport& report) {
+  report.Recovered = updater.Recovered();
+  report.Repairs = updater.Repairs();
+  report.MergedBefore = updater.MergedBefore();
+  report.HistoryKept = updater.HistoryKept();
+  report.HistoryProblem = updater.HistoryProblem();
+}
+
+}  // namespace
+
+SetReport EngineImpl::Turn(const SetTurn& turn, TEngineObserver& observer,
+                           const RunOptions& options, bool opened) {
+  Updater& updater = opened ? *Current_ : Use(turn);
+  updater.StopRequest = options.Stop;
+  updater.OnHistoryWait = [&observer](const std::string& history) {
+    observer.HistoryWait(history);
+  };
+  const TProgressEvent progress =
+      SetProgress([&observer](int32_t percent) { observer.Progress(percent); },
+                  turn.K, turn.N);
+  SetReport report;
+  try {
+    // A check writes nothing: it opens the client archives for reading.
+    if (!opened && !updater.Open(options.Check ? Updater::TAccess::CheckOnly
+                                               : Updater::TAccess::Merge)) {
+      report.Outcome = SetReport::TOutcome::NoUpdateSet;
+      report.Leftovers = updater.Leftovers();
+      Note(updater, report);
+      return report;
+    }
+    report.Index = ShapeOf(updater.UpdateIndexBytes());
+    report.HistoryKept = updater.HistoryKept();
+    // An update index with bytes past its last whole record, or none: a
+    // download cut short is likelier than a set made so, and merging it,
+    // then deleting it, would lose the rest of the player's download.
+    if (!report.Index.Whole()) {
+      report.CutShort = true;
+      if (!observer.MergeCutShort(turn, report) && !options.Check) {
+        report.Outcome = SetReport::TOutcome::Refused;
+        Note(updater, report);
+        return report;
+      }
+    }
+    // Merged again: it stands beside the earlier merge, whatever that left.
+    if (options.Again) {
+      updater.Again = true;
+    } else if (std::optional<EarlierMergeFound> found =
+                   updater.EarlierMerge()) {
+      report.HeldAlready = found;
+      updater.Again = observer.MergeAgain(turn, *found);
+      if (!updater.Again && !options.Check) {
+        report.Outcome = SetReport::TOutcome::Refused;
+        Note(updater, report);
+        return report;
+      }
+    }
+    if (options.Check) {
+      report.Totals = updater.Check(progress);
+      report.ReadOnlyArchives = updater.ReadOnlyArchives();
+      VerifyReport damage = VerifyArchives(FileSystem_, updater.Paths());
+      if (!damage.Clean()) report.Damage = std::move(damage);
+      report.Outcome = SetReport::TOutcome::Checked;
+    } else {
+      updater.Merge(progress);
+      report.Totals = updater.Totals();
+      report.Outcome = SetReport::TOutcome::Merged;
+    }
+  } catch (const EInterrupted&) {
+    report.Outcome = SetReport::TOutcome::Interrupted;
+    report.Error = std::current_exception();
+  } catch (const std::exception&) {
+    report.Outcome = SetReport::TOutcome::Failed;
+    report.Error = std::current_exception();
+  }
+  report.RolledBack = updater.State() == Updater::TState::MergeFailed;
+  // Rolled back: the client holds the sets merged before this one.
+  if (report.RolledBack && progress)
+    observer.Progress(int32_t(turn.K * 100 / turn.N));
+  Note(updater, report);
+  return report;
+}
+
+void EngineImpl::Delete(const SetTurn& turn, SetReport& report,
+                        TEngineObserver& observer) {
+  Current_->Finish();
+  report.UndeletedFiles = Current_->UndeletedFiles();
+  report.HistoryProblem = Current_->HistoryProblem();
+  observer.SetDeleted(turn, report);
+}
+
+SetArguments Engine::Resolve(TFileSystem& fs,
+                             const std::vector<std::string>& arguments) {
+  return ResolveSetArguments(fs, arguments, ProgramFolder());
+}
+
+Engine::Engine(TFileSystem& fs, SetArguments arguments)
+    : Impl_(std::make_unique<EngineImpl>(fs, std::move(arguments))) {}
+
+Engine::Engine(TFileSystem& fs, const std::string& client)
+    : Engine(fs, [&client] {
+        SetArguments a;
+        a.Client = client;
+        return a;
+      }()) {}
+
+Engine::~Engine() = default;
+
+const SetArguments& Engine::Arguments() const { return Impl_->Arguments_; }
+
+void Engine::PrepareSets() {
+  if (Impl_->Prepared_) return;
+  // Without sets given, the folder's own set: nothing to make ready.
+  if (!Impl_->Arguments_.Sets.empty())
+    Impl_->Sets_ = ::PrepareSets(Impl_->FileSystem_, Impl_->Arguments_.Sets);
+  Impl_->Prepared_ = true;
+}
+
+std::vector<SetTurn> Engine::Turns() const { return Impl_->Turns(); }
+
+bool Engine::OpenFirst(TEngineObserver& observer) {
+  PrepareSets();
+  Impl_->FirstOpen_ = false;
+  Updater& updater = Impl_->Use(Impl_->Turns()[0]);
+  updater.OnHistoryWait = [&observer](const std::string& history) {
+    observer.HistoryWait(history);
+  };
+  Impl_->FirstOpen_ = updater.Open(Updater::TAccess::Merge);
+  return Impl_->FirstOpen_;
+}
+
+RunReport Engine::Run(TEngineObserver& observer, const RunOptions& options) {
+  PrepareSets();
+  const std::vector<SetTurn> turns = Impl_->Turns();
+  // Opened ahead for a merge: a check opens its own, for reading.
+  const bool opened = Impl_->FirstOpen_ && !options.Check;
+  Impl_->FirstOpen_ = false;
+  RunReport run;
+  bool lastMerged = false;
+  for (const SetTurn& turn : turns) {
+    observer.SetBegins(turn);
+    run.Sets.push_back(
+        Impl_->Turn(turn, observer, options, opened && turn.K == 0));
+    SetReport& report = run.Sets.back();
+    using TOutcome = SetReport::TOutcome;
+    observer.SetEnded(turn, report);
+    if (report.Outcome == TOutcome::Merged) {
+      run.Merged.push_back(turn.Source);
+      // The run's last set is deleted once its end is told.
+      if (turn.K + 1 < turn.N)
+        Impl_->Delete(turn, report, observer);
+      else
+        lastMerged = true;
+      continue;
+    }
+    if (report.Outcome == TOutcome::Refused) run.Refused.push_back(turn.Source);
+    const bool asked = options.Stop && options.Stop->load();
+    run.Interrupted = report.Outcome == TOutcome::Interrupted || asked;
+    // A merge that fails ends the run; a check goes on to the next set.
+    const bool failed = report.Outcome == TOutcome::Failed ||
+                        report.Outcome == TOutcome::NoUpdateSet;
+    if (run.Interrupted || (failed && !options.Check)) {
+      run.Stopped = true;
+      for (size_t j = turn.K + 1; j < turns.size(); ++j)
+        run.Left.push_back(turns[j].Source);
+      break;
+    }
+  }
+  observer.RunEnded(run);
+  if (lastMerged) Impl_->Delete(turns.back(), run.Sets.back(), observer);
+  return run;
+}
+
+SetInHand Engine::InHand() {
+  SetInHand hand;
+  if (!Impl_->Current_) {
+    hand.Paths = UpdatePaths(Impl_->Arguments_.Client);
+    return hand;
+  }
+  Updater& u = *Impl_->Current_;
+  hand.Paths = u.Paths();
+  hand.Ready = u.State() == Updater::TState::Ready;
+  hand.RolledBack = u.State() == Updater::TState::MergeFailed;
+  // Measured through the files the Updater holds: Windows refuses to open
+  // them again while they are held unshared.
+  hand.SetBytes = u.UpdateSetBytes();
+  return hand;
+}
+
+SetsNearby Engine::Nearby() {
+  return FindSetsNearby(Impl_->FileSystem_, InHand().Paths);
+}
+
+UndoReport Engine::Undo(const std::atomic<bool>* stop) {
+  TFileSystem& fs = Impl_->FileSystem_;
+  return UndoLastMerge(fs, UpdatePaths(Impl_->Arguments_.Client),
+                       fs.StateFolder(), stop);
+}
+
+ForgetReport Engine::Forget() {
+  TFileSystem& fs = Impl_->FileSystem_;
+  return ForgetCutShort(fs, UpdatePaths(Impl_->Arguments_.Client),
+                        fs.StateFolder());
+}
+
+HistoryListing Engine::History() {
+  TFileSystem& fs = Impl_->FileSystem_;
+  const std::unique_ptr<HistoryFile> history = ReadHistoryOf(
+      fs, UpdatePaths(Impl_->Arguments_.Client), fs.StateFolder());
+  return {history->History(), history->FullRoot(), history->Path()};
+}
+
+VerifyReport Engine::Verify() {
+  return VerifyArchives(Impl_->FileSystem_,
+                        UpdatePaths(Impl_->Arguments_.Client));
+}
