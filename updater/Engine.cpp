@@ -4,7 +4,7 @@
 #include "updater/Updater.h"
 #include "updater/archive/Records.h"
 #include "updater/check/Verify.h"
-#include "updater/history/HistoryUndo.h"
+#include "updater/history/HistoryJournal.h"
 #include "updater/messages/UpdateErrors.h"
 #include "updater/sets/PreparedSet.h"
 #include "updater/sets/SetArguments.h"
@@ -262,21 +262,21 @@ SetsNearby Engine::Nearby() {
 
 UndoReport Engine::Undo(const std::atomic<bool>* stop) {
   TFileSystem& fs = Impl_->FileSystem_;
-  return UndoLastMerge(fs, UpdatePaths(Impl_->Arguments_.Client),
-                       fs.StateFolder(), stop);
+  return HistoryJournal(fs).UndoLast(
+      fs.StateFolder(), UpdatePaths(Impl_->Arguments_.Client), stop);
 }
 
 ForgetReport Engine::Forget() {
   TFileSystem& fs = Impl_->FileSystem_;
-  return ForgetCutShort(fs, UpdatePaths(Impl_->Arguments_.Client),
-                        fs.StateFolder());
+  return HistoryJournal(fs).ForgetCutShort(
+      fs.StateFolder(), UpdatePaths(Impl_->Arguments_.Client));
 }
 
 HistoryListing Engine::History() {
   TFileSystem& fs = Impl_->FileSystem_;
-  const std::unique_ptr<HistoryFile> history = ReadHistoryOf(
-      fs, UpdatePaths(Impl_->Arguments_.Client), fs.StateFolder());
-  return {history->History(), history->FullRoot(), history->Path()};
+  HistoryJournal journal(fs);
+  journal.Read(fs.StateFolder(), UpdatePaths(Impl_->Arguments_.Client));
+  return {*journal.History(), journal.Root(), journal.Path()};
 }
 
 VerifyReport Engine::Verify() {

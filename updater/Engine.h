@@ -201,7 +201,7 @@ class Engine {
   // any is opened: the client folder) holds none.
   SetsNearby Nearby();
 
-  // Removes the last merge recorded and not undone (see HistoryUndo.h).
+  // Removes the last merge recorded and not undone (see HistoryJournal.h).
   UndoReport Undo(const std::atomic<bool>* stop = nullptr);
   // Gives up the pass or undo the history records as cut short.
   ForgetReport Forget();

@@ -117,7 +117,7 @@ bool Updater::Open(TAccess access) {
       if (FileSystem_.IsReadOnly(Paths_.Client[k]))
         ReadOnlyArchives_.push_back(Paths_.Client[k]);
   Access_ = access;
-  // A history refused (see MergeJournal::Open) leaves the Updater failed.
+  // A history refused (see HistoryJournal::Open) leaves the Updater failed.
   Journal_.OnWait = OnHistoryWait;
   Journal_.Open(HistoryFolder, Paths_.Root, access == TAccess::Merge);
   // A folder whose identity changed since a pass or undo was cut short:

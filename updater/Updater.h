@@ -17,7 +17,7 @@
 #include "updater/history/HistoryLine.h"
 #include "updater/history/Leftovers.h"
 #include "updater/history/MergeHistory.h"
-#include "updater/history/MergeJournal.h"
+#include "updater/history/HistoryJournal.h"
 #include "updater/messages/UpdateErrors.h"
 #include "updater/pass/MergeTotals.h"
 #include "updater/pass/PassBuffers.h"
@@ -219,7 +219,7 @@ class Updater {
   LeftoverDeletion Leftovers_;
   std::vector<std::string> ReadOnlyArchives_;
   std::vector<TornTail> Repairs_;
-  MergeJournal Journal_;
+  HistoryJournal Journal_;
   SetIdentity Present_;  // the update set, once identified
   bool Identified_ = false;
   // The set's record the merge goes on from after a pass cut short whose

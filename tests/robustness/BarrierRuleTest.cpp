@@ -18,7 +18,8 @@
 #include "tests/robustness/Samples.h"
 #include "tests/support/ReferencePass.h"
 #include "updater/Updater.h"
-#include "updater/history/HistoryUndo.h"
+#include "updater/history/HistoryFile.h"
+#include "updater/history/HistoryJournal.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ TEST(BarrierRule, EveryCutEndsInOneCleanMergeKeepingAnotherProgramsBytes) {
                     history)
               << what;
           // The way out it names: give the cut pass up, then merge.
-          ForgetCutShort(disk, kPaths, kHistory);
+          HistoryJournal(disk).ForgetCutShort(kHistory, kPaths);
           next();
           wayOut = true;
         }

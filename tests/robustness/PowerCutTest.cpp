@@ -17,7 +17,7 @@
 #include "tests/robustness/Samples.h"
 #include "tests/support/ReferencePass.h"
 #include "updater/Updater.h"
-#include "updater/history/HistoryUndo.h"
+#include "updater/history/HistoryJournal.h"
 
 namespace {
 
@@ -267,7 +267,7 @@ TEST(PowerCut, ACutUndoIsFinishedByTheNextRun) {
 
   auto undo = [&p](TFileSystem& fs) {
     try {
-      UndoLastMerge(fs, p, kHistory);
+      HistoryJournal(fs).UndoLast(kHistory, p);
     } catch (const PowerCut&) {
     }
   };
@@ -315,7 +315,7 @@ TEST(PowerCut, ACutUndoIsFinishedByTheNextRun) {
         EXPECT_TRUE(OnlyAppended(set, Snapshot(disk, p))) << what;
         if (!thenMerge) {
           try {
-            UndoLastMerge(disk, p, kHistory);
+            HistoryJournal(disk).UndoLast(kHistory, p);
           } catch (const EUpdateError& e) {
             // The cut came after the undo's last line was on disk.
             EXPECT_EQ(e.Id, TMsg::NothingToUndo) << what;

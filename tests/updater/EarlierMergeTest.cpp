@@ -8,7 +8,7 @@
 #include "tests/support/HistoryFixture.h"
 #include "updater/Updater.h"
 #include "updater/history/EarlierMerge.h"
-#include "updater/history/HistoryUndo.h"
+#include "updater/history/HistoryJournal.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST(EarlierMerge, ARunTellsTheSetPlacedAgainUntilItsMergeIsUndone) {
   EXPECT_TRUE(again->After.empty());
   // Asked, the set stays and the client is as it was.
   EXPECT_TRUE(fs.FileExists(paths.UpdateIndex()));
-  UndoLastMerge(fs, paths, kHistory);
+  HistoryJournal(fs).UndoLast(kHistory, paths);
   EXPECT_FALSE(run(false).has_value());
 }
 

@@ -10,7 +10,7 @@
 #include "tests/support/HistoryFixture.h"
 #include "tests/support/ReferencePass.h"
 #include "updater/Updater.h"
-#include "updater/history/HistoryUndo.h"
+#include "updater/history/HistoryJournal.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ TEST_P(ChangedIdentity, IsRecoveredAsOneCleanMergeAndUndone) {
   EXPECT_EQ(u->HistoryPath(), HistoryFile(fs, kHistory, p.Root).Path());
 
   IdenticalCopies(fs, p, "later:");
-  UndoLastMerge(fs, p, kHistory);
+  HistoryJournal(fs).UndoLast(kHistory, p);
   EXPECT_TRUE(SameClient(Snapshot(fs, p), set));
 }
 
@@ -169,7 +169,7 @@ TEST(ByContent, AnUndoCutShortInAMovedFolderIsFinished) {
   // The undo's line recorded and its first cut made, as a kill leaves it.
   {
     MemoryFileSystem undone = fs;
-    UndoLastMerge(undone, p, kHistory);
+    HistoryJournal(undone).UndoLast(kHistory, p);
     const Bytes& all = undone.Get(history);
     const std::string text(all.begin(), all.end());
     const size_t cut = text.rfind('\n', text.rfind(" undone ")) + 1;
@@ -179,7 +179,7 @@ TEST(ByContent, AnUndoCutShortInAMovedFolderIsFinished) {
   }
   const UpdatePaths moved("/other-disk/game");
   MoveFolder(fs, p, moved);
-  const UndoReport report = UndoLastMerge(fs, moved, kHistory);
+  const UndoReport report = HistoryJournal(fs).UndoLast(kHistory, moved);
   EXPECT_TRUE(report.FinishedCutUndo);
   EXPECT_TRUE(SameClient(Snapshot(fs, moved), set));
   EXPECT_EQ(Histories(fs).size(), 1u);

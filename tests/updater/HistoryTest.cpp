@@ -12,7 +12,7 @@
 #include "tests/support/ReferencePass.h"
 #include "updater/Updater.h"
 #include "updater/history/ClientFingerprint.h"
-#include "updater/history/HistoryUndo.h"
+#include "updater/history/HistoryJournal.h"
 #include "updater/history/MergeHistory.h"
 #include "updater/text/Times.h"
 
@@ -142,19 +142,19 @@ TEST(History, UndoAfterOneAndAfterTwoMergesRestoresTheEarlierClient) {
   ASSERT_TRUE(
       SameClient(Files(fs), ReferenceClient(original, {&first, &second})));
 
-  UndoReport r = UndoLastMerge(fs, kPaths, kHistory);
+  UndoReport r = HistoryJournal(fs).UndoLast(kHistory, kPaths);
   EXPECT_FALSE(r.FinishedCutUndo);
   EXPECT_TRUE(r.Set == IdentityOf(second));
   EXPECT_TRUE(r.To == ClientSizesOf(afterOne));
   EXPECT_FALSE(r.HistoryProblem);
   EXPECT_TRUE(SameClient(Files(fs), afterOne));
-  r = UndoLastMerge(fs, kPaths, kHistory);
+  r = HistoryJournal(fs).UndoLast(kHistory, kPaths);
   EXPECT_TRUE(r.Set == IdentityOf(first));
   EXPECT_TRUE(SameClient(Files(fs), original));
 
   const Bytes history = fs.Get(HistoryPath(fs));
   try {
-    UndoLastMerge(fs, kPaths, kHistory);
+    HistoryJournal(fs).UndoLast(kHistory, kPaths);
     ADD_FAILURE() << "undid a third merge of two";
   } catch (const EUpdateError& e) {
     EXPECT_EQ(e.Id, TMsg::NothingToUndo);
@@ -191,7 +191,7 @@ TEST(History, UndoIsRefusedOnceTheArchivesMovedOn) {
     const FileSet before = Files(fs);
     const Bytes history = fs.Get(HistoryPath(fs));
     try {
-      UndoLastMerge(fs, kPaths, kHistory);
+      HistoryJournal(fs).UndoLast(kHistory, kPaths);
       ADD_FAILURE() << c.Name << ": undone";
     } catch (const EUpdateError& e) {
       EXPECT_EQ(e.Id, TMsg::UndoMovedOn) << c.Name;
@@ -817,7 +817,7 @@ TEST(HistoryKeeping, ANoteOfARecoveryThatCannotBeWrittenStopsTheMerge) {
            if (c.Op == MemoryFileSystem::TOp::Truncate) stop = true;
            return -1;
          };
-         EXPECT_THROW(UndoLastMerge(fs, kPaths, kHistory, &stop),
+         EXPECT_THROW(HistoryJournal(fs).UndoLast(kHistory, kPaths, &stop),
                       EUndoInterrupted);
          fs.Hook = nullptr;
          PlaceSet(fs, s);
@@ -951,8 +951,7 @@ TEST(HistoryKeeping, TheDeletionIsRecordedOnceDurable) {
   unflushed.UnflushableFolders.insert(".");
   RunTool(unflushed);
   EXPECT_FALSE(unflushed.Has(kPaths.UpdateIndex()));
-  EXPECT_EQ(HistoryIn(unflushed).Pending(),
-            MergeHistory::TPending::NotDeleted);
+  EXPECT_EQ(HistoryIn(unflushed).Pending(), MergeHistory::TPending::NotDeleted);
 
   // An update index that cannot be deleted: the rest is deleted, the merge
   // waits for the index's deletion, and the next run deletes it and
@@ -1082,13 +1081,13 @@ TEST(HistoryKeeping, AGivenUpPassLetsTheNextMergeGoOn) {
     ASSERT_TRUE(u.Open());
     EXPECT_THROW(u.Merge(nullptr), EUpdateError);
   }
-  const ForgetReport r = ForgetCutShort(fs, kPaths, kHistory);
+  const ForgetReport r = HistoryJournal(fs).ForgetCutShort(kHistory, kPaths);
   EXPECT_EQ(r.What, ForgetReport::TWhat::CutMerge);
   ASSERT_TRUE(r.KnownSizes);
   EXPECT_TRUE(r.Now == ClientSizesOf(stands));
   EXPECT_TRUE(r.Start == ClientSizesOf(set));
   EXPECT_TRUE(SameClient(Files(fs), stands));
-  EXPECT_EQ(ForgetCutShort(fs, kPaths, kHistory).What,
+  EXPECT_EQ(HistoryJournal(fs).ForgetCutShort(kHistory, kPaths).What,
             ForgetReport::TWhat::Nothing);
   RunTool(fs);
   EXPECT_TRUE(SameClient(Files(fs), ReferenceClient(stands, {&other})));
@@ -1110,7 +1109,7 @@ TEST(HistoryKeeping, AnInterruptedUndoIsFinishedByTheNext) {
       return -1;
     };
     try {
-      UndoLastMerge(fs, kPaths, kHistory, &stop);
+      HistoryJournal(fs).UndoLast(kHistory, kPaths, &stop);
       ADD_FAILURE() << "not interrupted";
     } catch (const EUndoInterrupted& e) {
       EXPECT_EQ(e.Midway, midway);
@@ -1123,7 +1122,7 @@ TEST(HistoryKeeping, AnInterruptedUndoIsFinishedByTheNext) {
       EXPECT_FALSE(SameClient(Files(fs), merged));
       EXPECT_EQ(HistoryIn(fs).Pending(), MergeHistory::TPending::CutUndo);
     }
-    UndoLastMerge(fs, kPaths, kHistory);
+    HistoryJournal(fs).UndoLast(kHistory, kPaths);
     EXPECT_TRUE(SameClient(Files(fs), set)) << midway;
   }
 }

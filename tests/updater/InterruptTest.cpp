@@ -10,7 +10,7 @@
 
 #include "tests/support/GeneratedSet.h"
 #include "updater/Updater.h"
-#include "updater/history/HistoryUndo.h"
+#include "updater/history/HistoryJournal.h"
 #include "updater/messages/UpdateErrors.h"
 
 namespace {
@@ -154,7 +154,7 @@ TEST(InterruptedUndo, BeforeItsFirstCutNothingAfterItTheNextFinishes) {
     };
     if (cutsBefore == 0) stop = true;
     try {
-      UndoLastMerge(fs, kPaths, kHistory, &stop);
+      HistoryJournal(fs).UndoLast(kHistory, kPaths, &stop);
       ADD_FAILURE() << "undone";
     } catch (const EUndoInterrupted& e) {
       EXPECT_EQ(e.Midway, cutsBefore > 0);
@@ -164,7 +164,7 @@ TEST(InterruptedUndo, BeforeItsFirstCutNothingAfterItTheNextFinishes) {
       EXPECT_TRUE(SameClient(Snapshot(fs, kPaths), merged));
       continue;
     }
-    const UndoReport report = UndoLastMerge(fs, kPaths, kHistory);
+    const UndoReport report = HistoryJournal(fs).UndoLast(kHistory, kPaths);
     EXPECT_TRUE(report.FinishedCutUndo);
     EXPECT_TRUE(SameClient(Snapshot(fs, kPaths), set));
   }

@@ -10,7 +10,7 @@
 #include "tests/support/HistoryFixture.h"
 #include "tests/support/ReferencePass.h"
 #include "updater/Updater.h"
-#include "updater/history/HistoryUndo.h"
+#include "updater/history/HistoryJournal.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ TEST(MergedAlready, AnUndoneMergeIsNoneWhateverGrewTheArchivesSince) {
   const FileSet first = Generated(1, 60), larger = Generated(2, 200);
   MemoryFileSystem fs;
   MergeInTurn(fs, p, first, {});
-  UndoLastMerge(fs, p, kHistory);
+  HistoryJournal(fs).UndoLast(kHistory, p);
   Place(fs, p, larger);
   RunTool(fs, p, true);
   Place(fs, p, first);

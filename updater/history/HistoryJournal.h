@@ -1,10 +1,16 @@
-// The merge history of the client as one run keeps it: opened with the
-// eight files, read to finish first what an earlier run left unfinished,
-// and written around the run's pass. Writing it never fails a merge: a
-// history that cannot be kept is given up for the run (Problem says why),
-// and the merge goes on as it would without one.
+// The history of a client's merges as one run keeps it, for a merge and an
+// undo alike: the one owner of the history file (held while open, read,
+// appended to, taken up from another folder by content), and of what the
+// history leaves to finish (the recovery before a pass, an undo cut short).
+//
+// For a merge it is opened with the eight files, read to finish first what
+// an earlier run left unfinished, and written around the run's pass.
+// Writing it never fails a merge: a history that cannot be kept is given up
+// for the run (Problem says why), and the merge goes on as it would
+// without one. An undo and a forget need it written: they raise instead.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -18,6 +24,7 @@
 #include "updater/history/HistoryLine.h"
 #include "updater/history/Recovery.h"
 #include "updater/history/RecoveryNote.h"
+#include "updater/history/UndoReports.h"
 
 class HistoryFile;
 
@@ -32,12 +39,12 @@ using TProvePass =
 // content hashes taken the first time they are asked for.
 using TPresentSet = std::function<const SetIdentity&(bool withContent)>;
 
-class MergeJournal {
+class HistoryJournal {
  public:
-  explicit MergeJournal(TFileSystem& fileSystem);
-  ~MergeJournal();
-  MergeJournal(const MergeJournal&) = delete;
-  MergeJournal& operator=(const MergeJournal&) = delete;
+  explicit HistoryJournal(TFileSystem& fileSystem);
+  ~HistoryJournal();
+  HistoryJournal(const HistoryJournal&) = delete;
+  HistoryJournal& operator=(const HistoryJournal&) = delete;
 
   // The history of the client folder root, kept in folder (empty: none is
   // kept). Read; for a merge (toAppend) also opened to append, created if
@@ -109,11 +116,46 @@ class MergeJournal {
   // The update set deleted.
   void RecordDeleted();
 
+  // The history of the client folder at paths, kept in folder, read and
+  // let go (History, Path and Root tell it). Raises what locating and
+  // reading raise: NoHistoryFolder when folder is empty, the open errors.
+  void Read(const std::string& folder, const UpdatePaths& paths);
+  // The client folder's full path, as the history knows it; empty before
+  // a history is found.
+  const std::string& Root() const;
+
+  // Removes the last merge recorded and not yet undone: cuts the client
+  // archives back to where it found them, top down, each cut flushed. Only
+  // while they still end where that merge left them, on the client it was
+  // made on; the undo is recorded before the first cut, so that one cut
+  // short is finished by the next run (this, or a merge). Holds the four
+  // client archives unshared meanwhile. Refuses with an EUpdateError that
+  // says why, touching nothing; raises the open and write errors. Once
+  // *stop is true (stop may be null) it raises EUndoInterrupted: before the
+  // first cut, having changed nothing; after it, between two cuts, leaving
+  // the rest to the next run.
+  UndoReport UndoLast(const std::string& folder, const UpdatePaths& paths,
+                      const std::atomic<bool>* stop = nullptr);
+  // Gives up the pass or undo that the history records as cut short:
+  // records that it is settled, touching no archive, so that merges and
+  // undos go on from the archives as they are. What it appended stays.
+  // Nothing when the history records none. Raises the history's open and
+  // write errors.
+  ForgetReport ForgetCutShort(const std::string& folder,
+                              const UpdatePaths& paths);
+
  private:
   // The plan for what history leaves unfinished, on this client.
   RecoveryPlan Plan(const MergeHistory& history, const TPresentSet& present,
                     const ClientArchives& client, const TProvePass& prove);
   void RequireWritable() const;
+  // The history of root in folder, found (not yet opened); raises.
+  void Locate(const std::string& folder, const std::string& root);
+  // Where this folder's own history holds nothing, takes up one found by
+  // the content of the client archives for which here holds (see
+  // HistoryByContent.h). Raises the errors of taking it up.
+  bool TakeUp(const ClientArchives& client,
+              const std::function<bool(const MergeHistory&)>& here, bool write);
   // Runs open, waiting while another run holds the history.
   void Patiently(const std::function<void()>& open);
   static bool HeldError(const std::exception_ptr& error);

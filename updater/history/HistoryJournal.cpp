@@ -1,4 +1,4 @@
-#include "updater/history/MergeJournal.h"
+#include "updater/history/HistoryJournal.h"
 
 #include "platform/Exceptions.h"
 #include "updater/history/ClientFingerprint.h"
@@ -47,12 +47,13 @@ bool NoteOf(RecoveryPlan::TAction action, RecoveryNote::TKind* kind) {
 
 }  // namespace
 
-MergeJournal::MergeJournal(TFileSystem& fileSystem) : FileSystem_(fileSystem) {}
+HistoryJournal::HistoryJournal(TFileSystem& fileSystem)
+    : FileSystem_(fileSystem) {}
 
-MergeJournal::~MergeJournal() = default;
+HistoryJournal::~HistoryJournal() = default;
 
-void MergeJournal::Open(const std::string& folder, const std::string& root,
-                        bool toAppend) {
+void HistoryJournal::Open(const std::string& folder, const std::string& root,
+                          bool toAppend) {
   File_.reset();
   Writable_ = false;
   Problem_ = nullptr;
@@ -104,7 +105,7 @@ void MergeJournal::Open(const std::string& folder, const std::string& root,
   if (refusal) std::rethrow_exception(refusal);
 }
 
-bool MergeJournal::HeldError(const std::exception_ptr& error) {
+bool HistoryJournal::HeldError(const std::exception_ptr& error) {
   try {
     if (error) std::rethrow_exception(error);
   } catch (const EFOpenError& e) {
@@ -114,7 +115,7 @@ bool MergeJournal::HeldError(const std::exception_ptr& error) {
   return false;
 }
 
-void MergeJournal::Patiently(const std::function<void()>& open) {
+void HistoryJournal::Patiently(const std::function<void()>& open) {
   // Readers hold the history only while they read it: fifteen seconds are
   // ample even on a loaded machine, and a merge refuses (changing nothing)
   // rather than wait on.
@@ -131,14 +132,14 @@ void MergeJournal::Patiently(const std::function<void()>& open) {
   }
 }
 
-void MergeJournal::Close() { File_.reset(); }
+void HistoryJournal::Close() { File_.reset(); }
 
-const MergeHistory* MergeJournal::History() const {
+const MergeHistory* HistoryJournal::History() const {
   return File_ ? &File_->History() : nullptr;
 }
 
 std::vector<std::pair<std::string, MergeHistory>>
-MergeJournal::OtherHistories() const {
+HistoryJournal::OtherHistories() const {
   if (!File_) return {};
   return ::OtherHistories(FileSystem_, *File_);
 }
@@ -190,10 +191,10 @@ bool ActsHere(const RecoveryPlan& plan, const FourSizes& now) {
 
 }  // namespace
 
-RecoveryPlan MergeJournal::Plan(const MergeHistory& history,
-                                const TPresentSet& present,
-                                const ClientArchives& client,
-                                const TProvePass& prove) {
+RecoveryPlan HistoryJournal::Plan(const MergeHistory& history,
+                                  const TPresentSet& present,
+                                  const ClientArchives& client,
+                                  const TProvePass& prove) {
   RecoveryFacts facts;
   facts.Now = SizesOf(client);
   const SameClientCheck check(history, File_->FolderIdentity(), client);
@@ -226,9 +227,9 @@ RecoveryPlan MergeJournal::Plan(const MergeHistory& history,
   return PlanRecovery(history, facts);
 }
 
-void MergeJournal::TakeUpFoundByContent(const ClientArchives& client,
-                                        const TPresentSet& present,
-                                        const TProvePass& prove) {
+void HistoryJournal::TakeUpFoundByContent(const ClientArchives& client,
+                                          const TPresentSet& present,
+                                          const TProvePass& prove) {
   if (!File_) return;
   const auto here = [&](const MergeHistory& found) {
     try {
@@ -238,8 +239,7 @@ void MergeJournal::TakeUpFoundByContent(const ClientArchives& client,
     }
   };
   try {
-    if (TakeUpByContent(FileSystem_, *File_, client, here, Writable_))
-      Path_ = File_->Path();
+    TakeUp(client, here, Writable_);
   } catch (const Exception&) {
     // Not taken up: the history found is still where it was, and says what
     // a merge must not pass over. Followed from there, only read.
@@ -258,12 +258,12 @@ void MergeJournal::TakeUpFoundByContent(const ClientArchives& client,
   }
 }
 
-RecoveryPlan MergeJournal::Recover(const TPresentSet& present,
-                                   const ClientArchives& client,
-                                   const UpdatePaths& paths,
-                                   const TProvePass& prove, bool write,
-                                   bool again,
-                                   std::vector<RecoveryNote>& notes) {
+RecoveryPlan HistoryJournal::Recover(const TPresentSet& present,
+                                     const ClientArchives& client,
+                                     const UpdatePaths& paths,
+                                     const TProvePass& prove, bool write,
+                                     bool again,
+                                     std::vector<RecoveryNote>& notes) {
   using A = RecoveryPlan::TAction;
   using K = RecoveryNote::TKind;
   while (File_) {
@@ -314,12 +314,12 @@ RecoveryPlan MergeJournal::Recover(const TPresentSet& present,
   return RecoveryPlan();
 }
 
-void MergeJournal::RequireWritable() const {
+void HistoryJournal::RequireWritable() const {
   if (Writable_) return;
   throw EUpdateError(TMsg::HistoryUnwritable, {Path_, Problem_});
 }
 
-void MergeJournal::Record(HistoryEvent event, int64_t cutTo) {
+void HistoryJournal::Record(HistoryEvent event, int64_t cutTo) {
   if (!File_) return;
   if (!Writable_) {  // only read: Problem says why
     File_.reset();
@@ -334,7 +334,7 @@ void MergeJournal::Record(HistoryEvent event, int64_t cutTo) {
   }
 }
 
-void MergeJournal::GiveUp(int64_t cutTo) {
+void HistoryJournal::GiveUp(int64_t cutTo) {
   // The history must not claim a pass that it cannot follow to its end: a
   // start line left alone would have the next run cut back a merge that
   // stood.
@@ -347,10 +347,11 @@ void MergeJournal::GiveUp(int64_t cutTo) {
   File_.reset();
 }
 
-void MergeJournal::RecordStart(const SetIdentity& set,
-                               const ClientArchives& client,
-                               const FourSizes& start, const FourSizes& buffers,
-                               int64_t firstRecord) {
+void HistoryJournal::RecordStart(const SetIdentity& set,
+                                 const ClientArchives& client,
+                                 const FourSizes& start,
+                                 const FourSizes& buffers,
+                                 int64_t firstRecord) {
   StartMark_ = -1;
   if (!File_) return;
   HistoryEvent e;
@@ -371,8 +372,8 @@ void MergeJournal::RecordStart(const SetIdentity& set,
   Record(e, StartMark_);
 }
 
-void MergeJournal::RecordEnd(const ClientArchives& client,
-                             const FourSizes& end) {
+void HistoryJournal::RecordEnd(const ClientArchives& client,
+                               const FourSizes& end) {
   if (!File_) return;
   HistoryEvent e;
   e.Kind = HistoryEvent::TKind::Merged;
@@ -386,7 +387,7 @@ void MergeJournal::RecordEnd(const ClientArchives& client,
   Record(e, StartMark_);
 }
 
-void MergeJournal::ForgetStart() {
+void HistoryJournal::ForgetStart() {
   if (!File_ || StartMark_ < 0) return;
   try {
     File_->CutBackTo(StartMark_);
@@ -396,8 +397,170 @@ void MergeJournal::ForgetStart() {
   File_.reset();
 }
 
-void MergeJournal::RecordDeleted() {
+void HistoryJournal::RecordDeleted() {
   HistoryEvent deleted;
   deleted.Kind = HistoryEvent::TKind::Deleted;
   Record(deleted, -1);
+}
+
+bool HistoryJournal::TakeUp(
+    const ClientArchives& client,
+    const std::function<bool(const MergeHistory&)>& here, bool write) {
+  if (!TakeUpByContent(FileSystem_, *File_, client, here, write)) return false;
+  Path_ = File_->Path();
+  return true;
+}
+
+void HistoryJournal::Locate(const std::string& folder,
+                            const std::string& root) {
+  File_.reset();
+  Writable_ = false;
+  Problem_ = nullptr;
+  if (folder.empty()) throw EUpdateError(TMsg::NoHistoryFolder, {});
+  File_ = std::make_unique<HistoryFile>(FileSystem_, folder, root);
+  Path_ = File_->Path();
+}
+
+void HistoryJournal::Read(const std::string& folder, const UpdatePaths& p) {
+  Locate(folder, p.Root);
+  File_->Read();
+}
+
+const std::string& HistoryJournal::Root() const {
+  static const std::string none;
+  return File_ ? File_->FullRoot() : none;
+}
+
+namespace {
+
+void StopIfAsked(const std::atomic<bool>* stop, bool midway) {
+  if (stop && stop->load()) throw EUndoInterrupted(midway);
+}
+
+// What the undo plans are decided on, for the client archives as they are.
+RecoveryFacts UndoFacts(const MergeHistory& h, const ClientArchives& archives,
+                        const TSameClient& same) {
+  RecoveryFacts facts;
+  facts.Now = SizesOf(archives);
+  facts.SameClient = same;
+  if (h.Pending() == MergeHistory::TPending::CutUndo)
+    facts.UncutHeld = UncutHeld(h.PendingUndo(), archives);
+  return facts;
+}
+
+// The archives hold, at the undoable merge's end, what its end line
+// recorded there (true where it recorded nothing).
+bool EndHeld(const MergeHistory& h, const ClientArchives& archives) {
+  const MergeRecord* m = h.Undoable();
+  if (!m || !m->HasEndContent) return true;
+  uint64_t found = 0;
+  return ClientContentFingerprint(archives, m->End, &found) &&
+         found == m->EndContent;
+}
+
+}  // namespace
+
+UndoReport HistoryJournal::UndoLast(const std::string& folder,
+                                    const UpdatePaths& p,
+                                    const std::atomic<bool>* stop) {
+  Locate(folder, p.Root);
+  UndoReport report;
+  report.HistoryPath = Path_;
+  // The archives first, as a merge takes them: a merge under way holds
+  // them, and this undo is refused.
+  const OpenArchives open = OpenClientArchives(FileSystem_, p, fmOpenReadWrite);
+  const ClientArchives& archives = open.Files;
+  File_->OpenToAppend(FileSystem_.Now());
+  Writable_ = true;
+  const std::string identity = File_->FolderIdentity();
+  // A folder whose identity changed since an undo was cut short, where the
+  // archives are as that undo leaves them (a pass cut short takes its set
+  // to prove, which an undo has not).
+  const auto here = [&](const MergeHistory& found) {
+    if (found.Pending() != MergeHistory::TPending::CutUndo) return false;
+    const SameClientCheck check(found, identity, archives);
+    const UndoPlan plan =
+        PlanUndo(found, UndoFacts(found, archives, std::cref(check)), true);
+    return plan.Action == UndoPlan::TAction::FinishUndo &&
+           SizesOf(archives) != plan.To;
+  };
+  if (TakeUp(archives, here, true)) report.HistoryPath = Path_;
+
+  const MergeHistory& h = File_->History();
+  const FourSizes now = SizesOf(archives);
+  const SameClientCheck check(h, identity, archives);
+  const UndoPlan plan = PlanUndo(h, UndoFacts(h, archives, std::cref(check)),
+                                 EndHeld(h, archives));
+  if (plan.Action == UndoPlan::TAction::Refuse)
+    throw RefusalError(plan.Refused, p, Path_);
+  report.Time = plan.Time;
+  report.From = now;
+  report.To = plan.To;
+  StopIfAsked(stop, false);
+  if (plan.Action == UndoPlan::TAction::FinishUndo) {
+    report.FinishedCutUndo = true;
+  } else {
+    report.Set = plan.Merge->Set;
+    HistoryEvent undo;
+    undo.Kind = HistoryEvent::TKind::Undo;
+    undo.Time = FileSystem_.Now();
+    undo.From = plan.From;
+    undo.Sizes = plan.To;
+    FingerprintInto(undo, identity, archives, plan.To);
+    // What proves, should the undo be cut short, that an archive not yet
+    // cut still holds the merge's bytes.
+    const std::string boot = FileSystem_.BootIdentity();
+    undo.HasBoot = !boot.empty();
+    undo.Boot = BootHash(boot);
+    undo.HasCut = true;
+    for (TArchive k : kArchives)
+      undo.Cut[k] = ContentHashOfRange(*archives[k], plan.To[k], plan.From[k]);
+    File_->Append(undo);  // a failure refuses the undo: nothing is cut
+  }
+  CutBack(archives, plan.To, [stop] { StopIfAsked(stop, true); });
+  HistoryEvent undone;
+  undone.Kind = HistoryEvent::TKind::Undone;
+  undone.Time = FileSystem_.Now();
+  try {
+    File_->Append(undone);
+  } catch (const Exception&) {
+    report.HistoryProblem = std::current_exception();
+  }
+  return report;
+}
+
+ForgetReport HistoryJournal::ForgetCutShort(const std::string& folder,
+                                            const UpdatePaths& p) {
+  Locate(folder, p.Root);
+  ForgetReport report;
+  report.HistoryPath = Path_;
+  File_->OpenToAppend(FileSystem_.Now());
+  Writable_ = true;
+  const MergeHistory& h = File_->History();
+  switch (h.Pending()) {
+    case MergeHistory::TPending::CutMerge:
+      report.What = ForgetReport::TWhat::CutMerge;
+      report.Time = h.LastMerge()->Time;
+      report.Start = h.LastMerge()->Start;
+      break;
+    case MergeHistory::TPending::CutUndo:
+      report.What = ForgetReport::TWhat::CutUndo;
+      report.Time = h.PendingUndo().Time;
+      report.Start = h.PendingUndo().Sizes;
+      break;
+    case MergeHistory::TPending::None:
+    case MergeHistory::TPending::NotDeleted:
+      return report;
+  }
+  try {
+    for (TArchive k : kArchives)
+      report.Now[k] = FileSystem_.FileSizeByName(p.Client[k]);
+    report.KnownSizes = true;
+  } catch (const Exception&) {
+  }
+  HistoryEvent forgotten;
+  forgotten.Kind = HistoryEvent::TKind::Forgotten;
+  forgotten.Time = FileSystem_.Now();
+  File_->Append(forgotten);
+  return report;
 }
