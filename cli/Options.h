@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Exceptions.h"
 #include "updater/messages/Messages.h"
 
 struct CliOptions {
@@ -31,12 +32,11 @@ struct CliOptions {
 };
 
 // A bad command line: what to say, and its arguments.
-class ECliUsage : public std::exception {
+class ECliUsage : public Exception {
  public:
   ECliUsage(TMsg message, std::vector<std::string> args)
-      : Message(message), Args(std::move(args)) {}
-  const char* what() const noexcept override { return "bad command line"; }
-  TMsg Message;
+      : Exception(NameOf(message)), Id(message), Args(std::move(args)) {}
+  TMsg Id;
   std::vector<std::string> Args;
 };
 

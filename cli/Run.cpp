@@ -414,7 +414,7 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     options = ParseCliOptions(args);
   } catch (const ECliUsage& error) {
     const std::vector<std::string>& a = error.Args;
-    Err(Say(l, error.Message,
+    Err(Say(l, error.Id,
             {a.size() > 0 ? a[0] : "", a.size() > 1 ? a[1] : ""}));
     ConsoleWrite(ConsoleStream::Err, UsageText(l));
     return kExitUsage;

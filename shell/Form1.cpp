@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "shell/Texts.h"
 #include "shell/WindowAdvice.h"
+#include "updater/messages/Explain.h"
 #include "updater/messages/Messages.h"
 #include "updater/text/Times.h"
 
@@ -31,6 +32,10 @@ TForm1::TForm1(TFileSystem& fileSystem)
   Bind("Label7", Label7);
   BindHandler("SpeedButton5Click", [this] { SpeedButton5Click(SpeedButton5); });
   BindHandler("FormShow", [this] { FormShow(this); });
+  // An error's text, told in the window's words when it is shown.
+  Application->ErrorMessage = [](const std::exception& error) {
+    return Utf8ToWide(WindowText(error));
+  };
   // Under an error's own text: what happened and what the player can do.
   Application->ErrorAdvice = [this](const std::exception& error) {
     try {

@@ -127,7 +127,9 @@ int TApplication::ShowMessageBox(const std::wstring& text,
 
 void TApplication::ShowException(const std::exception& error) {
   auto* own = dynamic_cast<const Exception*>(&error);
-  std::wstring message = Utf8ToWide(own ? own->Message : error.what());
+  std::wstring message = ErrorMessage
+                             ? ErrorMessage(error)
+                             : Utf8ToWide(own ? own->Message : error.what());
   std::wstring text = ErrorDisplayText(message);
   const std::wstring advice = ErrorAdvice ? ErrorAdvice(error) : L"";
   if (!advice.empty()) text += L"\n\n" + advice;

@@ -57,6 +57,8 @@ class TApplication {
   void ShowException(const std::exception& error);
   // What to add under an error's message; empty: nothing.
   std::function<std::wstring(const std::exception&)> ErrorAdvice;
+  // An error's message as the display shows it; unset: its own.
+  std::function<std::wstring(const std::exception&)> ErrorMessage;
 
   // The application's own window, created on first use.
   HWND Handle();

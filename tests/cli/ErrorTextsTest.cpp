@@ -301,7 +301,7 @@ TEST_P(ErrorTexts, WindowKeepsItsTextTheToolTellsMore) {
     c.Run(updater);
     FAIL() << "no error";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, WithPaths(c.Window, p, history));
+    EXPECT_EQ(WindowText(e), WithPaths(c.Window, p, history));
     EXPECT_EQ(ExplainError(e, TLanguage::English),
               WithPaths(c.English, p, history));
     EXPECT_EQ(ExplainError(e, TLanguage::Chinese),
@@ -437,7 +437,7 @@ TEST(EngineErrorTexts, WindowTextOfEachError) {
        "更新记录无法写入，这次更新没有继续。请腾出磁盘空间后再运行。"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(EUpdateError(c.Error, c.Values).Message, c.Window)
+    EXPECT_EQ(WindowText(EUpdateError(c.Error, c.Values)), c.Window)
         << int(c.Error);
   // The command line tells the sizes of a refusal as byte counts.
   EXPECT_EQ(
@@ -493,8 +493,8 @@ TEST(Messages, ValuesToldByTheirRowsKinds) {
   EXPECT_EQ(ExplainError(refusal, TLanguage::Chinese),
             "无法撤销于 2023-11-14 22:13:20 UTC 开始的更新：客户端文件此后已有"
             "改动：A 现为 1 字节，那次更新完成时为 1 字节");
-  EXPECT_EQ(refusal.Message, "无法撤销 " + ReadableLocalChinese(began) +
-                                 " 开始的更新：客户端文件此后已有改动。");
+  EXPECT_EQ(WindowText(refusal), "无法撤销 " + ReadableLocalChinese(began) +
+                                     " 开始的更新：客户端文件此后已有改动。");
   const EUpdateError index(TMsg::DamagedIndex, {"I", 40});
   EXPECT_NE(ExplainError(index, TLanguage::English)
                 .find("is not a multiple of 40 bytes"),
@@ -513,7 +513,7 @@ TEST(Messages, ValuesToldByTheirRowsKinds) {
   const EUpdateError notRestored(TMsg::NotRestored,
                                  {std::make_exception_ptr(EWriteError(full)),
                                   std::vector<std::string>{"A", "B"}});
-  EXPECT_EQ(notRestored.Message,
+  EXPECT_EQ(WindowText(notRestored),
             "Stream write error；且无法恢复客户端文件的原状：A、B");
 }
 

@@ -10,6 +10,7 @@
 #include "tests/robustness/SystemCalls.h"
 #include "updater/Updater.h"
 #include "updater/history/HistoryFile.h"
+#include "updater/messages/Explain.h"
 
 namespace {
 
@@ -100,8 +101,9 @@ TEST(Durability, ARollbackFlushesEachCutAndReportsOneThatFails) {
       ADD_FAILURE() << "merged";
     } catch (const EUpdateError& e) {
       EXPECT_EQ(e.Id, TMsg::NotRestored);
-      EXPECT_NE(e.Message.find(p.Client[TArchive::Graphic]), std::string::npos)
-          << e.Message;
+      EXPECT_NE(WindowText(e).find(p.Client[TArchive::Graphic]),
+                std::string::npos)
+          << WindowText(e);
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/Exceptions.h"
 #include "tests/support/ReferencePass.h"
+#include "updater/messages/Explain.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ PassResult Run(MemoryFileSystem& fs, const FileSet& in,
   try {
     pass(paths, r);
   } catch (const Exception& e) {
-    r.Error = e.Message;
+    r.Error = WindowText(e);
     r.ErrorKind = KindOf(e);
   }
   r.Files = Snapshot(fs, paths);

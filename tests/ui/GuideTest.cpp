@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/Texts.h"
+#include "updater/messages/Explain.h"
 #include "updater/messages/UpdateErrors.h"
 
 namespace {
@@ -81,15 +82,15 @@ TEST(Guide, ExplainsEveryMessageTheWindowCanShow) {
   // the command line, or to calls the window never makes).
   const std::string value = "<value>";
   for (TMsg id : {TMsg::AddressLimit, TMsg::DamagedIndex, TMsg::NotRestored,
-                  TMsg::Internal, TMsg::CutMergeShrunk,
-                  TMsg::CutMergeOtherSet, TMsg::CutMergeOtherClient,
-                  TMsg::CutMergeForeign, TMsg::CutMergeForeignReached,
-                  TMsg::CutUndoOutOfBounds, TMsg::CutUndoOtherClient,
-                  TMsg::HistoryUnwritable, TMsg::HistoryUnreadable,
-                  TMsg::HistoryHeld, TMsg::HistoryNoteUnwritable}) {
+                  TMsg::Internal, TMsg::CutMergeShrunk, TMsg::CutMergeOtherSet,
+                  TMsg::CutMergeOtherClient, TMsg::CutMergeForeign,
+                  TMsg::CutMergeForeignReached, TMsg::CutUndoOutOfBounds,
+                  TMsg::CutUndoOtherClient, TMsg::HistoryUnwritable,
+                  TMsg::HistoryUnreadable, TMsg::HistoryHeld,
+                  TMsg::HistoryNoteUnwritable}) {
     // Every value as a text, which the window shows as it is.
     const EUpdateError e(id, std::vector<TErrorValue>(8, value));
-    messages.push_back(FixedPart(e.Message, value));
+    messages.push_back(FixedPart(WindowText(e), value));
   }
   // A drop that names no set (the window says so before it opens).
   for (TMsg id : {TMsg::ArchiveNotRead, TMsg::NotAFolder, TMsg::SetFolderEmpty,

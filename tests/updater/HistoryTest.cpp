@@ -14,6 +14,7 @@
 #include "updater/history/ClientFingerprint.h"
 #include "updater/history/HistoryJournal.h"
 #include "updater/history/MergeHistory.h"
+#include "updater/messages/Explain.h"
 #include "updater/text/Times.h"
 
 namespace {
@@ -397,12 +398,13 @@ TEST_P(CutPass, IsCutBackWhereProvablyItsOwnAndRefusedElse) {
                 1700000000);  // 2023-11-14 22:13:20 UTC
       EXPECT_EQ(e.Values.at(5).Text(), HistoryPath(fs));
       // The window's text: when, in the user's time, and the way out.
-      EXPECT_NE(e.Message.find(ReadableLocalChinese(kSomeTime)),
+      EXPECT_NE(WindowText(e).find(ReadableLocalChinese(kSomeTime)),
                 std::string::npos)
-          << e.Message;
-      EXPECT_NE(e.Message.find("graphic-updater --forget"), std::string::npos)
-          << e.Message;
-      EXPECT_EQ(e.Message.find("字节"), std::string::npos) << e.Message;
+          << WindowText(e);
+      EXPECT_NE(WindowText(e).find("graphic-updater --forget"),
+                std::string::npos)
+          << WindowText(e);
+      EXPECT_EQ(WindowText(e).find("字节"), std::string::npos) << WindowText(e);
     }
     const FileSet now = Files(fs);
     EXPECT_TRUE(SameClient(now, left));

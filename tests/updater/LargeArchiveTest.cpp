@@ -9,6 +9,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/Utf8Path.h"
 #include "updater/Updater.h"
+#include "updater/messages/Explain.h"
 #include "updater/messages/UpdateErrors.h"
 
 namespace {
@@ -47,8 +48,8 @@ TEST(LargeArchive, DataFileAtFourGiBStopsThePass) {
           updater.Merge(nullptr);
           ADD_FAILURE() << c.Name << ": no error";
         } catch (const EUpdateError& e) {
-          EXPECT_NE(e.Message.find(p.Client[c.File]), std::string::npos)
-              << e.Message;
+          EXPECT_NE(WindowText(e).find(p.Client[c.File]), std::string::npos)
+              << WindowText(e);
         }
       } else {
         updater.Merge(nullptr);

@@ -11,6 +11,7 @@
 #include "tests/support/Fixture.h"
 #include "tests/support/ReferencePass.h"
 #include "updater/Updater.h"
+#include "updater/messages/Explain.h"
 #include "updater/messages/UpdateErrors.h"
 
 namespace {
@@ -508,8 +509,8 @@ TEST_P(MergeCases, EndsInTheExpectedBytes) {
         run();
         ADD_FAILURE() << "no error";
       } catch (const EUpdateError& e) {
-        EXPECT_NE(e.Message.find(c.MessagePart), std::string::npos)
-            << e.Message;
+        EXPECT_NE(WindowText(e).find(c.MessagePart), std::string::npos)
+            << WindowText(e);
       }
       break;
   }

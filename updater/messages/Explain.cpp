@@ -75,7 +75,7 @@ std::string ExplainCause(const std::exception_ptr& cause, TLanguage l,
   try {
     std::rethrow_exception(cause);
   } catch (const std::exception& error) {
-    return voice == TVoice::Window ? error.what() : ExplainError(error, l);
+    return voice == TVoice::Window ? WindowText(error) : ExplainError(error, l);
   } catch (...) {
   }
   return Say(l, TMsg::Internal);
@@ -121,6 +121,12 @@ std::string TellUpdateError(const EUpdateError& e, TLanguage l, TVoice voice) {
     texts.push_back(ValueText(e.Values[k], kinds[k], l, voice));
   return voice == TVoice::Window ? SayInWindow(e.Id, texts)
                                  : Say(l, e.Id, texts);
+}
+
+std::string WindowText(const std::exception& error) {
+  if (auto* e = dynamic_cast<const EUpdateError*>(&error))
+    return TellUpdateError(*e, TLanguage::Chinese, TVoice::Window);
+  return error.what();
 }
 
 std::string ExplainError(const std::exception& error, TLanguage l) {

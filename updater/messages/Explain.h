@@ -23,5 +23,9 @@ enum class TVoice { CommandLine, Window };
 // say.
 std::string TellUpdateError(const EUpdateError& error, TLanguage language,
                             TVoice voice);
+// An error as the window tells it, in Chinese: the engine's own from its
+// row, in the window's words; any other by its own message, as the window
+// has always shown it.
+std::string WindowText(const std::exception& error);
 // "./G.bin: access denied": a file and the system's reason, if known.
 std::string PathAndReason(const ErrorDetail& detail, TLanguage language);

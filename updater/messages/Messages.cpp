@@ -116,6 +116,15 @@ const TArgKinds& KindsOf(TMsg message) {
   return kMessages[size_t(message)].Kinds;
 }
 
+const char* NameOf(TMsg message) {
+  static const char* const kNames[] = {
+#define MESSAGE(id, ...) #id,
+#include "updater/messages/Messages.def"
+#undef MESSAGE
+  };
+  return kNames[size_t(message)];
+}
+
 std::string SayList(TLanguage l, const std::vector<std::string>& items) {
   std::string list;
   for (const std::string& item : items)

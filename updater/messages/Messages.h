@@ -53,6 +53,8 @@ enum class TMsg {
 
 // The kinds its row declares.
 const TArgKinds& KindsOf(TMsg message);
+// The row's name in the table ("MergedAlready"): for logs and tests.
+const char* NameOf(TMsg message);
 
 // Counted things: a number and its noun (English singular or plural;
 // Chinese with its measure word).

@@ -1,14 +1,10 @@
 #include "updater/messages/UpdateErrors.h"
 
-#include "updater/messages/Explain.h"
-
 EUpdateError::EUpdateError(const std::string& message)
     : Exception(message), Id(TMsg::Text), Values{message} {}
 
 EUpdateError::EUpdateError(TMsg id, std::vector<TErrorValue> values)
-    : Exception(std::string()), Id(id), Values(std::move(values)) {
-  Message = TellUpdateError(*this, TLanguage::Chinese, TVoice::Window);
-}
+    : Exception(NameOf(id)), Id(id), Values(std::move(values)) {}
 
 std::exception_ptr EUpdateError::Cause() const {
   const TArgKinds& kinds = KindsOf(Id);

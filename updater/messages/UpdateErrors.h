@@ -58,9 +58,9 @@ class TErrorValue {
 };
 
 // An error of the tool's own: a row of the message table (Messages.def)
-// and the values of its text, made where it is raised. Its message is the
-// window's text, in Chinese; the command line tells it in the user's
-// language (see Explain.h).
+// and the values of its text, made where it is raised. Its text is made
+// only where it is told: the command line in the user's language, the
+// window in its own words (see Explain.h). Its Message is the row's name.
 class EUpdateError : public Exception {
  public:
   // The message alone (tests, tools).
