@@ -72,6 +72,8 @@ class CountingStream : public ForwardingStream {
     PhaseTimer timer(Fs_, Phase(&Fs_.Phases.Other));
     return ForwardingStream::Size();
   }
+
+ protected:
   size_t Read(void* buffer, size_t count) override {
     ++Fs_.Calls;
     ++Fs_.Reads;
@@ -83,6 +85,8 @@ class CountingStream : public ForwardingStream {
     PhaseTimer timer(Fs_, Phase(&Fs_.Phases.Appending));
     return ForwardingStream::Write(buffer, count);
   }
+
+ public:
   void Flush() override {
     ++Fs_.Calls;
     ++Fs_.Flushes;
@@ -154,10 +158,10 @@ int64_t CountingFileSystem::FileSizeByName(const std::string& path) {
   return Inner_.FileSizeByName(path);
 }
 
-bool CountingFileSystem::RemoveFile(const std::string& path, long* code) {
+void CountingFileSystem::RemoveFile(const std::string& path) {
   ++Calls;
   PhaseTimer timer(*this, &Phases.Other);
-  return Inner_.RemoveFile(path, code);
+  Inner_.RemoveFile(path);
 }
 
 void CountingFileSystem::RenameFile(const std::string& from,
@@ -167,17 +171,15 @@ void CountingFileSystem::RenameFile(const std::string& from,
   Inner_.RenameFile(from, to);
 }
 
-bool CountingFileSystem::FlushFolder(const std::string& path) {
+void CountingFileSystem::FlushFolder(const std::string& path) {
   ++Calls;
   ++Flushes;
   double seconds = 0;
-  bool flushed = true;
   {
     PhaseTimer timer(*this, &seconds);
-    flushed = SkipFlushes || Inner_.FlushFolder(path);
+    if (!SkipFlushes) Inner_.FlushFolder(path);
   }
   if (TimePhases) Phases.Flushes.push_back({LastElement(path) + "/", seconds});
-  return flushed;
 }
 
 void CountingFileSystem::CreateFolder(const std::string& path) {

@@ -25,9 +25,9 @@ class CountingFileSystem : public ForwardingFileSystem {
     ++Calls;
     return Inner_.IsReadOnly(path);
   }
-  bool RemoveFile(const std::string& path, long* systemCode = nullptr) override;
+  void RemoveFile(const std::string& path) override;
   void RenameFile(const std::string& from, const std::string& to) override;
-  bool FlushFolder(const std::string& path) override;
+  void FlushFolder(const std::string& path) override;
   void CreateFolder(const std::string& path) override;
   std::string FullPath(const std::string& path) override;
   std::string FolderIdentity(const std::string& path) override;

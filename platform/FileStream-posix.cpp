@@ -51,14 +51,15 @@ int OpenRegular(const std::string& path, int access) {
   return fd;
 }
 
-// Puts a folder's entries on the device. A file system that cannot flush a
-// folder (EINVAL) keeps its entries by other means.
-bool SyncFolder(const std::string& folder) {
+// Puts a folder's entries on the device; throws EWriteError. A file system
+// that cannot flush a folder (EINVAL) keeps its entries by other means.
+void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  if (fd < 0) throw EWriteError(folder, long(errno));
+  const long code = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
-  return ok;
+  if (code != 0 && code != EINVAL && code != EROFS)
+    throw EWriteError(folder, code);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -70,7 +71,12 @@ std::string FolderOf(const std::string& path) {
 
 // The folder's entry for a file just created, made durable: a flush of the
 // file alone need not keep its name after a power cut. Best effort.
-void SyncFolderOf(const std::string& path) { SyncFolder(FolderOf(path)); }
+void SyncFolderOf(const std::string& path) {
+  try {
+    SyncFolder(FolderOf(path));
+  } catch (const EWriteError&) {
+  }
+}
 
 // Device and inode; with the birth time where the file system keeps one,
 // since an inode number freed by a deletion is soon given to a new file.
@@ -248,11 +254,8 @@ class PosixFileSystem : public TFileSystem {
   }
   // Removing the name leaves an open descriptor readable; the holder's lock
   // stays on the file until it is closed.
-  bool RemoveFile(const std::string& path,
-                  long* systemCode = nullptr) override {
-    if (::unlink(path.c_str()) == 0) return true;
-    if (systemCode) *systemCode = errno;
-    return false;
+  void RemoveFile(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) throw EWriteError(path, long(errno));
   }
   // link and unlink: unlike rename, they never replace a file already
   // there. A file system without hard links (FAT) gets a rename after a
@@ -272,9 +275,7 @@ class PosixFileSystem : public TFileSystem {
     }
     SyncFolderOf(to);
   }
-  bool FlushFolder(const std::string& path) override {
-    return SyncFolder(path);
-  }
+  void FlushFolder(const std::string& path) override { SyncFolder(path); }
   std::string FolderIdentity(const std::string& path) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) throw EFOpenError(path, long(errno));
@@ -321,7 +322,7 @@ class PosixFileSystem : public TFileSystem {
     if (!::mkdtemp(&path[0])) throw EWriteError(parent, long(errno));
     return path;
   }
-  bool RemoveFolder(const std::string& path) override {
+  void RemoveFolder(const std::string& path) override {
     if (DIR* dir = ::opendir(path.c_str())) {
       while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
@@ -330,7 +331,7 @@ class PosixFileSystem : public TFileSystem {
       }
       ::closedir(dir);
     }
-    return ::rmdir(path.c_str()) == 0;
+    if (::rmdir(path.c_str()) != 0) throw EWriteError(path, long(errno));
   }
   // Private to the user, as the folders of per-user state should be.
   void CreateFolder(const std::string& path) override {

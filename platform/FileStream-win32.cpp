@@ -223,11 +223,9 @@ class Win32FileSystem : public TFileSystem {
     if (!ok) throw EFOpenError(path, code);
     return size.QuadPart;
   }
-  bool RemoveFile(const std::string& path,
-                  long* systemCode = nullptr) override {
-    if (::DeleteFileW(Utf8ToWide(path).c_str())) return true;
-    if (systemCode) *systemCode = long(::GetLastError());
-    return false;
+  void RemoveFile(const std::string& path) override {
+    if (!::DeleteFileW(Utf8ToWide(path).c_str()))
+      throw EWriteError(path, long(::GetLastError()));
   }
   // Without MOVEFILE_REPLACE_EXISTING: a file already there stays.
   void RenameFile(const std::string& from, const std::string& to) override {
@@ -238,12 +236,11 @@ class Win32FileSystem : public TFileSystem {
   // NTFS writes a folder's changes through its journal; a flush of the
   // folder's handle asks for them now. Windows documents no stronger call,
   // and a folder that cannot be opened for it is left to the journal.
-  bool FlushFolder(const std::string& path) override {
+  void FlushFolder(const std::string& path) override {
     HANDLE h = OpenFolder(path, GENERIC_WRITE);
-    if (h == INVALID_HANDLE_VALUE) return true;
+    if (h == INVALID_HANDLE_VALUE) return;
     ::FlushFileBuffers(h);
     ::CloseHandle(h);
-    return true;
   }
   std::string FolderIdentity(const std::string& path) override {
     HANDLE h = OpenFolder(path, FILE_READ_ATTRIBUTES);
@@ -320,7 +317,7 @@ class Win32FileSystem : public TFileSystem {
     }
     throw EWriteError(parent, long(ERROR_ALREADY_EXISTS));
   }
-  bool RemoveFolder(const std::string& path) override {
+  void RemoveFolder(const std::string& path) override {
     std::vector<std::string> names;
     try {
       names = ListFiles(path);
@@ -328,7 +325,8 @@ class Win32FileSystem : public TFileSystem {
     }
     for (const std::string& name : names)
       ::DeleteFileW(Utf8ToWide(path + "\\" + name).c_str());
-    return ::RemoveDirectoryW(Utf8ToWide(path).c_str());
+    if (!::RemoveDirectoryW(Utf8ToWide(path).c_str()))
+      throw EWriteError(path, long(::GetLastError()));
   }
   void CreateFolder(const std::string& path) override {
     if (::CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr)) return;

@@ -23,8 +23,12 @@ class TFileStream : public TStream {
   ~TFileStream() override;
 
   int64_t Size() override;
+
+ protected:
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
+
+ public:
   void Flush() override;
   void StartWriteBack(int64_t offset, int64_t length) override;
   void Truncate(int64_t size) override;

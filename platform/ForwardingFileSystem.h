@@ -28,15 +28,12 @@ class ForwardingFileSystem : public TFileSystem {
   int64_t FileSizeByName(const std::string& path) override {
     return Inner_.FileSizeByName(path);
   }
-  bool RemoveFile(const std::string& path,
-                  long* systemCode = nullptr) override {
-    return Inner_.RemoveFile(path, systemCode);
-  }
+  void RemoveFile(const std::string& path) override { Inner_.RemoveFile(path); }
   void RenameFile(const std::string& from, const std::string& to) override {
     Inner_.RenameFile(from, to);
   }
-  bool FlushFolder(const std::string& path) override {
-    return Inner_.FlushFolder(path);
+  void FlushFolder(const std::string& path) override {
+    Inner_.FlushFolder(path);
   }
   void CreateFolder(const std::string& path) override {
     Inner_.CreateFolder(path);
@@ -58,8 +55,8 @@ class ForwardingFileSystem : public TFileSystem {
                                  const std::string& prefix) override {
     return Inner_.CreateUniqueFolder(parent, prefix);
   }
-  bool RemoveFolder(const std::string& path) override {
-    return Inner_.RemoveFolder(path);
+  void RemoveFolder(const std::string& path) override {
+    Inner_.RemoveFolder(path);
   }
   int64_t Now() override { return Inner_.Now(); }
   std::string BootIdentity() override { return Inner_.BootIdentity(); }

@@ -16,21 +16,17 @@ class ForwardingStream : public TStream {
       : Inner_(std::move(inner)) {}
 
   int64_t Size() override { return Inner_->Size(); }
+
+ protected:
   // The inner stream's reason for a short read or write is this one's.
   size_t Read(void* buffer, size_t count) override {
-    Inner_->SetPosition(Position_);
-    const size_t n = Inner_->Read(buffer, count);
-    Position_ += int64_t(n);
-    if (n < count) ReadError_ = Inner_->ReadErrorCode();
-    return n;
+    return ReadThrough(*Inner_, buffer, count);
   }
   size_t Write(const void* buffer, size_t count) override {
-    Inner_->SetPosition(Position_);
-    const size_t n = Inner_->Write(buffer, count);
-    Position_ += int64_t(n);
-    if (n < count) WriteError_ = Inner_->WriteErrorCode();
-    return n;
+    return WriteThrough(*Inner_, buffer, count);
   }
+
+ public:
   void Flush() override { Inner_->Flush(); }
   void StartWriteBack(int64_t offset, int64_t length) override {
     Inner_->StartWriteBack(offset, length);

@@ -38,6 +38,22 @@ void TStream::WriteBuffer(const void* buffer, size_t count) {
   }
 }
 
+size_t TStream::ReadThrough(TStream& inner, void* buffer, size_t count) {
+  inner.SetPosition(Position_);
+  const size_t n = inner.Read(buffer, count);
+  Position_ += int64_t(n);
+  if (n < count) ReadError_ = inner.ReadError_;
+  return n;
+}
+
+size_t TStream::WriteThrough(TStream& inner, const void* buffer, size_t count) {
+  inner.SetPosition(Position_);
+  const size_t n = inner.Write(buffer, count);
+  Position_ += int64_t(n);
+  if (n < count) WriteError_ = inner.WriteError_;
+  return n;
+}
+
 void ReadInPieces(
     TStream& stream, int64_t from, int64_t to, uint8_t* buffer, size_t size,
     const std::function<void(const uint8_t* piece, size_t n)>& take) {

@@ -41,14 +41,6 @@ class TStream {
   // Setting the position never fails; a later read or write may.
   void SetPosition(int64_t position) { Position_ = position; }
 
-  // Reads up to count bytes at the position and advances it; returns how
-  // many were read (0 at the end of the file, or when the system refused
-  // the read: ReadErrorCode then says why).
-  virtual size_t Read(void* buffer, size_t count) = 0;
-  // Writes count bytes at the position (extending the file at its end) and
-  // advances the position by what was stored; returns that count (short
-  // when the system refused: WriteErrorCode then says why).
-  virtual size_t Write(const void* buffer, size_t count) = 0;
   // Pushes written bytes to the storage device; throws EWriteError.
   virtual void Flush() = 0;
   // Asks the system to start putting the length bytes at offset on the
@@ -81,14 +73,22 @@ class TStream {
   // system gives none; throws EReadError when the system fails to tell.
   virtual std::string Identity() { return std::string(); }
 
-  // The system's code for why the last read or write stopped short (errno,
-  // GetLastError), as the backend set it; 0 when it does not know, or when
-  // a read stopped at the end of the file. Valid after a call that moved
-  // fewer bytes than asked.
-  long ReadErrorCode() const { return ReadError_; }
-  long WriteErrorCode() const { return WriteError_; }
-
  protected:
+  // The backend's part, under ReadBuffer and WriteBuffer (the only reads
+  // and writes callers make, which raise). Reads up to count bytes at the
+  // position and advances it; returns how
+  // many were read (0 at the end of the file, or when the system refused
+  // the read: ReadError_ then says why).
+  virtual size_t Read(void* buffer, size_t count) = 0;
+  // Writes count bytes at the position (extending the file at its end) and
+  // advances the position by what was stored; returns that count (short
+  // when the system refused: WriteError_ then says why).
+  virtual size_t Write(const void* buffer, size_t count) = 0;
+  // The same on a stream this one wraps, at this one's position, taking
+  // its reason for a short count as this one's.
+  size_t ReadThrough(TStream& inner, void* buffer, size_t count);
+  size_t WriteThrough(TStream& inner, const void* buffer, size_t count);
+
   int64_t Position_ = 0;
   long ReadError_ = 0;
   long WriteError_ = 0;
@@ -114,20 +114,20 @@ class TFileSystem {
   // Size of the regular file at path, read with sharing allowed; throws
   // EFOpenError, without waiting, for anything else.
   virtual int64_t FileSizeByName(const std::string& path) = 0;
-  // Removes a file; false when it could not be removed, with the system's
-  // code for why (errno, GetLastError) in *systemCode when asked. A file
-  // this program holds in read mode can be removed: from then on no one can
-  // open it, while the holder reads on until it closes the file. The
-  // removal may reach the device only with FlushFolder.
-  virtual bool RemoveFile(const std::string& path,
-                          long* systemCode = nullptr) = 0;
+  // Removes a file; throws EWriteError naming it, with the system's reason,
+  // when it could not be removed. A file this program holds in read mode
+  // can be removed: from then on no one can open it, while the holder reads
+  // on until it closes the file. The removal may reach the device only with
+  // FlushFolder.
+  virtual void RemoveFile(const std::string& path) = 0;
   // Renames a file within its folder, replacing nothing, and makes the new
   // name durable; throws EWriteError naming `to`.
   virtual void RenameFile(const std::string& from, const std::string& to) = 0;
   // Puts the folder's entries (names created or removed) on the device;
-  // false when the system reports that it could not. Where the system has
-  // no such call, true: its file system journals them itself.
-  virtual bool FlushFolder(const std::string& path) = 0;
+  // throws EWriteError naming it, with the system's reason, when the system
+  // reports that it could not. Where the system has no such call, nothing:
+  // its file system journals them itself.
+  virtual void FlushFolder(const std::string& path) = 0;
   // Creates one folder (its parent must exist); nothing when it exists.
   // Throws EWriteError naming it, with the system's reason.
   virtual void CreateFolder(const std::string& path) = 0;
@@ -161,8 +161,9 @@ class TFileSystem {
   virtual std::string CreateUniqueFolder(const std::string& parent,
                                          const std::string& prefix) = 0;
   // Removes the files right in a folder, then the folder itself (one the
-  // tool made: it holds no folders). False when something stays.
-  virtual bool RemoveFolder(const std::string& path) = 0;
+  // tool made: it holds no folders). Throws EWriteError naming the folder
+  // when something stays.
+  virtual void RemoveFolder(const std::string& path) = 0;
   // The clock, through the same seam as the files, since the history is
   // read and written with both: seconds since 1970-01-01 00:00:00 UTC.
   virtual int64_t Now() { return SecondsSinceEpoch(); }

@@ -509,10 +509,11 @@ void Updater::Finish() {
   // Deleted while still held: once released, another copy of the tool could
   // open the set and merge it a second time before it is gone.
   for (TArchive k : kArchives) {
-    long code = 0;
-    if (!FileSystem_.RemoveFile(Paths_.Update[k], &code))
-      UndeletedFiles_.push_back(ErrorDetail(
-          Paths_.Update[k], code ? FileFaultOf(code) : TFileFault::None, code));
+    try {
+      FileSystem_.RemoveFile(Paths_.Update[k]);
+    } catch (const EWriteError& refused) {
+      UndeletedFiles_.push_back(refused.Detail);
+    }
   }
   // Let go, the files deleted while held are gone (some systems remove a
   // held file only once its last holder closes it, and may fail to then).
@@ -520,7 +521,12 @@ void Updater::Finish() {
   // The removals on the device before the history says they were made:
   // else a power cut could bring the set back after the history had let go
   // of it, and the next run would merge it a second time.
-  const bool durable = FileSystem_.FlushFolder(Paths_.SetFolder);
+  bool durable = true;
+  try {
+    FileSystem_.FlushFolder(Paths_.SetFolder);
+  } catch (const EWriteError&) {
+    durable = false;
+  }
   // A file still there is not deleted, whatever the removal said.
   for (TArchive k : kArchives) {
     const std::string& path = Paths_.Update[k];

@@ -40,7 +40,7 @@ TEST_F(FileStreamTest, NeverCreatesAFile) {
   }
   EXPECT_FALSE(RealFileSystem().FileExists(path));
   EXPECT_THROW(RealFileSystem().FileSizeByName(path), EFOpenError);
-  EXPECT_FALSE(RealFileSystem().RemoveFile(path));
+  EXPECT_THROW(RealFileSystem().RemoveFile(path), EWriteError);
 }
 
 TEST_F(FileStreamTest, AFolderIsNoFile) {
@@ -96,7 +96,7 @@ TEST_F(FileStreamTest, SharedReadersShareTheFile) {
   uint8_t b[10];
   second.ReadBuffer(b, sizeof b);
   EXPECT_EQ(b[9], 1);
-  EXPECT_EQ(second.Write(b, 1), 0u);  // read only
+  EXPECT_THROW(second.WriteBuffer(b, 1), EWriteError);  // read only
 }
 
 #ifndef _WIN32
@@ -160,7 +160,7 @@ TEST_F(FileStreamTest, AFileHeldForReadingCanBeDeletedByItsHolder) {
   memory.Put(path, bytes);
   for (const auto& s : systems) {
     auto held = s.Fs.OpenFile(path, fmOpenRead);
-    EXPECT_TRUE(s.Fs.RemoveFile(path)) << s.Name;
+    EXPECT_NO_THROW(s.Fs.RemoveFile(path)) << s.Name;
     for (TFileMode mode : {fmOpenRead, fmOpenReadWrite})
       EXPECT_THROW(s.Fs.OpenFile(path, mode), EFOpenError) << s.Name;
     EXPECT_THROW(s.Fs.FileSizeByName(path), EFOpenError) << s.Name;
@@ -200,15 +200,15 @@ TEST(MemoryFileSystemTest, DeletePendingAndHeldForWriting) {
   fs.Put("w", Bytes(3, 2));
   auto reader = fs.OpenFile("r", fmOpenRead);
   auto writer = fs.OpenFile("w", fmOpenReadWrite);
-  EXPECT_TRUE(fs.RemoveFile("r"));
+  EXPECT_NO_THROW(fs.RemoveFile("r"));
   EXPECT_FALSE(fs.FileExists("r"));
   EXPECT_TRUE(fs.Has("r"));
-  EXPECT_FALSE(fs.RemoveFile("w"));
+  EXPECT_THROW(fs.RemoveFile("w"), EWriteError);
   EXPECT_TRUE(fs.FileExists("w"));
   reader.reset();
   writer.reset();
   EXPECT_FALSE(fs.Has("r"));
-  EXPECT_TRUE(fs.RemoveFile("w"));
+  EXPECT_NO_THROW(fs.RemoveFile("w"));
   EXPECT_FALSE(fs.Has("w"));
 }
 
@@ -447,7 +447,7 @@ TEST_F(FileStreamTest, PathsOutsideTheSystemCodePage) {
     TFileStream f(path, fmOpenRead);
     EXPECT_EQ(f.Size(), 2);
   }
-  EXPECT_TRUE(RealFileSystem().RemoveFile(path));
+  EXPECT_NO_THROW(RealFileSystem().RemoveFile(path));
   EXPECT_FALSE(RealFileSystem().FileExists(path));
 }
 

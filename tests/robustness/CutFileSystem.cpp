@@ -17,6 +17,8 @@ class CutStream : public ForwardingStream {
     Fs_.Before(false);
     return ForwardingStream::Size();
   }
+
+ protected:
   size_t Read(void* buffer, size_t count) override {
     Fs_.Before(false);
     return ForwardingStream::Read(buffer, count);
@@ -28,6 +30,8 @@ class CutStream : public ForwardingStream {
     Fs_.Changed(Path_, {false, at, n});
     return n;
   }
+
+ public:
   void Flush() override {
     Fs_.Before(true);
     ForwardingStream::Flush();
@@ -95,15 +99,14 @@ int64_t CutFileSystem::FileSizeByName(const std::string& path) {
   return Inner.FileSizeByName(path);
 }
 
-bool CutFileSystem::RemoveFile(const std::string& path, long* systemCode) {
+void CutFileSystem::RemoveFile(const std::string& path) {
   DeletedAt[path] = Changes;
   Before(true);
   const bool had = Inner.Has(path);
   const Bytes before =
       had ? (Durable_.count(path) ? Durable_[path] : Inner.Get(path)) : Bytes();
-  const bool removed = Inner.RemoveFile(path, systemCode);
-  if (removed && had) PendingDeletions_[path] = before;
-  return removed;
+  Inner.RemoveFile(path);
+  if (had) PendingDeletions_[path] = before;
 }
 
 void CutFileSystem::RenameFile(const std::string& from, const std::string& to) {
@@ -117,7 +120,7 @@ void CutFileSystem::RenameFile(const std::string& from, const std::string& to) {
   Pending_.erase(from);
 }
 
-bool CutFileSystem::FlushFolder(const std::string& path) {
+void CutFileSystem::FlushFolder(const std::string& path) {
   Before(true);
   for (auto d = PendingDeletions_.begin(); d != PendingDeletions_.end();) {
     const size_t cut = d->first.find_last_of("/\\");
@@ -127,7 +130,7 @@ bool CutFileSystem::FlushFolder(const std::string& path) {
   }
   for (auto f = NewFolders_.begin(); f != NewFolders_.end();)
     f = ParentOf(*f) == path ? NewFolders_.erase(f) : std::next(f);
-  return Inner.FlushFolder(path);
+  Inner.FlushFolder(path);
 }
 
 std::string CutFileSystem::FolderIdentity(const std::string& path) {

@@ -38,9 +38,9 @@ class CutFileSystem : public TFileSystem {
     Before(false);
     return Inner.IsReadOnly(path);
   }
-  bool RemoveFile(const std::string& path, long* systemCode = nullptr) override;
+  void RemoveFile(const std::string& path) override;
   void RenameFile(const std::string& from, const std::string& to) override;
-  bool FlushFolder(const std::string& path) override;
+  void FlushFolder(const std::string& path) override;
   void CreateFolder(const std::string& path) override;
   std::string FullPath(const std::string& path) override;
   std::string FolderIdentity(const std::string& path) override;
@@ -50,8 +50,8 @@ class CutFileSystem : public TFileSystem {
                                  const std::string& prefix) override {
     return Inner.CreateUniqueFolder(parent, prefix);
   }
-  bool RemoveFolder(const std::string& path) override {
-    return Inner.RemoveFolder(path);
+  void RemoveFolder(const std::string& path) override {
+    Inner.RemoveFolder(path);
   }
   int64_t Now() override { return Inner.Now(); }
   std::string BootIdentity() override { return Inner.BootIdentity(); }

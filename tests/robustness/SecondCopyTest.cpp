@@ -74,10 +74,9 @@ class SecondCopyBeforeEachDeletion : public ForwardingFileSystem {
         Folder_(std::move(folder)),
         Log_(std::move(log)) {}
 
-  bool RemoveFile(const std::string& path,
-                  long* systemCode = nullptr) override {
+  void RemoveFile(const std::string& path) override {
     Runs.push_back({path, RunTool(Tool_, Folder_, Log_), ReadText(Log_)});
-    return ForwardingFileSystem::RemoveFile(path, systemCode);
+    ForwardingFileSystem::RemoveFile(path);
   }
 
   struct TRun {

@@ -79,8 +79,14 @@ PassResult RunReferencePass(MemoryFileSystem& fs, const FileSet& in,
     ReferenceRepair(fs, paths);
     ReferenceMerge(fs, paths, &r.Progress);
     r.Merged = true;
-    if (options.Finish)
-      for (TArchive k : kArchives) fs.RemoveFile(paths.Update[k]);
+    if (!options.Finish) return;
+    // A file that cannot be deleted stays, as the tool leaves it.
+    for (TArchive k : kArchives) {
+      try {
+        fs.RemoveFile(paths.Update[k]);
+      } catch (const EWriteError&) {
+      }
+    }
   });
 }
 

@@ -86,6 +86,8 @@ class MemoryStream : public TStream {
     Fs_.Call(MemoryFileSystem::TOp::Size, Path_);
     return int64_t(Data().size());
   }
+
+ protected:
   size_t Read(void* buffer, size_t count) override {
     int64_t allowed = Fs_.Call(MemoryFileSystem::TOp::Read, Path_, count);
     ReadError_ = 0;
@@ -115,6 +117,8 @@ class MemoryStream : public TStream {
     Position_ += n;
     return n;
   }
+
+ public:
   void Flush() override { Fs_.Call(MemoryFileSystem::TOp::Flush, Path_); }
   std::unique_ptr<TFileMapping> Map() override {
     if (!Fs_.Mappable) return nullptr;
@@ -194,22 +198,20 @@ bool MemoryFileSystem::FolderExists(const std::string& path) {
   return false;
 }
 
-bool MemoryFileSystem::RemoveFile(const std::string& path, long* systemCode) {
+void MemoryFileSystem::RemoveFile(const std::string& path) {
   Call(TOp::Delete, path);
-  if (systemCode) *systemCode = RemoveError;
+  const auto refuse = [&] { throw EWriteError(path, RemoveError); };
   if (!Files.count(path) || DeletePending.count(path) ||
       Undeletable.count(path))
-    return false;
-  if (KeptOnRemoval.count(path)) return true;  // said, not done
+    refuse();
+  if (KeptOnRemoval.count(path)) return;  // said, not done
   const auto held = Held.find(path);
   if (held == Held.end()) {
     Files.erase(path);
   } else {
-    if (held->second != fmOpenRead) return false;
+    if (held->second != fmOpenRead) refuse();
     DeletePending.insert(path);
   }
-  if (systemCode) *systemCode = 0;
-  return true;
 }
 
 void MemoryFileSystem::RenameFile(const std::string& from,
@@ -226,9 +228,9 @@ void MemoryFileSystem::RenameFile(const std::string& from,
   }
 }
 
-bool MemoryFileSystem::FlushFolder(const std::string& path) {
+void MemoryFileSystem::FlushFolder(const std::string& path) {
   Call(TOp::FlushFolder, path);
-  return !UnflushableFolders.count(path);
+  if (UnflushableFolders.count(path)) throw EWriteError(ErrorDetail(path));
 }
 
 std::string MemoryFileSystem::IdentityOf(const std::string& path) const {
@@ -295,19 +297,22 @@ std::string MemoryFileSystem::CreateUniqueFolder(const std::string& parent,
   }
 }
 
-bool MemoryFileSystem::RemoveFolder(const std::string& path) {
+void MemoryFileSystem::RemoveFolder(const std::string& path) {
   Call(TOp::Delete, path);
-  for (const std::string& name : ListFiles(path))
-    RemoveFile(path + kPathDelimiter + name);
+  for (const std::string& name : ListFiles(path)) {
+    try {
+      RemoveFile(path + kPathDelimiter + name);
+    } catch (const EWriteError&) {
+    }
+  }
   // A folder that still holds a file, a delete-pending one too, stays, as
   // Windows keeps it.
   for (const auto& file : Files)
     if (file.first.size() > path.size() &&
         file.first.compare(0, path.size(), path) == 0 &&
         (file.first[path.size()] == '/' || file.first[path.size()] == '\\'))
-      return false;
+      throw EWriteError(ErrorDetail(path));
   Folders.erase(path);
-  return true;
 }
 
 std::vector<std::string> MemoryFileSystem::ListFolders(

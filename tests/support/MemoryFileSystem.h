@@ -67,10 +67,10 @@ class MemoryFileSystem : public TFileSystem {
   bool IsReadOnly(const std::string& path) override {
     return Files.count(path) && ReadOnly.count(path);
   }
-  bool RemoveFile(const std::string& path, long* systemCode = nullptr) override;
+  void RemoveFile(const std::string& path) override;
   // Refused when `to` exists or `from` is open.
   void RenameFile(const std::string& from, const std::string& to) override;
-  bool FlushFolder(const std::string& path) override;
+  void FlushFolder(const std::string& path) override;
   // A folder whose parent exists (or is a root) is made; else the
   // system's "not found".
   void CreateFolder(const std::string& path) override;
@@ -90,7 +90,7 @@ class MemoryFileSystem : public TFileSystem {
                                  const std::string& prefix) override;
   // The files right in the folder go, then the folder, unless a file
   // stays in it (one held unshared, or delete-pending until let go).
-  bool RemoveFolder(const std::string& path) override;
+  void RemoveFolder(const std::string& path) override;
   int UniqueFolders = 0;
   // The system's clock, unless a test set Clock.
   int64_t Now() override { return Clock >= 0 ? Clock : TFileSystem::Now(); }

@@ -31,7 +31,7 @@ void CreateFolders(TFileSystem& fs, const std::string& folder) {
   fs.CreateFolder(f);
   // The new folder's entry on the device: else a power cut may take the
   // folder, and the history in it, after the history said a pass began.
-  if (!fs.FlushFolder(parent)) throw EWriteError(ErrorDetail(parent));
+  fs.FlushFolder(parent);
 }
 
 HistoryFile::HistoryFile(TFileSystem& fs, const std::string& folder,

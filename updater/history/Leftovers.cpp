@@ -82,16 +82,17 @@ bool DeleteLeftovers(TFileSystem& fileSystem, const std::string& historyFolder,
     }
     for (TArchive k : kArchives) {
       if (!present[k]) continue;
-      long code = 0;
-      if (fileSystem.RemoveFile(paths.Update[k], &code))
+      try {
+        fileSystem.RemoveFile(paths.Update[k]);
         leftovers.Deleted.push_back(paths.Update[k]);
-      else
-        leftovers.Undeleted.push_back(
-            ErrorDetail(paths.Update[k],
-                        code ? FileFaultOf(code) : TFileFault::None, code));
+      } catch (const EWriteError& refused) {
+        leftovers.Undeleted.push_back(refused.Detail);
+      }
     }
-    const bool indexGone = fileSystem.FlushFolder(paths.SetFolder) &&
-                           !fileSystem.FileExists(paths.UpdateIndex());
+    // A folder whose removals the system could not flush raises: nothing
+    // is recorded, and the next run looks again.
+    fileSystem.FlushFolder(paths.SetFolder);
+    const bool indexGone = !fileSystem.FileExists(paths.UpdateIndex());
     if (indexGone && h.Pending() == MergeHistory::TPending::NotDeleted) {
       history.OpenToAppend(fileSystem.Now());
       HistoryEvent deleted;

@@ -128,6 +128,8 @@ class ReplayStream : public TStream {
       : Moments_(moments), Archive_(archive), Size_(start) {}
 
   int64_t Size() override { return Size_; }
+
+ protected:
   size_t Read(void*, size_t) override { return 0; }  // the writers never read
   size_t Write(const void* data, size_t count) override {
     Moments_.Wrote(Archive_, Position_, static_cast<const uint8_t*>(data),
@@ -136,6 +138,8 @@ class ReplayStream : public TStream {
     Size_ = std::max(Size_, Position_);
     return count;
   }
+
+ public:
   void Flush() override { Moments_.Flushed(Archive_); }
   void Truncate(int64_t) override {}  // the replay never rolls back
 

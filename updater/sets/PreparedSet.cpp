@@ -70,7 +70,12 @@ PreparedSet::~PreparedSet() {
 void PreparedSet::Remove() {
   // Let go first: on Windows a file held unshared cannot be removed.
   Claim_.reset();
-  FileSystem_.RemoveFolder(Folder_);
+  try {
+    FileSystem_.RemoveFolder(Folder_);
+  } catch (const EWriteError&) {
+    // What stays is a folder without a claim's holder: the next run that
+    // prepares sets removes it.
+  }
   Unpacked_ = false;
 }
 
@@ -97,13 +102,20 @@ void RemoveAbandonedFolders(TFileSystem& fs) {
       const std::unique_ptr<TStream> claim =
           fs.OpenFile(Join(folder, kClaimName), fmOpenRead);
       if (!Marked(*claim)) continue;
-      fs.RemoveFolder(folder);
+      try {
+        fs.RemoveFolder(folder);
+      } catch (const EWriteError&) {
+        // The claim held here stays until it is let go: tried again below.
+      }
     } catch (const Exception&) {
       continue;  // not this tool's to take, or taken by another run
     }
     // A system that removes a held file only once it is let go (Windows)
     // removes its folder then.
-    if (fs.FolderExists(folder)) fs.RemoveFolder(folder);
+    try {
+      if (fs.FolderExists(folder)) fs.RemoveFolder(folder);
+    } catch (const EWriteError&) {
+    }
   }
 }
 
