@@ -57,8 +57,10 @@ using TProvePass =
     std::function<PassProof(const MergeRecord& merge, int64_t records)>;
 
 // The update set present, as the plans need it: its identity, with its
-// content hashes taken the first time they are asked for.
-using TPresentSet = std::function<const SetIdentity&(bool withContent)>;
+// content hashes (of the construction sum) taken the first time they are
+// asked for.
+using TPresentSet =
+    std::function<const SetIdentity&(bool withContent, TSum sum)>;
 
 class MergeJournal {
  public:
@@ -78,8 +80,7 @@ class MergeJournal {
   // is no failure: Problem says why, and the run goes on without it. One
   // found by the content of the client archives is taken up next (see
   // TakeUpFoundByContent).
-  void Open(const std::string& folder, const std::string& root,
-            bool toAppend);
+  void Open(const std::string& folder, const std::string& root, bool toAppend);
   // Where the folder's own history holds nothing, takes up one found by
   // the content of the client archives whose unfinished event this client
   // is proven to hold (see HistoryByContent.h): the bytes of its pass (with
@@ -130,9 +131,10 @@ class MergeJournal {
   void RecordStart(const SetIdentity& set, const ClientArchives& client,
                    const FourSizes& start, const FourSizes& buffers,
                    int64_t firstRecord);
-  // The end line: where the pass left the archives, and their content
-  // there.
-  void RecordEnd(const ClientArchives& client, const FourSizes& end);
+  // The end line: where the pass left the archives, their content there,
+  // and the set's content sums when taken (sums.HasContent).
+  void RecordEnd(const ClientArchives& client, const FourSizes& end,
+                 const SetIdentity& sums = SetIdentity());
   // A pass rolled back: its start line taken back, as if it never began.
   void ForgetStart();
   // The update set deleted.
