@@ -1,7 +1,7 @@
 // POSIX threads: pthreads directly, which take nothing from the heap.
 #include <pthread.h>
 
-#include <cstdint>
+#include <cstring>
 
 #include "platform/Worker.h"
 
@@ -19,10 +19,12 @@ bool TWorker::Start() {
   pthread_t thread;
   if (::pthread_create(&thread, nullptr, Entry, this) != 0)
     return false;  // the job runs in Join
-  *reinterpret_cast<pthread_t*>(&Thread_) = thread;
+  std::memcpy(&Thread_, &thread, sizeof thread);
   return true;
 }
 
 void TWorker::Wait() {
-  ::pthread_join(*reinterpret_cast<pthread_t*>(&Thread_), nullptr);
+  pthread_t thread;
+  std::memcpy(&thread, &Thread_, sizeof thread);
+  ::pthread_join(thread, nullptr);
 }
