@@ -55,6 +55,12 @@ class CountingMapping : public TFileMapping {
     PhaseTimer timer(Fs_, Reading_);
     Inner_->CopyOutMany(pieces, count);
   }
+  // Read on another thread, beside the pass: counted apart, untimed.
+  bool ReadsAside() const override { return Inner_->ReadsAside(); }
+  void ReadAside(int64_t pos, void* buffer, size_t n) override {
+    Fs_.AsideReads.fetch_add(1, std::memory_order_relaxed);
+    Inner_->ReadAside(pos, buffer, n);
+  }
 
  private:
   std::unique_ptr<TFileMapping> Inner_;

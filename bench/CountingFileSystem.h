@@ -4,6 +4,7 @@
 // phase: reading, appending, each flush on its own, and the history file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ class CountingFileSystem : public ForwardingFileSystem {
   int64_t MappedCopies = 0;
   int64_t MappedBatches = 0;  // batches of copies, also counted in Calls
   int64_t BatchedCopies = 0;  // the copies in them
+  // Reads on the thread beside the pass (the set's content sums).
+  std::atomic<int64_t> AsideReads{0};
   // Counts flushes without making them: shows what the merge costs apart
   // from putting its bytes on the device.
   bool SkipFlushes = false;

@@ -16,13 +16,14 @@
 #include "bench/PeakMemory.h"
 #include "platform/Exceptions.h"
 #include "updater/Updater.h"
+#include "updater/messages/Explain.h"
 #include "updater/messages/UpdateErrors.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: merge-bench [--runs N] [--merge-only [--no-flushes]]\n"
-    "                   [--no-mappings] DIR\n"
+    "                   [--no-mappings] [--cold] [--recovery] DIR\n"
     "DIR holds an update set and a client (make-sample writes one).\n"
     "Runs the merge and the plain-copy floor N times each (default 3),\n"
     "alternating, restoring the client after each; also the floor with a\n"
@@ -32,12 +33,39 @@ const char kUsage[] =
     "--merge-only skips the floor (for the memory of large sets);\n"
     "with --no-flushes its merges skip their flushes (for profiling the\n"
     "pass's own work).\n"
-    "--no-mappings gives the merge no file mappings: it reads everything.\n";
+    "--no-mappings gives the merge no file mappings: it reads everything.\n"
+    "--cold drops the system's page cache before every timed run (where\n"
+    "the system lets it: /proc/sys/vm/drop_caches, as root).\n"
+    "--recovery also times a merge that first recovers from a pass cut\n"
+    "halfway (its bytes proven and cut off), paired with a plain merge.\n"
+    "Every merge starts from an empty history of its own (a temporary\n"
+    "folder), as a new set's merge does: none recovers from the last.\n";
 
 using Clock = std::chrono::steady_clock;
 
 bool gNoMappings = false;
 bool gNoFlushes = false;
+bool gCold = false;
+// The merges' history folder, emptied after each run.
+std::string gHistory;
+
+// Writes the dirty pages out and drops the page cache; false where the
+// system refuses.
+bool DropCaches() {
+  std::fflush(nullptr);
+  if (std::system("sync") != 0) return false;
+  FILE* f = std::fopen("/proc/sys/vm/drop_caches", "w");
+  if (!f) return false;
+  const bool ok = std::fputs("3\n", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+void ColdIfAsked() {
+  if (gCold && !DropCaches()) {
+    std::fprintf(stderr, "merge-bench: cannot drop the page cache here\n");
+    std::exit(1);
+  }
+}
 
 FourSizes SizesOf(const UpdatePaths& p) {
   FourSizes s;
@@ -51,6 +79,30 @@ void Restore(const UpdatePaths& p, const FourSizes& s) {
     auto file = RealFileSystem().OpenFile(p.Client[k], fmOpenReadWrite);
     file->Truncate(s[k]);
   }
+  // Else the next run would find this merge waiting for its set's deletion
+  // and prove it first.
+  for (const std::string& name : RealFileSystem().ListFiles(gHistory))
+    RealFileSystem()
+        .OpenFile(gHistory + kPathDelimiter + name, fmOpenReadWrite)
+        ->Truncate(0);
+}
+
+// A pass cut halfway through: the history's end line taken back, and
+// every archive cut to halfway between the start and the end sizes.
+void CutHalfway(const UpdatePaths& p, const FourSizes& start,
+                const FourSizes& appended) {
+  for (TArchive k : kArchives) {
+    auto file = RealFileSystem().OpenFile(p.Client[k], fmOpenReadWrite);
+    file->Truncate(start[k] + appended[k] / 2);
+  }
+  for (const std::string& name : RealFileSystem().ListFiles(gHistory)) {
+    auto file = RealFileSystem().OpenFile(gHistory + kPathDelimiter + name,
+                                          fmOpenReadWrite);
+    std::string text(size_t(file->Size()), '\0');
+    file->ReadBuffer(text.data(), text.size());
+    const size_t last = text.rfind('\n', text.size() - 2);
+    if (last != std::string::npos) file->Truncate(int64_t(last + 1));
+  }
 }
 
 double Seconds(Clock::time_point from) {
@@ -60,7 +112,7 @@ double Seconds(Clock::time_point from) {
 struct MergeRun {
   double Seconds = 0;
   int64_t Calls = 0, Reads = 0, Flushes = 0, MappedCopies = 0,
-          MappedBatches = 0, BatchedCopies = 0;
+          MappedBatches = 0, BatchedCopies = 0, AsideReads = 0;
   int64_t PeakPrivate = 0;
   MergeTotals Totals;
   CountingFileSystem::PhaseTimes Phases;
@@ -81,6 +133,7 @@ MergeRun TimeMerge(const std::string& dir, bool skipFlushes,
   const Clock::time_point start = Clock::now();
   {
     Updater updater(fs, dir);
+    updater.HistoryFolder = gHistory;
     fs.HistoryFolder = updater.HistoryFolder;
     if (!updater.Open()) throw EUpdateError("no update set in " + dir);
     if (sampleMemory)
@@ -96,6 +149,7 @@ MergeRun TimeMerge(const std::string& dir, bool skipFlushes,
   run.MappedCopies = fs.MappedCopies;
   run.MappedBatches = fs.MappedBatches;
   run.BatchedCopies = fs.BatchedCopies;
+  run.AsideReads = fs.AsideReads;
   run.PeakPrivate = std::max(peak, PeakPrivateBytes());
   run.Phases = fs.Phases;
   return run;
@@ -159,7 +213,7 @@ void PrintRatio(const char* name, const std::vector<double>& a,
 
 int main(int argc, char** argv) {
   int runs = 3;
-  bool mergeOnly = false;
+  bool mergeOnly = false, recovery = false;
   std::string dir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -170,6 +224,10 @@ int main(int argc, char** argv) {
       gNoMappings = true;
     } else if (arg == "--no-flushes") {
       gNoFlushes = true;
+    } else if (arg == "--cold") {
+      gCold = true;
+    } else if (arg == "--recovery") {
+      recovery = true;
     } else if (arg == "--merge-only") {
       mergeOnly = true;
     } else if (arg == "--runs" && i + 1 < argc) {
@@ -187,6 +245,11 @@ int main(int argc, char** argv) {
   }
 
   try {
+    gHistory = RealFileSystem().CreateUniqueFolder(
+        RealFileSystem().TempFolder(), "merge-bench-");
+    struct Gone {
+      ~Gone() { RealFileSystem().RemoveFolder(gHistory); }
+    } gone;
     const UpdatePaths paths(dir);
     const FourSizes before = SizesOf(paths);
     // Runs cut the client back on failure too, so that a failed bench
@@ -208,18 +271,33 @@ int main(int argc, char** argv) {
     // load touches all of them alike. The plain floor leaves the copy in
     // the page cache; the durable one ends with a flush of each archive, as
     // the merge must.
-    std::vector<double> merge, unflushed, floor, durable;
+    std::vector<double> merge, unflushed, floor, durable, recovered;
     for (int r = 0; r < runs; ++r) {
       merge.push_back(guarded([&] {
+                        ColdIfAsked();
                         return TimeMerge(dir, mergeOnly && gNoFlushes);
                       }).Seconds);
+      if (recovery) {
+        recovered.push_back(guarded([&] {
+          TimeMerge(dir, true);
+          CutHalfway(paths, before, first.Totals.Appended);
+          ColdIfAsked();
+          return TimeMerge(dir, false).Seconds;
+        }));
+      }
       if (mergeOnly) continue;
-      unflushed.push_back(
-          guarded([&] { return TimeMerge(dir, true); }).Seconds);
-      floor.push_back(
-          guarded([&] { return TimeFloor(dir, first.Totals, false); }));
-      durable.push_back(
-          guarded([&] { return TimeFloor(dir, first.Totals, true); }));
+      unflushed.push_back(guarded([&] {
+                            ColdIfAsked();
+                            return TimeMerge(dir, true);
+                          }).Seconds);
+      floor.push_back(guarded([&] {
+        ColdIfAsked();
+        return TimeFloor(dir, first.Totals, false);
+      }));
+      durable.push_back(guarded([&] {
+        ColdIfAsked();
+        return TimeFloor(dir, first.Totals, true);
+      }));
     }
 
     // Last, once the files are as warm as in the timed runs: the phases.
@@ -235,7 +313,11 @@ int main(int argc, char** argv) {
                 (long long)t.Actions);
     std::printf("appended bytes     %lld\n", (long long)t.Appended.Total());
     std::printf("times of %d runs   median (min-max)\n", runs);
-    PrintTimes("merge", merge);
+    PrintTimes(gCold ? "merge (cold)" : "merge", merge);
+    if (recovery) {
+      PrintTimes("recovery, merge", recovered);
+      PrintRatio("ratio to merge", recovered, merge);
+    }
     if (!mergeOnly) {
       PrintTimes("durable floor", durable);
       PrintRatio("ratio to durable", merge, durable);
@@ -251,16 +333,16 @@ int main(int argc, char** argv) {
     std::printf("mapped copies      %lld (%lld of them in %lld batches)\n",
                 (long long)first.MappedCopies, (long long)first.BatchedCopies,
                 (long long)first.MappedBatches);
+    std::printf("reads beside pass  %lld (the set's content sums)\n",
+                (long long)first.AsideReads);
     PrintPhases(phased);
     std::printf("peak private mem.  %.2f MiB\n",
                 double(first.PeakPrivate) / (1 << 20));
     std::printf("peak resident      %.2f MiB (mapped file pages included)\n",
                 double(PeakResidentBytes()) / (1 << 20));
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "merge-bench: %s\n", e.Message.c_str());
-    return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "merge-bench: %s\n", e.what());
+    std::fprintf(stderr, "merge-bench: %s\n",
+                 ExplainError(e, TLanguage::English).c_str());
     return 1;
   }
   return 0;

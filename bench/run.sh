@@ -13,7 +13,9 @@
 #   far, large client  the far set onto a client three times as large
 #         (about 600 MB of graphic data).
 # Runs merge-bench (RUNS runs, default 5) on each with each build in BUILDS
-# (default "native win64"; the Windows build runs under Wine), then the
+# (default "native win64"; the Windows build runs under Wine), warm with a
+# merge that first recovers from a pass cut halfway, and natively also cold
+# where the system lets the page cache be dropped (as root), then the
 # merge alone on sets ten times larger for their peak memory (about 2 GB
 # each on disk; --skip-large leaves them out). The sets live under
 # build/bench/ and are deleted at the end.
@@ -63,12 +65,20 @@ generate() {  # pattern, frames, folder
     --client-graphics "$graphics" "$@" "$dir"
 }
 
+# Cold runs only where the page cache can be dropped.
+cold=
+if sync && echo 3 2>/dev/null >/proc/sys/vm/drop_caches; then cold=1; fi
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo |
   cut -d: -f2 | sed 's/^ *//'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for pattern in near far far-large-client; do
   echo "==== pattern: $pattern ===="
   generate "$pattern" "$frames" "$work/set"
-  for preset in $builds; do bench "$preset" --runs "$runs" "$work/set"; done
+  for preset in $builds; do
+    bench "$preset" --runs "$runs" --recovery "$work/set"
+    if [ "$preset" = native ] && [ -n "$cold" ]; then
+      bench "$preset" --runs "$runs" --cold "$work/set"
+    fi
+  done
 done
 
 if [ -n "$large" ]; then

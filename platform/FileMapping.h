@@ -38,6 +38,15 @@ class TFileMapping {
     for (size_t k = 0; k < count; ++k)
       CopyOut(pieces[k].Position, pieces[k].Buffer, pieces[k].Count);
   }
+
+  // Whether ReadAside may be called from another thread than the stream's.
+  virtual bool ReadsAside() const { return false; }
+  // Reads the n bytes at pos from the file itself, not through the views:
+  // for one other thread, beside the stream's and this mapping's own calls,
+  // and with no mapped page left in memory. Throws EReadError as CopyOut.
+  virtual void ReadAside(int64_t pos, void* buffer, size_t n) {
+    CopyOut(pos, buffer, n);
+  }
 };
 
 // How much of a file one mapping may map at once: Views windows of

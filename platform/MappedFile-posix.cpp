@@ -45,6 +45,24 @@ size_t TMappedFile::ReadPieces(const TPiece* pieces, size_t count) {
   return whole;
 }
 
+bool TMappedFile::ReadAt(int64_t pos, void* buffer, size_t n,
+                         long* code) const {
+  uint8_t* to = static_cast<uint8_t*>(buffer);
+  *code = 0;
+  while (n > 0) {
+    const ssize_t got = ::pread(static_cast<int>(Handle_), to, n, off_t(pos));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) *code = errno;
+      return false;
+    }
+    to += got;
+    pos += got;
+    n -= size_t(got);
+  }
+  return true;
+}
+
 size_t TMappedFile::Granularity() {
   const long page = ::sysconf(_SC_PAGESIZE);
   return page > 0 ? size_t(page) : 4096;

@@ -50,6 +50,32 @@ size_t TMappedFile::ReadPieces(const TPiece* pieces, size_t count) {
   return count;
 }
 
+// ReadFile at an offset of its own: the handle's file pointer is used by
+// nothing (see FileStream-win32.cpp), and the system serializes the calls
+// on one handle.
+bool TMappedFile::ReadAt(int64_t pos, void* buffer, size_t n,
+                         long* code) const {
+  uint8_t* to = static_cast<uint8_t*>(buffer);
+  *code = 0;
+  while (n > 0) {
+    OVERLAPPED at = {};
+    at.Offset = DWORD(uint64_t(pos));
+    at.OffsetHigh = DWORD(uint64_t(pos) >> 32);
+    const DWORD ask = n > (DWORD(1) << 30) ? DWORD(1) << 30 : DWORD(n);
+    DWORD got = 0;
+    if (!::ReadFile(AsHandle(Handle_), to, ask, &got, &at)) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_HANDLE_EOF) *code = long(error);
+      return false;
+    }
+    if (got == 0) return false;
+    to += got;
+    pos += got;
+    n -= got;
+  }
+  return true;
+}
+
 size_t TMappedFile::Granularity() {
   SYSTEM_INFO info;
   ::GetSystemInfo(&info);

@@ -126,3 +126,16 @@ void TMappedFile::CopyOutMany(const TPiece* pieces, size_t count) {
   }
   if (n > 0) read();
 }
+
+void TMappedFile::ReadAside(int64_t pos, void* buffer, size_t n) {
+  long code = 0;
+  if (pos >= 0 && pos <= Size_ && int64_t(n) <= Size_ - pos &&
+      ReadAt(pos, buffer, n, &code))
+    return;
+  ErrorDetail detail(Path_, pos, int64_t(n));
+  if (code != 0) {
+    detail.Fault = FileFaultOf(code);
+    detail.SystemCode = code;
+  }
+  throw EReadError(detail);
+}

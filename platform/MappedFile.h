@@ -20,6 +20,8 @@ class TMappedFile final : public TFileMapping {
 
   void CopyOut(int64_t pos, void* buffer, size_t n) override;
   void CopyOutMany(const TPiece* pieces, size_t count) override;
+  bool ReadsAside() const override { return true; }
+  void ReadAside(int64_t pos, void* buffer, size_t n) override;
 
  private:
   struct View {
@@ -50,6 +52,10 @@ class TMappedFile final : public TFileMapping {
   // whole before the first it could not.
   static size_t ReadThreshold();
   size_t ReadPieces(const TPiece* pieces, size_t count);
+  // Reads the n bytes at pos with the system's positioned read, touching
+  // no member; false, with the system's code in *code (0: the file ended
+  // first), when they could not be read whole.
+  bool ReadAt(int64_t pos, void* buffer, size_t n, long* code) const;
 
   intptr_t Handle_;
   intptr_t Section_ = 0;

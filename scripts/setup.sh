@@ -9,14 +9,15 @@ sudo=; [ "$(id -u)" -ne 0 ] && sudo=sudo
 # compiled objects between runs from clean checkouts. liburing for the
 # Linux build, named with its architecture (dpkg knows a package installed
 # for two only by that); the 32-bit build reads with pread alone, as its
-# emulator offers no io_uring.
+# emulator offers no io_uring. xxHash's header (libxxhash-dev) for the
+# content sums, taken header-only by every build, the Windows ones too.
 packages=(cmake ninja-build g++ googletest git ccache
           g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix
           g++-multilib
           wine wine64 wine32:i386 fonts-wine xvfb xdotool imagemagick
           fonts-wqy-zenhei
           x11-utils python3 clang libclang-rt-14-dev bsdutils coreutils
-          zlib1g-dev lib32z1-dev libz-mingw-w64-dev
+          zlib1g-dev lib32z1-dev libz-mingw-w64-dev libxxhash-dev
           "liburing-dev:$(dpkg --print-architecture)")
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include "updater/history/ContentHash.h"
 #include "updater/history/CutBack.h"
 #include "updater/history/EarlierMerge.h"
+#include "updater/history/SetSums.h"
 #include "updater/messages/UpdateErrors.h"
 #include "updater/pass/MergePass.h"
 #include "updater/pass/PassReplay.h"
@@ -137,21 +138,22 @@ bool Updater::DeleteLeftovers(bool write) {
                            Leftovers_);
 }
 
-void Updater::HashContent() {
-  if (Present_.HasContent) return;
+void Updater::HashContent(TSum sum) {
+  if (Present_.HasContent && Present_.Sum == sum) return;
   // The transfer buffer is free until the pass begins; the files' pages
   // read here are those the pass reads next.
   for (TArchive k : kArchives)
     Present_.Content[k] = ContentHashOf(
         *In(k), k == TArchive::Animeinfo ? UpdateIndexSize : In(k)->Size(),
-        TransferBuffer, TransferBufferSize);
+        TransferBuffer, TransferBufferSize, sum);
   Present_.HasContent = true;
+  Present_.Sum = sum;
 }
 
 TPresentSet Updater::PresentSet() {
-  return [this](bool withContent) -> const SetIdentity& {
+  return [this](bool withContent, TSum sum) -> const SetIdentity& {
     if (!Identified_) Identify();
-    if (withContent) HashContent();
+    if (withContent) HashContent(sum);
     return Present_;
   };
 }
@@ -188,21 +190,24 @@ int64_t Updater::UpdateSetBytes() {
 
 namespace {
 
-// A merge whose set could be the present one, another version of it or
-// its first part, by sizes alone: only then is the set's content read.
-bool MayBeOfThisSet(const MergeHistory& history, const SetIdentity& present) {
+// The last merge whose set could be the present one, another version of
+// it or its first part, by sizes alone: only then is the set's content
+// read, with that merge's construction of sums. Null when none.
+const MergeRecord* MayBeOfThisSet(const MergeHistory& history,
+                                  const SetIdentity& present) {
   const TArchive index = TArchive::Animeinfo;
-  for (const MergeRecord& m : history.Merges()) {
-    if (!m.Completed || m.Undone) continue;
-    if (m.Set.Files[index] == present.Files[index] &&
-        m.Set.IndexHash == present.IndexHash)
-      return true;
-    bool rest = m.Set.Files[index] < present.Files[index];
+  const auto& merges = history.Merges();
+  for (auto m = merges.rbegin(); m != merges.rend(); ++m) {
+    if (!m->Completed || m->Undone) continue;
+    if (m->Set.Files[index] == present.Files[index] &&
+        m->Set.IndexHash == present.IndexHash)
+      return &*m;
+    bool rest = m->Set.Files[index] < present.Files[index];
     for (TArchive k : kArchives)
-      rest = rest && (k == index || m.Set.Files[k] == present.Files[k]);
-    if (rest) return true;
+      rest = rest && (k == index || m->Set.Files[k] == present.Files[k]);
+    if (rest) return &*m;
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
@@ -212,8 +217,8 @@ bool Updater::IndexBeginsWith(const SetIdentity& recorded) {
   if (size > UpdateIndexSize) return false;
   if (IndexHash(*AinfoIn, size) != recorded.IndexHash) return false;
   return !recorded.HasContent ||
-         ContentHashOf(*AinfoIn, size, TransferBuffer, TransferBufferSize) ==
-             recorded.Content[TArchive::Animeinfo];
+         ContentHashOf(*AinfoIn, size, TransferBuffer, TransferBufferSize,
+                       recorded.Sum) == recorded.Content[TArchive::Animeinfo];
 }
 
 std::optional<EarlierMergeFound> Updater::EarlierMerge() {
@@ -227,13 +232,16 @@ std::optional<EarlierMergeFound> Updater::EarlierMerge() {
   const bool ownEmpty =
       history->Merges().empty() && history->EarlierMerges() == 0;
   std::vector<std::pair<std::string, MergeHistory>> others;
+  const MergeRecord* like = MayBeOfThisSet(*history, Present_);
+  TSum sum = like && like->Set.HasContent ? like->Set.Sum : TSum::Xxh3;
   if (ownEmpty)
     for (auto& other : Journal_.OtherHistories())
-      if (MayBeOfThisSet(other.second, Present_))
+      if (const MergeRecord* m = MayBeOfThisSet(other.second, Present_)) {
+        if (!like && m->Set.HasContent) sum = m->Set.Sum;
         others.push_back(std::move(other));
-  if (!MayBeOfThisSet(*history, Present_) && others.empty())
-    return std::nullopt;
-  HashContent();
+      }
+  if (!like && others.empty()) return std::nullopt;
+  HashContent(sum);
   const std::optional<MergeRecord> part = Completes();
   const auto beginsWith = [this, &part](const SetIdentity& recorded) {
     // The part this merge completes is no merge of it to be told.
@@ -297,7 +305,7 @@ std::optional<MergeRecord> Updater::Completes() {
   for (TArchive k : kArchives)
     if (k != TArchive::Animeinfo && recorded.Files[k] != Present_.Files[k])
       return std::nullopt;
-  HashContent();
+  HashContent(recorded.Sum);
   if (RelationOf(recorded, Present_, [this](const SetIdentity& r) {
         return IndexBeginsWith(r);
       }) != TSetRelation::Prefix)
@@ -431,10 +439,13 @@ PerArchive<TStream*> Updater::UpdateSet() {
 
 MergeTotals Updater::MergeWalk(const TProgressEvent& OnProgress,
                                int64_t firstRecord) {
-  // The start line proves by content which files are this set's, for the
-  // run that finds them left after a cut between the deletions.
   if (!Identified_) Identify();
-  if (Journal_.Kept()) HashContent();
+  // The end line proves by content which files are this set's, for the run
+  // that finds them left after a cut between the deletions: summed beside
+  // the pass (unless a question before it had them summed already).
+  std::optional<SetSums> sums;
+  if (Journal_.Kept() && !(Present_.HasContent && Present_.Sum == TSum::Xxh3))
+    sums.emplace(UpdateSet(), Present_.Files);
   const ClientTails tails = TailsToCut(true);
   const PassBuffers buffers(BufferSizes, TransferBuffer, TransferBufferSize);
   UpdateSetInput in(UpdateSet(), buffers, true);
@@ -456,7 +467,8 @@ MergeTotals Updater::MergeWalk(const TProgressEvent& OnProgress,
     throw;
   }
   t.EndedAt(SizesOf(out));
-  Journal_.RecordEnd(Client(), SizesOf(out));
+  if (sums && !sums->Take(&Present_)) Present_.HasContent = false;
+  Journal_.RecordEnd(Client(), SizesOf(out), Present_);
   return t;
 }
 

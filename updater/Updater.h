@@ -207,8 +207,9 @@ class Updater {
   uint64_t IndexHash(TStream& index, int64_t size);
   // True when it deleted the update index too (or, without write, would).
   bool DeleteLeftovers(bool write);
-  // The content hash of each of the set's files, into Present_ (once).
-  void HashContent();
+  // The content hash of each of the set's files, into Present_ (once for
+  // each construction asked for).
+  void HashContent(TSum sum);
 
   TFileSystem& FileSystem_;
   UpdatePaths Paths_;

@@ -12,6 +12,7 @@
 #include "tests/support/ReferencePass.h"
 #include "updater/Updater.h"
 #include "updater/history/ClientFingerprint.h"
+#include "updater/history/ContentHash.h"
 #include "updater/history/HistoryJournal.h"
 #include "updater/history/MergeHistory.h"
 #include "updater/messages/Explain.h"
@@ -976,9 +977,12 @@ TEST(HistoryKeeping, TheDeletionIsRecordedOnceDurable) {
   EXPECT_EQ(HistoryIn(stuck).Pending(), MergeHistory::TPending::None);
 }
 
-// The history as an earlier version wrote it: merge lines without the
-// set's content hashes.
-void WithoutContentHashes(MemoryFileSystem& fs) {
+// The history as earlier versions wrote it: merge lines without the set's
+// content sums, or with them (XXH64) on the start line rather than the end
+// line, where this version puts its XXH3 sums.
+enum class TWritten { Now, WithoutSums, SumsAtStart };
+void AsWritten(MemoryFileSystem& fs, const FileSet& set, TWritten written) {
+  if (written == TWritten::Now) return;
   Bytes& file = fs.Get(HistoryPath(fs));
   const std::string text(file.begin(), file.end());
   std::string out;
@@ -987,6 +991,17 @@ void WithoutContentHashes(MemoryFileSystem& fs) {
     HistoryEvent e;
     EXPECT_TRUE(ParseHistoryLine(text.data() + at, end - at, &e));
     e.Set.HasContent = false;
+    if (written == TWritten::SumsAtStart &&
+        e.Kind == HistoryEvent::TKind::Merge) {
+      e.Set.HasContent = true;
+      e.Set.Sum = TSum::Xxh64;
+      for (TArchive k : kArchives) {
+        const Bytes& bytes = set.Of({TSide::Update, k});
+        ContentHash sum(TSum::Xxh64);
+        sum.Add(bytes.data(), bytes.size());
+        e.Set.Content[k] = sum.Value();
+      }
+    }
     AppendHistoryLine(e, out);
     at = end + 1;
   }
@@ -1006,24 +1021,29 @@ TEST(HistoryKeeping, TheRestOfADeletionCutShortIsDeleted) {
     bool Changed;      // a leftover's size changed since
     bool OtherBytes;   // a leftover's bytes changed since, not its size
     bool Appended;     // the archives moved on since
-    bool Earlier;      // the history an earlier version's, without hashes
+    TWritten Written;  // the history as which version wrote it
     bool Check;        // the run a check
     bool Deletes;
   } cases[] = {
-      {"before the history's line", false, false, false, false, false, false,
-       true},
-      {"after it (the removals lost)", true, false, false, false, false, false,
-       true},
-      {"another file by that name", false, true, false, false, false, false,
-       false},
-      {"another file of the same size", false, false, true, false, false, false,
-       false},
-      {"the same size after the line", true, false, true, false, false, false,
-       false},
-      {"archives moved on", false, false, false, true, false, false, false},
-      {"a history without content hashes", false, false, false, false, true,
+      {"before the history's line", false, false, false, false, TWritten::Now,
+       false, true},
+      {"after it (the removals lost)", true, false, false, false, TWritten::Now,
+       false, true},
+      {"another file by that name", false, true, false, false, TWritten::Now,
        false, false},
-      {"a check", false, false, false, false, false, true, false},
+      {"another file of the same size", false, false, true, false,
+       TWritten::Now, false, false},
+      {"the same size after the line", true, false, true, false, TWritten::Now,
+       false, false},
+      {"archives moved on", false, false, false, true, TWritten::Now, false,
+       false},
+      {"a history without content hashes", false, false, false, false,
+       TWritten::WithoutSums, false, false},
+      {"a check", false, false, false, false, TWritten::Now, true, false},
+      {"an earlier version's sums, on the start line", false, false, false,
+       false, TWritten::SumsAtStart, false, true},
+      {"so, another file of the same size", false, false, true, false,
+       TWritten::SumsAtStart, false, false},
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;
@@ -1037,7 +1057,7 @@ TEST(HistoryKeeping, TheRestOfADeletionCutShortIsDeleted) {
     if (c.Changed) fs.Get(kPaths.Update[TArchive::Graphic]).push_back(1);
     if (c.OtherBytes) fs.Get(kPaths.Update[TArchive::Graphic]).back() ^= 1;
     if (c.Appended) fs.Get(kPaths.Client[TArchive::Graphic]).push_back(1);
-    if (c.Earlier) WithoutContentHashes(fs);
+    AsWritten(fs, set, c.Written);
     const Bytes history = fs.Get(HistoryPath(fs));
     Updater u(fs);
     u.HistoryFolder = kHistory;

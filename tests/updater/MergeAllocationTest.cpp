@@ -67,9 +67,10 @@ TEST(MergeAllocations, DoNotGrowWithTheUpdateSet) {
   EXPECT_EQ(large, small);
   // A few more on Windows, whose paths and identities pass through wide
   // strings.
-  EXPECT_LE(small, 16)
-      << "the update files' mappings, the history's lines and fingerprints "
-         "and the pass's bookkeeping, taken once (its buffers are static)";
+  EXPECT_LE(small, 24)
+      << "the update files' mappings (the pass's and the content sums'), the "
+         "history's lines and fingerprints and the pass's bookkeeping, taken "
+         "once (its buffers are static)";
 }
 
 }  // namespace

@@ -203,69 +203,102 @@ TEST(HistoryLine, ListsOfAnotherCountAreALaterVersions) {
   EXPECT_EQ(h.Pending(), MergeHistory::TPending::CutMerge);
 }
 
-// The content hashes of a merge's set: an earlier version's line has none
-// (and proves nothing of the files' content); one written with them reads
-// them back; a garbled list fails the line; a later field after them is
-// passed over.
-TEST(HistoryLine, TheSetsContentHashesAreOptional) {
-  const std::string earlier =
+// The content sums of a merge's set: XXH64 on the start line, as earlier
+// versions wrote them; XXH3 on the end line, as this one writes them. A
+// line without them proves nothing of the files' content; a garbled list
+// fails the line; a later field after them is passed over.
+TEST(HistoryLine, TheSetsContentSumsAreOptional) {
+  const std::string start =
       "2023-11-14T22:13:20Z merge set=9f2c41d07be35a18 files=12,30,40,10 "
       "start=24,500,400,700";
-  const std::string hashes =
-      " sums=0000000000000001,0000000000000002,0000000000000003,"
-      "00000000000000ff";
+  const std::string end = "2023-11-14T22:13:21Z merged end=36,530,440,710";
+  const std::string list =
+      "=0000000000000001,0000000000000002,0000000000000003,00000000000000ff";
+  const std::string garbled =
+      "=0000000000000001;0000000000000002;0000000000000003;00000000000000ff";
   const struct {
-    std::string Rest;
+    std::string Text;
     bool Sound, HasContent;
+    TSum Sum;
   } cases[] = {
-      {"", true, false},
-      {hashes, true, true},
-      {hashes + " later=1", true, true},
-      {" sums=0000000000000001;0000000000000002;0000000000000003;"
-       "00000000000000ff",
-       false, false},
+      {start, true, false, TSum::Xxh64},
+      {start + " sums" + list, true, true, TSum::Xxh64},
+      {start + " sums" + list + " later=1", true, true, TSum::Xxh64},
+      {start + " sums" + garbled, false, false, TSum::Xxh64},
+      {end, true, false, TSum::Xxh3},
+      {end + " content=00000000000000aa xxh3" + list, true, true, TSum::Xxh3},
+      {end + " xxh3" + list + " later=1", true, true, TSum::Xxh3},
+      {end + " xxh3" + garbled, false, false, TSum::Xxh3},
   };
   for (const auto& c : cases) {
-    std::string text = earlier + c.Rest;
+    std::string text = c.Text;
     text += " #" + Hex64(Fnv1a64Of(text.data(), text.size())) + "\n";
     HistoryEvent e;
-    ASSERT_EQ(Parse(text, &e), c.Sound) << c.Rest;
+    ASSERT_EQ(Parse(text, &e), c.Sound) << c.Text;
     if (!c.Sound) continue;
-    EXPECT_EQ(e.Set.HasContent, c.HasContent) << c.Rest;
-    EXPECT_EQ(e.Set, SomeSet()) << c.Rest;  // the set told apart as before
+    EXPECT_EQ(e.Set.HasContent, c.HasContent) << c.Text;
+    if (e.Kind == K::Merge) {
+      EXPECT_EQ(e.Set, SomeSet()) << c.Text;  // told apart as before
+    }
     if (c.HasContent) {
+      EXPECT_EQ(e.Set.Sum, c.Sum) << c.Text;
       EXPECT_EQ(e.Set.Content.Values, (std::array<uint64_t, 4>{1, 2, 3, 0xff}));
     }
   }
+  // Written by this version, the end line's sums read back as written, and
+  // the history gives them to the merge they end.
+  HistoryEvent merged = WithContent(Event(K::Merged));
+  merged.Set.Sum = TSum::Xxh3;
+  merged.Sizes = Sizes(36, 530, 440, 710);
+  HistoryEvent back;
+  ASSERT_TRUE(Parse(Line(merged), &back));
+  EXPECT_TRUE(SameEvent(back, merged));
+  EXPECT_EQ(back.Set.Sum, TSum::Xxh3);
+  const MergeHistory h = MergeHistory::Parse(
+      HistoryText({MergeBegun(SomeSet(), Sizes(24, 500, 400, 700))}) +
+      Line(merged));
+  ASSERT_EQ(h.Merges().size(), 1u);
+  EXPECT_TRUE(h.Merges()[0].Set.HasContent);
+  EXPECT_EQ(h.Merges()[0].Set.Sum, TSum::Xxh3);
+  EXPECT_EQ(h.Merges()[0].Set.Content, merged.Set.Content);
+  EXPECT_EQ(h.Merges()[0].Set, SomeSet());
 }
 
-// The hash of a whole file: XXH64's published values, and the same value
-// however the bytes arrive.
+// The hashes of a whole file: the published values of both constructions,
+// and the same value however the bytes arrive.
 TEST(ContentHash, AFilesBytesHowEverTheyArrive) {
-  ContentHash empty, abc;
+  EXPECT_EQ(ContentHash(TSum::Xxh64).Value(), 0xEF46DB3751D8E999u);
+  ContentHash abc(TSum::Xxh64);
   abc.Add("abc", 3);
-  EXPECT_EQ(empty.Value(), 0xEF46DB3751D8E999u);
   EXPECT_EQ(abc.Value(), 0x44BC2CF5AD770999u);
-  std::vector<uint8_t> bytes(203);
+  EXPECT_EQ(ContentHash(TSum::Xxh3).Value(), 0x2D06800538D394C2u);
+  // Long enough for every stage of both: stripes, blocks, the tail.
+  std::vector<uint8_t> bytes(5000);
   for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = uint8_t(k * 37 + 11);
-  ContentHash whole;
-  whole.Add(bytes.data(), bytes.size());
-  for (size_t first : {1, 7, 31, 32, 33, 64, 100, 202}) {
-    ContentHash pieces;
-    pieces.Add(bytes.data(), first);
-    for (size_t at = first; at < bytes.size(); at += 5)
-      pieces.Add(bytes.data() + at, std::min<size_t>(5, bytes.size() - at));
-    EXPECT_EQ(pieces.Value(), whole.Value()) << first;
+  for (TSum sum : {TSum::Xxh64, TSum::Xxh3}) {
+    ContentHash whole(sum);
+    whole.Add(bytes.data(), bytes.size());
+    for (size_t first : {1, 7, 31, 32, 33, 64, 100, 1024, 4999}) {
+      ContentHash pieces(sum);
+      pieces.Add(bytes.data(), first);
+      for (size_t at = first; at < bytes.size(); at += 77)
+        pieces.Add(bytes.data() + at, std::min<size_t>(77, bytes.size() - at));
+      EXPECT_EQ(pieces.Value(), whole.Value()) << first;
+    }
+    // One byte changed, or one more, is another file.
+    std::vector<uint8_t> other = bytes;
+    other[150] ^= 1;
+    ContentHash changed(sum), longer(sum);
+    changed.Add(other.data(), other.size());
+    longer.Add(bytes.data(), bytes.size());
+    longer.Add("", 1);
+    EXPECT_NE(changed.Value(), whole.Value());
+    EXPECT_NE(longer.Value(), whole.Value());
   }
-  // One byte changed, or one more, is another file.
-  std::vector<uint8_t> other = bytes;
-  other[150] ^= 1;
-  ContentHash changed, longer;
-  changed.Add(other.data(), other.size());
-  longer.Add(bytes.data(), bytes.size());
-  longer.Add("", 1);
-  EXPECT_NE(changed.Value(), whole.Value());
-  EXPECT_NE(longer.Value(), whole.Value());
+  ContentHash one(TSum::Xxh64), three(TSum::Xxh3);
+  one.Add(bytes.data(), bytes.size());
+  three.Add(bytes.data(), bytes.size());
+  EXPECT_NE(one.Value(), three.Value());
 }
 
 TEST(HistoryDates, CalendarDatesBothWays) {

@@ -9,7 +9,7 @@ TSetRelation RelationOf(
   if (SameSet(recorded, present)) return TSetRelation::SameSet;
   const auto same = [&](TArchive k) {
     return recorded.Files[k] == present.Files[k] &&
-           (!recorded.HasContent || !present.HasContent ||
+           (!SumsComparable(recorded, present) ||
             recorded.Content[k] == present.Content[k]);
   };
   const int64_t index = recorded.Files[TArchive::Animeinfo];
@@ -19,7 +19,7 @@ TSetRelation RelationOf(
   }
   // A part: what the cut-short download held, every other file whole.
   if (index <= 0 || index > present.Files[TArchive::Animeinfo] ||
-      !recorded.HasContent || !present.HasContent)
+      !SumsComparable(recorded, present))
     return TSetRelation::None;
   for (TArchive k : {TArchive::Anime, TArchive::Graphicinfo, TArchive::Graphic})
     if (!same(k)) return TSetRelation::None;

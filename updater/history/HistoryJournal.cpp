@@ -203,7 +203,7 @@ RecoveryPlan HistoryJournal::Plan(const MergeHistory& history,
   switch (history.Pending()) {
     case MergeHistory::TPending::CutMerge:
     case MergeHistory::TPending::NotDeleted:
-      facts.Present = present(last->Set.HasContent);
+      facts.Present = present(last->Set.HasContent, last->Set.Sum);
       facts.Boot =
           BootSince(last->HasBoot, last->Boot, FileSystem_.BootIdentity());
       break;
@@ -288,7 +288,14 @@ RecoveryPlan HistoryJournal::Recover(const TPresentSet& present,
       // the set is then deleted as that of any merge that ended, or, asked
       // again, merged once more after it.
       for (TArchive k : kArchives) client[k]->Flush();
-      RecordEnd(client, plan.End);
+      // With the set's sums, as the pass would have recorded them.
+      SetIdentity sums;
+      try {
+        sums = present(true, TSum::Xxh3);
+      } catch (const Exception&) {
+        sums.HasContent = false;
+      }
+      RecordEnd(client, plan.End, sums);
       return again ? RecoveryPlan() : plan;
     }
     notes.push_back(
@@ -357,6 +364,7 @@ void HistoryJournal::RecordStart(const SetIdentity& set,
   HistoryEvent e;
   e.Kind = HistoryEvent::TKind::Merge;
   e.Set = set;
+  e.Set.HasContent = false;  // the sums go with the end (see RecordEnd)
   e.Sizes = start;
   // The client it begins on, so that a later run cuts back no other.
   FingerprintInto(e, File_->FolderIdentity(), client, start);
@@ -373,11 +381,17 @@ void HistoryJournal::RecordStart(const SetIdentity& set,
 }
 
 void HistoryJournal::RecordEnd(const ClientArchives& client,
-                               const FourSizes& end) {
+                               const FourSizes& end,
+                               const SetIdentity& sums) {
   if (!File_) return;
   HistoryEvent e;
   e.Kind = HistoryEvent::TKind::Merged;
   e.Sizes = end;
+  if (sums.HasContent) {
+    e.Set.HasContent = true;
+    e.Set.Sum = sums.Sum;
+    e.Set.Content = sums.Content;
+  }
   // What an undo finds there, by content.
   try {
     e.HasContent = ClientContentFingerprint(client, end, &e.Content);

@@ -36,8 +36,10 @@ using TProvePass =
     std::function<PassProof(const MergeRecord& merge, int64_t records)>;
 
 // The update set present, as the plans need it: its identity, with its
-// content hashes taken the first time they are asked for.
-using TPresentSet = std::function<const SetIdentity&(bool withContent)>;
+// content hashes (of the construction sum) taken the first time they are
+// asked for.
+using TPresentSet =
+    std::function<const SetIdentity&(bool withContent, TSum sum)>;
 
 class HistoryJournal {
  public:
@@ -108,9 +110,10 @@ class HistoryJournal {
   void RecordStart(const SetIdentity& set, const ClientArchives& client,
                    const FourSizes& start, const FourSizes& buffers,
                    int64_t firstRecord);
-  // The end line: where the pass left the archives, and their content
-  // there.
-  void RecordEnd(const ClientArchives& client, const FourSizes& end);
+  // The end line: where the pass left the archives, their content there,
+  // and the set's content sums when taken (sums.HasContent).
+  void RecordEnd(const ClientArchives& client, const FourSizes& end,
+                 const SetIdentity& sums = SetIdentity());
   // A pass rolled back: its start line taken back, as if it never began.
   void ForgetStart();
   // The update set deleted.

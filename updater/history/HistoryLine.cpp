@@ -78,7 +78,8 @@ void AppendHashes(std::string& out, const char* key,
 }
 
 void AppendContent(std::string& out, const SetIdentity& set) {
-  if (set.HasContent) AppendHashes(out, "sums", set.Content);
+  if (set.HasContent)
+    AppendHashes(out, set.Sum == TSum::Xxh3 ? "xxh3" : "sums", set.Content);
 }
 
 void AppendBoot(std::string& out, const HistoryEvent& e) {
@@ -241,6 +242,7 @@ void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
     case HistoryEvent::TKind::Merged:
       AppendSizes(out, "end", e.Sizes);
       if (e.HasContent) AppendHex64(out, "content", e.Content);
+      AppendContent(out, e.Set);
       break;
     case HistoryEvent::TKind::Undo:
       AppendSizes(out, "from", e.From);
@@ -301,8 +303,10 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
         return f.OtherCount && LaterVersions(e, event);
       break;
     case HistoryKind::Merged:
+      e.Set.Sum = TSum::Xxh3;
       if (!f.Sizes("end", &e.Sizes) ||
-          !f.Hash("content", &e.HasContent, &e.Content))
+          !f.Hash("content", &e.HasContent, &e.Content) ||
+          !f.Hashes("xxh3", &e.Set.HasContent, &e.Set.Content))
         return f.OtherCount && LaterVersions(e, event);
       break;
     case HistoryKind::Undo:

@@ -11,8 +11,13 @@
 // optional, so that every released reader passes over them:
 //
 //   merge ... sums=... boot=<16 hex digits> buffers=<four sizes>
-//   first=<record> ; merged end=... content=<16 hex digits> ;
-//   undo from=... to=... client=... content=... boot=... cut=<four hashes>
+//   first=<record> ; merged end=... content=<16 hex digits>
+//   xxh3=<four hashes> ; undo from=... to=... client=... content=... boot=...
+//   cut=<four hashes>
+//
+// The set's content sums: XXH64 in the start line's sums= (earlier
+// versions), XXH3 in the end line's xxh3= (since: taken beside the pass,
+// they are known only at its end, which is before anything is deleted).
 //
 // Sizes and sums are always in the archives' order (Archives.def):
 // Animeinfo, Anime, Graphicinfo, Graphic for the client; Ainfo, A, Ginfo, G
@@ -30,15 +35,22 @@
 
 #include "updater/archive/Archives.h"
 
+// The construction of a recorded hash. XXH64: the undo's cut bytes, and the
+// set's sums on the start lines of earlier versions; XXH3 (64 bits): the
+// set's sums on the end lines since, several times faster on long files.
+enum class TSum { Xxh64, Xxh3 };
+
 // An update set as the history tells it from another: the sizes of its
 // four files and a hash of its animation index.
 struct SetIdentity {
   FourSizes Files;
   uint64_t IndexHash = 0;
   // The content hash of each of the four files (see ContentHash), which
-  // alone proves a file one of the set's. Lines of earlier versions have
-  // none; a set is told from another by sizes and index hash, as before.
+  // alone proves a file one of the set's, and its construction. Lines of
+  // earlier versions have none; a set is told from another by sizes and
+  // index hash, as before.
   bool HasContent = false;
+  TSum Sum = TSum::Xxh64;
   PerArchive<uint64_t> Content;
   bool operator==(const SetIdentity& o) const {
     return Files == o.Files && IndexHash == o.IndexHash;
@@ -63,6 +75,7 @@ struct HistoryEvent {
   TKind Kind = TKind::Unknown;
   int64_t Time = 0;  // seconds since 1970 UTC
   std::string Folder;
+  // For Merge: the set; for Merged: its content sums alone, when taken.
   SetIdentity Set;
   FourSizes Sizes, From;
   // For Merge and Undo: the client as it stood (see ClientFingerprint), so

@@ -70,7 +70,8 @@ bool DeleteLeftovers(TFileSystem& fileSystem, const std::string& historyFolder,
       if (present[k]) sizes[k] = fileSystem.FileSizeByName(paths.Update[k]);
     if (!ProvenLeftovers(m->Set, present, sizes, m->Set.Content)) return false;
     for (TArchive k : kArchives)
-      if (present[k]) content[k] = ContentHashOf(fileSystem, paths.Update[k]);
+      if (present[k])
+        content[k] = ContentHashOf(fileSystem, paths.Update[k], m->Set.Sum);
     if (!ProvenLeftovers(m->Set, present, sizes, content)) return false;
     leftovers.Time = m->Time;
     leftovers.Kept.clear();

@@ -116,6 +116,12 @@ void MergeHistory::Apply(const HistoryEvent& e) {
       Merges_.back().End = e.Sizes;
       Merges_.back().HasEndContent = e.HasContent;
       Merges_.back().EndContent = e.Content;
+      // The set's sums, taken beside the pass, come with its end.
+      if (e.Set.HasContent) {
+        Merges_.back().Set.HasContent = true;
+        Merges_.back().Set.Sum = e.Set.Sum;
+        Merges_.back().Set.Content = e.Set.Content;
+      }
       Pending_ = TPending::NotDeleted;
       return;
     case K::Deleted:

@@ -148,9 +148,13 @@ TBoot BootSince(bool recorded, uint64_t then, const std::string& now) {
   return BootHash(now) == then ? TBoot::Same : TBoot::Restarted;
 }
 
+bool SumsComparable(const SetIdentity& a, const SetIdentity& b) {
+  return a.HasContent && b.HasContent && a.Sum == b.Sum;
+}
+
 bool SameSet(const SetIdentity& recorded, const SetIdentity& present) {
   if (recorded.Files != present.Files) return false;
-  if (recorded.HasContent && present.HasContent)
+  if (SumsComparable(recorded, present))
     return recorded.Content == present.Content;
   return recorded.IndexHash == present.IndexHash;
 }

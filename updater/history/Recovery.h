@@ -43,8 +43,11 @@ TBoot BootSince(bool recorded, uint64_t then, const std::string& now);
 // The hash a line records of the system's run.
 uint64_t BootHash(const std::string& identity);
 
+// Both identities hold content sums of one construction.
+bool SumsComparable(const SetIdentity& a, const SetIdentity& b);
 // Two identities of update sets are one set: the same content (the hashes
-// of its four files, where both have them), else the same sizes and index.
+// of its four files, where both have them of one construction), else the
+// same sizes and index.
 bool SameSet(const SetIdentity& recorded, const SetIdentity& present);
 
 // What a run found, for the plans to decide on.
