@@ -1,6 +1,7 @@
 #include "updater/Engine.h"
 
 #include "platform/ProgramFolder.h"
+#include "updater/Removal.h"
 #include "updater/Updater.h"
 #include "updater/archive/Records.h"
 #include "updater/check/Verify.h"
@@ -190,6 +191,8 @@ std::vector<SetTurn> Engine::Turns() const { return Impl_->Turns(); }
 bool Engine::OpenFirst(TEngineObserver& observer) {
   PrepareSets();
   Impl_->FirstOpen_ = false;
+  // A removal cut short first: it merges sets of its own.
+  FinishRemoval();
   Updater& updater = Impl_->Use(Impl_->Turns()[0]);
   updater.OnHistoryWait = [&observer](const std::string& history) {
     observer.HistoryWait(history);
@@ -206,6 +209,25 @@ RunReport Engine::Run(TEngineObserver& observer, const RunOptions& options) {
   Impl_->FirstOpen_ = false;
   RunReport run;
   bool lastMerged = false;
+  // A removal cut short is finished before anything else reads the client
+  // archives: it merges sets of its own. Refused, the run merges nothing.
+  if (!options.Check && !opened) {
+    try {
+      FinishRemoval(options.Stop);
+    } catch (const std::exception&) {
+      SetReport report;
+      report.Outcome = SetReport::TOutcome::Failed;
+      report.Error = std::current_exception();
+      observer.SetBegins(turns[0]);
+      run.Sets.push_back(report);
+      observer.SetEnded(turns[0], run.Sets.back());
+      run.Stopped = true;
+      for (size_t j = 1; j < turns.size(); ++j)
+        run.Left.push_back(turns[j].Source);
+      observer.RunEnded(run);
+      return run;
+    }
+  }
   for (const SetTurn& turn : turns) {
     observer.SetBegins(turn);
     run.Sets.push_back(
@@ -262,8 +284,40 @@ SetsNearby Engine::Nearby() {
 
 UndoReport Engine::Undo(const std::atomic<bool>* stop) {
   TFileSystem& fs = Impl_->FileSystem_;
+  FinishRemoval(stop);
   return HistoryJournal(fs).UndoLast(
       fs.StateFolder(), UpdatePaths(Impl_->Arguments_.Client), stop);
+}
+
+RemovalReport Engine::Remove(int64_t number, bool check,
+                             const std::atomic<bool>* stop) {
+  TFileSystem& fs = Impl_->FileSystem_;
+  Impl_->Current_.reset();  // the client archives are taken unshared
+  return MergeRemoval(fs, UpdatePaths(Impl_->Arguments_.Client),
+                      fs.StateFolder())
+      .Remove(number, check, stop);
+}
+
+RemovalReport Engine::FinishRemoval(const std::atomic<bool>* stop) {
+  TFileSystem& fs = Impl_->FileSystem_;
+  Impl_->Current_.reset();
+  return MergeRemoval(fs, UpdatePaths(Impl_->Arguments_.Client),
+                      fs.StateFolder())
+      .FinishCutShort(stop);
+}
+
+int64_t Engine::NumberOfSet() {
+  PrepareSets();
+  const SetTurn turn = Impl_->Turns()[0];
+  Updater& updater = Impl_->Use(turn);
+  std::optional<EarlierMergeFound> found;
+  if (updater.Open(Updater::TAccess::CheckOnly)) found = updater.EarlierMerge();
+  const std::string history = updater.HistoryPath();
+  Impl_->Current_.reset();
+  if (!found || found->Number <= 0 || !found->Elsewhere.empty())
+    throw EUpdateError(TMsg::RemovalSetNotFound,
+                       {turn.Paths.UpdateIndex(), history});
+  return found->Number;
 }
 
 ForgetReport Engine::Forget() {

@@ -32,6 +32,7 @@
 #include "updater/history/LeftoverDeletion.h"
 #include "updater/history/MergeHistory.h"
 #include "updater/history/RecoveryNote.h"
+#include "updater/history/RemovalReport.h"
 #include "updater/history/UndoReports.h"
 #include "updater/pass/MergeTotals.h"
 #include "updater/sets/SetSource.h"
@@ -201,8 +202,22 @@ class Engine {
   // any is opened: the client folder) holds none.
   SetsNearby Nearby();
 
-  // Removes the last merge recorded and not undone (see HistoryJournal.h).
+  // Removes the last merge recorded and not undone (see HistoryJournal.h),
+  // once a removal cut short is finished.
   UndoReport Undo(const std::atomic<bool>* stop = nullptr);
+  // Takes out the merge numbered so in the history's list (see
+  // updater/Removal.h): the merges after it are laid again without it. A
+  // check writes nothing and says what would move.
+  RemovalReport Remove(int64_t number, bool check,
+                       const std::atomic<bool>* stop = nullptr);
+  // The number of the merge of the run's first set (a folder or zip given,
+  // else the client folder's own) that the client holds, found by its
+  // content as a merge of it asks (see EarlierMergeFound). Raises
+  // RemovalSetNotFound when there is none, and what opening raises.
+  int64_t NumberOfSet();
+  // Finishes a removal the history records as cut short (see
+  // updater/Removal.h); What is Nothing when there is none.
+  RemovalReport FinishRemoval(const std::atomic<bool>* stop = nullptr);
   // Gives up the pass or undo the history records as cut short.
   ForgetReport Forget();
   // The client's history, read and let go.

@@ -21,6 +21,8 @@ enum class TSetRelation {
 struct EarlierMergeFound {
   TSetRelation Relation = TSetRelation::None;
   MergeRecord Merge;
+  // Its number as --history lists it: --undo with it takes it out.
+  int64_t Number = 0;
   // The animations of that merge's set (for a part, the ones it merged).
   int64_t MergedRecords = 0;
   // The merges recorded after it and not undone, oldest first: an undo
