@@ -78,6 +78,28 @@ bool MergeRemoval::SavedSetProven(const HistoryEvent& removal, size_t i) {
   return true;
 }
 
+void MergeRemoval::DeleteSavedSet(const HistoryEvent& removal, size_t i) {
+  const std::string folder = SetFolder(SavedFolder(removal), i);
+  const UpdatePaths set(Paths_.Root, folder);
+  const SetIdentity& recorded = removal.Saved[i];
+  bool deleted = false;
+  for (TArchive k : kArchives) {
+    const std::string& path = set.Update[k];
+    try {
+      if (FileSystem_.FileExists(path) &&
+          FileSystem_.FileSizeByName(path) == recorded.Files[k] &&
+          ContentHashOf(FileSystem_, path) == recorded.Content[k]) {
+        // Its result, or the error it raises, is no matter: what stays
+        // stays, harmless, in the state folder.
+        FileSystem_.RemoveFile(path);
+        deleted = true;
+      }
+    } catch (const Exception&) {
+    }
+  }
+  if (deleted) (void)FileSystem_.FlushFolder(folder);
+}
+
 void MergeRemoval::RemoveSavedFolders(const std::string& saved, size_t count) {
   // The tool's own folders, emptied by the merges' deletions: what cannot
   // be removed stays, harmless, in the state folder.
@@ -97,31 +119,41 @@ void MergeRemoval::LayAgain(const HistoryEvent& removal,
                             const std::atomic<bool>* stop) {
   const std::string saved = SavedFolder(removal);
   for (size_t i = 0; i < removal.Saved.size(); ++i) {
+    // The saved sets merged again so far, and whether the last of them
+    // stands with its deletion unrecorded.
     size_t completed = 0;
+    bool undeleted = false;
     {
       HistoryJournal journal(FileSystem_);
       journal.Read(Folder_, Paths_);
-      for (const MergeRecord* m : journal.History()->MergesSinceRemoval())
+      for (const MergeRecord* m : journal.History()->MergesSinceRemoval()) {
         completed += m->Completed;
+        undeleted = m->Completed && !m->Deleted;
+      }
     }
     const std::string folder = SetFolder(saved, i);
+    if (completed > i) {
+      // Merged again already: what a cut left of its files (each proven by
+      // its content) is deleted, and, for the last, its deletion recorded.
+      DeleteSavedSet(removal, i);
+      if (completed == i + 1 && undeleted) {
+        HistoryJournal journal(FileSystem_);
+        journal.OpenToRecord(Folder_, Paths_);
+        journal.RecordDeleted();
+      }
+      continue;
+    }
     Updater updater(FileSystem_, Paths_.Root, folder);
     updater.HistoryFolder = Folder_;
     updater.BufferSizes = BufferSizes;
     updater.StopRequest = stop;
-    if (!FileSystem_.FileExists(updater.Paths().UpdateIndex())) {
-      // Merged again and deleted (perhaps in part: the rest, proven by its
-      // content, is deleted as any merged set's leftovers).
-      if (completed <= i)
-        throw EUpdateError(TMsg::RemovalCannotFinish, {removal.Time, saved});
-      updater.Open();
-      continue;
-    }
     if (!SavedSetProven(removal, i))
       throw EUpdateError(TMsg::RemovalCannotFinish, {removal.Time, saved});
-    // A saved set not merged yet is merged beside an earlier one of the same
-    // content whose deletion a cut left unrecorded.
-    updater.Again = completed <= i;
+    // A saved set not merged yet is merged beside the one before it, of the
+    // same content, whose deletion a cut left unrecorded (its own pass cut
+    // short is settled by the merge's recovery, and never merged twice).
+    updater.Again = completed <= i && undeleted;
+
     if (!updater.Open()) continue;
     updater.Merge(nullptr);
     updater.Finish();

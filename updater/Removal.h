@@ -61,6 +61,8 @@ class MergeRemoval {
   std::string SetFolder(const std::string& saved, size_t i) const;
   // Whether the saved set i holds the files the removal recorded.
   bool SavedSetProven(const HistoryEvent& removal, size_t i);
+  // Deletes the files of saved set i that are the removal's (by content).
+  void DeleteSavedSet(const HistoryEvent& removal, size_t i);
   void RemoveSavedFolders(const std::string& saved, size_t count);
 
   TFileSystem& FileSystem_;
