@@ -395,6 +395,8 @@ class CliRun : public TEngineObserver {
         return kExitNoUpdateSet;
       case TOutcome::Refused:
         return report.CutShort && !Again_ ? kExitCutShort : kExitMergedAlready;
+      case TOutcome::TakenOut:  // never asked for here (see --undo)
+        return kExitOk;
       case TOutcome::Checked: {
         ConsoleWrite(ConsoleStream::Out,
                      Settled(report, false) +

@@ -118,7 +118,28 @@ SetReport EngineImpl::Turn(const SetTurn& turn, TEngineObserver& observer,
     } else if (std::optional<EarlierMergeFound> found =
                    updater.EarlierMerge()) {
       report.HeldAlready = found;
-      updater.Again = observer.MergeAgain(turn, *found);
+      using TAnswer = TEngineObserver::TAgainAnswer;
+      const TAnswer answer = observer.AnswerAgain(turn, *found);
+      if (answer == TAnswer::TakeOut && !options.Check) {
+        // Its files let go first: the removal takes the client archives.
+        Note(updater, report);
+        Current_.reset();
+        try {
+          report.TakenOut =
+              MergeRemoval(FileSystem_, UpdatePaths(turn.Paths.Root),
+                           FileSystem_.StateFolder())
+                  .Remove(found->Number, false, options.Stop);
+          report.Outcome = SetReport::TOutcome::TakenOut;
+        } catch (const EInterrupted&) {
+          report.Outcome = SetReport::TOutcome::Interrupted;
+          report.Error = std::current_exception();
+        } catch (const std::exception&) {
+          report.Outcome = SetReport::TOutcome::Failed;
+          report.Error = std::current_exception();
+        }
+        return report;
+      }
+      updater.Again = answer == TAnswer::MergeAgain;
       if (!updater.Again && !options.Check) {
         report.Outcome = SetReport::TOutcome::Refused;
         Note(updater, report);
@@ -245,6 +266,10 @@ RunReport Engine::Run(TEngineObserver& observer, const RunOptions& options) {
       continue;
     }
     if (report.Outcome == TOutcome::Refused) run.Refused.push_back(turn.Source);
+    if (report.Outcome == TOutcome::TakenOut) {
+      run.TakenOut.push_back(turn.Source);
+      continue;
+    }
     const bool asked = options.Stop && options.Stop->load();
     run.Interrupted = report.Outcome == TOutcome::Interrupted || asked;
     // A merge that fails ends the run; a check goes on to the next set.

@@ -61,6 +61,8 @@ struct SetReport {
     Refused,      // cut short, or held already, and not to be merged
     Checked,      // walked without writing
     Merged,       // the merge stands (and, once told, its set is deleted)
+    TakenOut,     // held already, and its merge taken out as asked (see
+                  // TakenOut): the set itself is left where it lies
     Interrupted,  // stopped as asked: rolled back
     Failed,       // Error says why; the client as it was (see RolledBack)
   };
@@ -71,6 +73,9 @@ struct SetReport {
   // A merge the client's history holds of this set (asked; empty when
   // none, and when the run merges every set again).
   std::optional<EarlierMergeFound> HeldAlready;
+  // The removal of the merge HeldAlready names, when the answer asked for
+  // it (TakenOut).
+  std::optional<RemovalReport> TakenOut;
   // What Open found left of a merged set and deleted (a check: would).
   LeftoverDeletion Leftovers;
   // What the start of the pass finished first (a check: would), and the
@@ -103,6 +108,8 @@ struct RunReport {
   // Sources of the sets merged (or checked whole), and of those left
   // after a stop; Stopped by a failure or an interrupt.
   std::vector<std::string> Merged, Refused, Left;
+  // Sources of the sets whose earlier merge was taken out, as asked.
+  std::vector<std::string> TakenOut;
   bool Stopped = false;
   bool Interrupted = false;     // the stop was asked for
   std::vector<SetReport> Sets;  // one per set whose turn came
@@ -137,6 +144,15 @@ class TEngineObserver {
   }
   virtual bool MergeAgain(const SetTurn&, const EarlierMergeFound&) {
     return false;
+  }
+  // The same question with a third answer: take that earlier merge out
+  // (offered where it can be: Undoable, numbered, in this folder's
+  // history). By default MergeAgain's answer.
+  enum class TAgainAnswer { Leave, MergeAgain, TakeOut };
+  virtual TAgainAnswer AnswerAgain(const SetTurn& turn,
+                                   const EarlierMergeFound& found) {
+    return MergeAgain(turn, found) ? TAgainAnswer::MergeAgain
+                                   : TAgainAnswer::Leave;
   }
   // A set's turn ended; a merged set is deleted after this.
   virtual void SetEnded(const SetTurn&, const SetReport&) {}
