@@ -71,7 +71,9 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       if (p->empty() || p->size() > 9 ||
           p->find_first_not_of("0123456789") != std::string::npos)
         continue;
-      options.UndoNumber = std::stoll(*p);
+      options.UndoNumber = 0;
+      for (char c : *p)
+        options.UndoNumber = options.UndoNumber * 10 + (c - '0');
       if (options.UndoNumber == 0) throw ECliUsage(TMsg::UndoNumberZero, {});
       positional.erase(p);
       break;

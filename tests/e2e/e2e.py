@@ -821,7 +821,7 @@ def dropped_sets(args):
 
 def dropped_sets_one_declined(args):
     """Two sets dropped, the second one the client holds already: its
-    question names it (set 2 of 2); after 否 the first is merged, the
+    question names it (set 2 of 2); after 不做改动 the first is merged, the
     completion message says which was merged and which left, and the
     second stays where it was."""
     first = fixtures.update_set()
@@ -850,9 +850,9 @@ def dropped_sets_one_declined(args):
     box, shot = p.settled_box('one-declined-question.png')
     check(box['caption'] == '提示' and
           box['text'].startswith('第 2 个更新档（共 2 个）：second\n\n这套更新档已于 ') and
-          sorted(box['button_ids']) == [IDYES, IDNO],
+          sorted(box['button_ids']) == sorted(CHOICES),
           'question box %r' % box)
-    p.click_rect(box['button_ids'][IDNO])
+    p.click_rect(box['button_ids'][IDCANCEL])
     box, shot = p.settled_box('one-declined-complete.png')
     check_box(box, '恭喜',
               '更新完成！\n\n已添加：first。\n未添加（按您的选择）：second。',
