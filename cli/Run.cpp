@@ -247,6 +247,9 @@ class CliRun : public TEngineObserver {
   void HistoryWait(const std::string& history) override {
     Err(Say(L_, TMsg::HistoryWaiting, {history}));
   }
+  void RemovalFinished(const RemovalReport& report) override {
+    ConsoleWrite(ConsoleStream::Out, RemovalText(report, L_));
+  }
   void SetBegins(const SetTurn& turn) override {
     if (turn.N > 1)
       ConsoleWrite(ConsoleStream::Out,

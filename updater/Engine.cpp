@@ -232,9 +232,24 @@ RunReport Engine::Run(TEngineObserver& observer, const RunOptions& options) {
   bool lastMerged = false;
   // A removal cut short is finished before anything else reads the client
   // archives: it merges sets of its own. Refused, the run merges nothing.
-  if (!options.Check && !opened) {
+  if (!opened) {
     try {
-      FinishRemoval(options.Stop);
+      if (!options.Check) {
+        const RemovalReport finished = FinishRemoval(options.Stop);
+        if (finished.What != RemovalReport::TWhat::Nothing)
+          observer.RemovalFinished(finished);
+      } else {
+        // A check cannot tell what a merge would do after the removal.
+        TFileSystem& fs = Impl_->FileSystem_;
+        HistoryJournal journal(fs);
+        try {
+          journal.Read(fs.StateFolder(), UpdatePaths(Impl_->Arguments_.Client));
+        } catch (const Exception&) {
+        }
+        if (journal.History())
+          if (const HistoryEvent* pending = journal.History()->PendingRemoval())
+            throw EUpdateError(TMsg::CheckAfterCutRemoval, {pending->Time});
+      }
     } catch (const std::exception&) {
       SetReport report;
       report.Outcome = SetReport::TOutcome::Failed;
@@ -347,6 +362,7 @@ int64_t Engine::NumberOfSet() {
 
 ForgetReport Engine::Forget() {
   TFileSystem& fs = Impl_->FileSystem_;
+  FinishRemoval();
   return HistoryJournal(fs).ForgetCutShort(
       fs.StateFolder(), UpdatePaths(Impl_->Arguments_.Client));
 }

@@ -133,6 +133,8 @@ class TEngineObserver {
   virtual void Progress(int32_t /*percent*/) {}
   // The history is held by another run; the turn waits a few seconds.
   virtual void HistoryWait(const std::string& /*historyPath*/) {}
+  // A removal cut short was finished (or given up) before the run's sets.
+  virtual void RemovalFinished(const RemovalReport&) {}
   // A set's turn begins.
   virtual void SetBegins(const SetTurn&) {}
   // The questions before a set is merged: true to merge it all the same.
@@ -234,7 +236,8 @@ class Engine {
   // Finishes a removal the history records as cut short (see
   // updater/Removal.h); What is Nothing when there is none.
   RemovalReport FinishRemoval(const std::atomic<bool>* stop = nullptr);
-  // Gives up the pass or undo the history records as cut short.
+  // Gives up the pass or undo the history records as cut short, once a
+  // removal cut short is finished (its own passes are settled by it).
   ForgetReport Forget();
   // The client's history, read and let go.
   HistoryListing History();

@@ -14,6 +14,7 @@
 #include "tests/robustness/CutFileSystem.h"
 #include "tests/robustness/Samples.h"
 #include "tests/support/ReferencePass.h"
+#include "updater/Engine.h"
 #include "updater/Removal.h"
 #include "updater/Updater.h"
 #include "updater/check/Verify.h"
@@ -98,6 +99,9 @@ struct Case {
   const char* Name;
   int64_t Number;
   bool ThirdIsSecond;
+  // The next run: the engine's --forget (which finishes the removal first,
+  // its cut passes settled by it, never given up), else any run's finish.
+  bool NextForgets = false;
 };
 
 class RemovalCut : public ::testing::TestWithParam<Case> {};
@@ -150,7 +154,12 @@ TEST_P(RemovalCut, AtEveryChangeTheNextRunEndsItDoneOrNotBegun) {
       ++cases;
       // The next run: it finishes a removal cut short, or finds none.
       try {
-        MergeRemoval(disk, p, kHistory).FinishCutShort();
+        if (c.NextForgets) {
+          disk.State = kHistory;
+          Engine(disk).Forget();
+        } else {
+          MergeRemoval(disk, p, kHistory).FinishCutShort();
+        }
       } catch (const std::exception& e) {
         ADD_FAILURE() << what << ": " << e.what();
         continue;
@@ -186,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RemovalCut,
     ::testing::Values(Case{"TheFirstOfThree", 1, false},
                       Case{"TheSecondOfThree", 2, false},
-                      Case{"TheFirstBeforeOneSetTwice", 1, true}),
+                      Case{"TheFirstBeforeOneSetTwice", 1, true},
+                      Case{"TheFirstThenForget", 1, false, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
