@@ -25,14 +25,18 @@ std::string HistoryText(const MergeHistory& h, const std::string& folder,
   // Merges too old for the history's memory still count.
   int64_t n = h.EarlierMerges();
   for (const MergeRecord& m : h.Merges()) {
-    if (!m.Completed) continue;
+    // Laid again by a removal: the merge that laid it stands in its place.
+    if (!m.Completed || m.Moved) continue;
     const std::string undone =
-        m.Undone ? Say(l, TMsg::HistoryUndone, {ReadableLocal(m.UndoneTime)})
-                 : std::string();
+        !m.Undone ? std::string()
+        : m.Removed
+            ? Say(l, TMsg::HistoryTakenOut, {ReadableLocal(m.UndoneTime)})
+            : Say(l, TMsg::HistoryUndone, {ReadableLocal(m.UndoneTime)});
     out += "  " +
            Say(l, TMsg::HistoryEntry,
-               {std::to_string(++n), ReadableLocal(m.Time), SetText(m.Set, l),
-                CountOf(l, TNoun::Bytes, m.Added()), undone}) +
+               {std::to_string(++n), ReadableLocal(m.MergedTime()),
+                SetText(m.MergedSet(), l), CountOf(l, TNoun::Bytes, m.Added()),
+                undone}) +
            "\n";
   }
   out = Say(l, n > 0 ? TMsg::HistoryOf : TMsg::HistoryNone, {folder, file}) +
@@ -44,6 +48,9 @@ std::string HistoryText(const MergeHistory& h, const std::string& folder,
   const MergeRecord* last = h.LastMerge();
   if (h.Pending() == MergeHistory::TPending::None && last && last->Forgotten)
     out += Say(l, TMsg::HistoryForgotten, {ReadableLocal(last->Time)}) + "\n";
+  if (const HistoryEvent* removal = h.PendingRemoval())
+    out += Say(l, TMsg::HistoryRemovalPending, {ReadableLocal(removal->Time)}) +
+           "\n";
   if (h.Pending() == MergeHistory::TPending::CutUndo)
     out += Say(l, TMsg::HistoryCutUndoPending,
                {ReadableLocal(h.PendingUndo().Time)}) +

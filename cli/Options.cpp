@@ -42,8 +42,17 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
           std::find_if(std::begin(kModes), std::end(kModes),
                        [&arg](const auto& m) { return arg == m.Name; });
       if (mode == std::end(kModes)) throw ECliUsage(TMsg::UnknownOption, {arg});
-      if (!modeOption.empty() && modeOption != arg)
+      // A check of an undo: what it would move.
+      const bool checkUndo = (modeOption == "--check" && arg == "--undo") ||
+                             (modeOption == "--undo" && arg == "--check");
+      if (!modeOption.empty() && modeOption != arg && !checkUndo)
         throw ECliUsage(TMsg::ModesExclude, {modeOption, arg});
+      if (checkUndo || options.CheckUndo) {
+        options.CheckUndo = true;
+        modeOption = "--undo";
+        options.Mode = CliOptions::TMode::Undo;
+        continue;
+      }
       modeOption = arg;
       options.Mode = mode->Mode;
     } else {
@@ -56,9 +65,26 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     if (positional.empty()) throw ECliUsage(TMsg::NoFileGiven, {});
     return options;
   }
-  // A merge or a check takes update sets besides the client folder.
+  // --undo N: the first argument of digits alone.
+  if (options.Mode == CliOptions::TMode::Undo) {
+    for (auto p = positional.begin(); p != positional.end(); ++p) {
+      if (p->empty() || p->size() > 9 ||
+          p->find_first_not_of("0123456789") != std::string::npos)
+        continue;
+      options.UndoNumber = 0;
+      for (char c : *p)
+        options.UndoNumber = options.UndoNumber * 10 + (c - '0');
+      if (options.UndoNumber == 0) throw ECliUsage(TMsg::UndoNumberZero, {});
+      positional.erase(p);
+      break;
+    }
+    options.Files = positional;
+  }
+  // A merge or a check takes update sets besides the client folder; so does
+  // --undo (the set to take out).
   const bool sets = options.Mode == CliOptions::TMode::Merge ||
-                    options.Mode == CliOptions::TMode::Check;
+                    options.Mode == CliOptions::TMode::Check ||
+                    options.Mode == CliOptions::TMode::Undo;
   if (!sets && positional.size() > 1)
     throw ECliUsage(TMsg::ExtraFolder, {positional[1]});
   for (const std::string& path : positional)

@@ -27,6 +27,10 @@ struct CliOptions {
   std::vector<std::string> Files;
   // Merge a set the client's history holds merged already, all the same.
   bool Again = false;
+  // --undo N: the merge numbered N in --history (0: none given). And
+  // --check with --undo: say what the undo would move, moving nothing.
+  int64_t UndoNumber = 0;
+  bool CheckUndo = false;
   // The mode's option as given ("--verify"), for a refusal's message.
   std::string ModeOption;
 };
@@ -42,6 +46,9 @@ class ECliUsage : public Exception {
 
 // Throws ECliUsage on a bad command line: an unknown option, two modes
 // (of --check, --verify, --history, --undo and --forget; the same one twice
-// is fine), an empty path, or more than one for --verify, --history,
-// --undo and --forget. --help and --version win over everything else.
+// is fine; --check with --undo is a check of the undo), an empty path, or
+// more than one for --verify, --history and --forget. --undo takes a
+// number (digits alone: the merge's in --history; a folder so named is
+// given as ./N) besides the client folder and an update set.
+// --help and --version win over everything else.
 CliOptions ParseCliOptions(const std::vector<std::string>& args);

@@ -52,7 +52,8 @@ bool ResolveArguments(TFileSystem& fs, const CliOptions& options,
     return false;
   }
   const bool sets = options.Mode == CliOptions::TMode::Merge ||
-                    options.Mode == CliOptions::TMode::Check;
+                    options.Mode == CliOptions::TMode::Check ||
+                    options.Mode == CliOptions::TMode::Undo;
   if (!sets && (!resolved.Sets.empty() || !resolved.EmptySets.empty())) {
     Err(Say(
         l, TMsg::SetArgumentInMode,
@@ -88,6 +89,68 @@ int ListHistory(Engine& engine, TLanguage l) {
   } catch (const std::exception& error) {
     Err(ExplainError(error, l));
     return kExitError;
+  }
+}
+
+std::string RemovalText(const RemovalReport& r, TLanguage l) {
+  using W = RemovalReport::TWhat;
+  const std::string number = std::to_string(r.Number),
+                    when = ReadableLocal(r.Time),
+                    cut = CountOf(l, TNoun::Bytes, r.BytesCut),
+                    merges = CountOf(l, TNoun::Merges, r.LaidAgain),
+                    laid = CountOf(l, TNoun::Bytes, r.BytesLaid);
+  switch (r.What) {
+    case W::UndidLast:
+      return UndoText(r.Undo, l);
+    case W::TookOut:
+      return Say(l, TMsg::TookOut, {number, when, cut, merges, laid}) + "\n";
+    case W::WouldTakeOut:
+      return Say(l, TMsg::WouldTakeOut,
+                 {number, when, cut, merges, laid, r.SavedIn}) +
+             "\n";
+    case W::Finished:
+      return Say(l, TMsg::RemovalFinished, {when}) + "\n";
+    case W::GivenUp:
+      return Say(l, TMsg::RemovalGivenUp, {when}) + "\n";
+    case W::Nothing:
+      break;
+  }
+  return std::string();
+}
+
+// --undo N, --undo SET, and a check of any undo: the merge taken out by its
+// number (a set's found by its content), the merges after it laid again.
+int Remove(Engine& engine, const CliOptions& options, TLanguage l) {
+  InterruptScope interrupts;
+  try {
+    int64_t number = options.UndoNumber;
+    if (number == 0 && !engine.Arguments().Sets.empty()) {
+      number = engine.NumberOfSet();
+    } else if (number == 0) {
+      // The last merge that stands, as --undo takes it.
+      const HistoryListing listing = engine.History();
+      number = listing.History.NumberOf(listing.History.Undoable());
+      if (number == 0)
+        throw EUpdateError(TMsg::NothingToUndo,
+                           {0, "", 0, 0, 0, listing.Path, listing.Root});
+    }
+    const RemovalReport finished =
+        options.CheckUndo ? RemovalReport() : engine.FinishRemoval();
+    ConsoleWrite(ConsoleStream::Out, RemovalText(finished, l));
+    const RemovalReport report =
+        engine.Remove(number, options.CheckUndo, &InterruptRequest());
+    ConsoleWrite(ConsoleStream::Out, RemovalText(report, l));
+    if (report.Undo.HistoryProblem)
+      Err(Say(l, TMsg::UndoNotRecorded,
+              {ExplainError(report.Undo.HistoryProblem, l)}));
+    return kExitOk;
+  } catch (const EUndoInterrupted& stopped) {
+    Err(Say(l, stopped.Midway ? TMsg::UndoInterruptedMidway
+                              : TMsg::UndoInterruptedBefore));
+    return kExitInterrupted;
+  } catch (const std::exception& error) {
+    Err(ExplainError(error, l));
+    return InterruptRequest().load() ? kExitInterrupted : kExitError;
   }
 }
 
@@ -154,17 +217,14 @@ int Verify(Engine& engine, TLanguage l) {
   }
 }
 
-// How the merge found could be taken out: --undo only where it takes out
-// that merge, after the ones that came after it.
+// How the merge found could be taken out: --undo with its number, which
+// takes out that merge alone.
 std::string UndoAdvice(const EarlierMergeFound& found, TLanguage l) {
   if (!found.Elsewhere.empty())
     return Say(l, TMsg::UndoElsewhere, {found.Elsewhere});
-  if (!found.Undoable) return Say(l, TMsg::UndoCannotTakeItOut);
-  if (found.After.empty()) return Say(l, TMsg::UndoTakesItOut);
-  const size_t n = found.After.size();
-  return Say(l, TMsg::UndoTakesItOutAfter,
-             {CountOf(l, TNoun::Merges, int64_t(n)),
-              ReadableLocal(found.After.back().Time), std::to_string(n + 1)});
+  if (!found.Undoable || found.Number <= 0)
+    return Say(l, TMsg::UndoCannotTakeItOut);
+  return Say(l, TMsg::UndoTakesItOutNumber, {std::to_string(found.Number)});
 }
 
 // The command line's side of a run of sets: it answers the questions from
@@ -186,6 +246,9 @@ class CliRun : public TEngineObserver {
   void Progress(int32_t percent) override { Bar_.Set(percent); }
   void HistoryWait(const std::string& history) override {
     Err(Say(L_, TMsg::HistoryWaiting, {history}));
+  }
+  void RemovalFinished(const RemovalReport& report) override {
+    ConsoleWrite(ConsoleStream::Out, RemovalText(report, L_));
   }
   void SetBegins(const SetTurn& turn) override {
     if (turn.N > 1)
@@ -335,6 +398,8 @@ class CliRun : public TEngineObserver {
         return kExitNoUpdateSet;
       case TOutcome::Refused:
         return report.CutShort && !Again_ ? kExitCutShort : kExitMergedAlready;
+      case TOutcome::TakenOut:  // never asked for here (see --undo)
+        return kExitOk;
       case TOutcome::Checked: {
         ConsoleWrite(ConsoleStream::Out,
                      Settled(report, false) +
@@ -414,8 +479,7 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     options = ParseCliOptions(args);
   } catch (const ECliUsage& error) {
     const std::vector<std::string>& a = error.Args;
-    Err(Say(l, error.Id,
-            {a.size() > 0 ? a[0] : "", a.size() > 1 ? a[1] : ""}));
+    Err(Say(l, error.Id, {a.size() > 0 ? a[0] : "", a.size() > 1 ? a[1] : ""}));
     ConsoleWrite(ConsoleStream::Err, UsageText(l));
     return kExitUsage;
   }
@@ -441,7 +505,10 @@ int RunCli(const std::vector<std::string>& args, TFileSystem& fileSystem,
     case CliOptions::TMode::History:
       return ListHistory(engine, l);
     case CliOptions::TMode::Undo:
-      return Undo(engine, l);
+      if (options.UndoNumber == 0 && resolved.Sets.empty() &&
+          !options.CheckUndo)
+        return Undo(engine, l);
+      return Remove(engine, options, l);
     case CliOptions::TMode::Forget:
       return Forget(engine, l);
     default:

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -346,6 +347,11 @@ class PosixFileSystem : public TFileSystem {
     std::string out(full);
     std::free(full);
     return out;
+  }
+  int64_t FreeSpace(const std::string& folder) override {
+    struct statvfs st;
+    if (::statvfs(folder.c_str(), &st) != 0) return -1;
+    return int64_t(st.f_bavail) * int64_t(st.f_frsize);
   }
 };
 

@@ -349,6 +349,13 @@ class Win32FileSystem : public TFileSystem {
     }
     return WideToUtf8(full);
   }
+  int64_t FreeSpace(const std::string& folder) override {
+    ULARGE_INTEGER free;
+    if (!::GetDiskFreeSpaceExW(Utf8ToWide(folder).c_str(), &free, nullptr,
+                               nullptr))
+      return -1;
+    return int64_t(free.QuadPart);
+  }
 };
 
 }  // namespace

@@ -62,6 +62,9 @@ class ForwardingFileSystem : public TFileSystem {
   std::string BootIdentity() override { return Inner_.BootIdentity(); }
   void Pause(int milliseconds) override { Inner_.Pause(milliseconds); }
   std::string StateFolder() override { return Inner_.StateFolder(); }
+  int64_t FreeSpace(const std::string& folder) override {
+    return Inner_.FreeSpace(folder);
+  }
 
  protected:
   TFileSystem& Inner_;

@@ -175,6 +175,12 @@ class TFileSystem {
   // The folder of the user's merge histories (see platform/StateFolder.h);
   // empty when the system names none.
   virtual std::string StateFolder() { return UserStateFolder(); }
+  // The bytes free to this user on the disk that holds folder; -1 when the
+  // system does not tell.
+  virtual int64_t FreeSpace(const std::string& folder) {
+    (void)folder;
+    return -1;
+  }
 };
 
 // The operating system's file system.

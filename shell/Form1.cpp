@@ -17,6 +17,8 @@ const UINT kPlainBox = 0;
 const UINT kInformationBox = 0x40;
 // Yes and No, "No" the default: a set merged again is added twice.
 const UINT kQuestionBox = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+// Take out, Add again, Change nothing: the last the default.
+const UINT kChoiceBox = MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3;
 }  // namespace
 
 TForm1* Form1 = nullptr;
@@ -87,6 +89,41 @@ bool TForm1::MergeAgain(const SetTurn& /*turn*/,
                                      kQuestionBox) == IDYES;
 }
 
+TEngineObserver::TAgainAnswer TForm1::AnswerAgain(
+    const SetTurn& turn, const EarlierMergeFound& found) {
+  if (!found.Undoable || found.Number <= 0 || !found.Elsewhere.empty())
+    return MergeAgain(turn, found) ? TAgainAnswer::MergeAgain
+                                   : TAgainAnswer::Leave;
+  const TLanguage zh = TLanguage::Chinese;
+  const std::string when = ReadableLocalChinese(found.Merge.Time);
+  std::string text;
+  switch (found.Relation) {
+    case TSetRelation::OtherVersion:
+      text = Say(zh, TMsg::AskTakeOutOrOtherVersion, {when});
+      break;
+    case TSetRelation::Prefix:
+      text = Say(zh, TMsg::AskTakeOutOrPart,
+                 {when, std::to_string(found.MergedRecords)});
+      break;
+    case TSetRelation::SameSet:
+    case TSetRelation::None:
+      text = Say(zh, TMsg::AskTakeOutOrAgain, {when});
+      break;
+  }
+  const std::wstring labels[3] = {kTakeOutButton, kAddAgainButton,
+                                  kChangeNothingButton};
+  switch (Application->ShowChoiceBox(Utf8ToWide(Asking_ + text),
+                                     kNoUpdateSetCaption, kChoiceBox, labels)) {
+    case IDYES:
+      TookOutTime_ = found.Merge.Time;
+      return TAgainAnswer::TakeOut;
+    case IDNO:
+      return TAgainAnswer::MergeAgain;
+    default:
+      return TAgainAnswer::Leave;
+  }
+}
+
 bool TForm1::MergeCutShort(const SetTurn& turn, const SetReport& so_far) {
   const TLanguage zh = TLanguage::Chinese;
   const IndexShape& index = so_far.Index;
@@ -139,7 +176,14 @@ bool TForm1::OpenFirstSet() {
 
 void TForm1::RunEnded(const RunReport& run) {
   // A failure's error stands alone, with its advice (raised by the click).
-  if (run.Merged.empty() || (run.Stopped && run.Sets.back().Error)) return;
+  if (run.Stopped && run.Sets.back().Error) return;
+  // A set's earlier merge taken out, as the player asked.
+  if (!run.TakenOut.empty())
+    Application->ShowMessageBox(
+        Utf8ToWide(Say(TLanguage::Chinese, TMsg::WindowTookOut,
+                       {ReadableLocalChinese(TookOutTime_)})),
+        kCompleteCaption, kInformationBox);
+  if (run.Merged.empty()) return;
   // Several sets: which were merged, and which the player left.
   std::wstring text = kCompleteText;
   if (Engine_->Turns().size() > 1) {

@@ -48,6 +48,11 @@ class TForm1 : public TForm, private TEngineObserver {
   bool MergeCutShort(const SetTurn& turn, const SetReport& so_far) override;
   // True to merge: the player chose to add a set the client holds already.
   bool MergeAgain(const SetTurn& turn, const EarlierMergeFound& found) override;
+  // Where that merge can be taken out: three buttons, Take out, Add again
+  // and Change nothing (the default, and Escape's); else MergeAgain's Yes
+  // and No.
+  TAgainAnswer AnswerAgain(const SetTurn& turn,
+                           const EarlierMergeFound& found) override;
   void RunEnded(const RunReport& run) override;
 
   // The name of a set's source (its zip's or folder's), as the player
@@ -56,6 +61,8 @@ class TForm1 : public TForm, private TEngineObserver {
   // Which set a question is about, when several were dropped: put before
   // its text; empty for one set.
   std::string Asking_;
+  // When the merge the player chose to take out began.
+  int64_t TookOutTime_ = 0;
 
   TFileSystem& FileSystem_;
   std::unique_ptr<Engine> Engine_;

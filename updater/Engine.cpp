@@ -1,6 +1,7 @@
 #include "updater/Engine.h"
 
 #include "platform/ProgramFolder.h"
+#include "updater/Removal.h"
 #include "updater/Updater.h"
 #include "updater/archive/Records.h"
 #include "updater/check/Verify.h"
@@ -117,7 +118,28 @@ SetReport EngineImpl::Turn(const SetTurn& turn, TEngineObserver& observer,
     } else if (std::optional<EarlierMergeFound> found =
                    updater.EarlierMerge()) {
       report.HeldAlready = found;
-      updater.Again = observer.MergeAgain(turn, *found);
+      using TAnswer = TEngineObserver::TAgainAnswer;
+      const TAnswer answer = observer.AnswerAgain(turn, *found);
+      if (answer == TAnswer::TakeOut && !options.Check) {
+        // Its files let go first: the removal takes the client archives.
+        Note(updater, report);
+        Current_.reset();
+        try {
+          report.TakenOut =
+              MergeRemoval(FileSystem_, UpdatePaths(turn.Paths.Root),
+                           FileSystem_.StateFolder())
+                  .Remove(found->Number, false, options.Stop);
+          report.Outcome = SetReport::TOutcome::TakenOut;
+        } catch (const EInterrupted&) {
+          report.Outcome = SetReport::TOutcome::Interrupted;
+          report.Error = std::current_exception();
+        } catch (const std::exception&) {
+          report.Outcome = SetReport::TOutcome::Failed;
+          report.Error = std::current_exception();
+        }
+        return report;
+      }
+      updater.Again = answer == TAnswer::MergeAgain;
       if (!updater.Again && !options.Check) {
         report.Outcome = SetReport::TOutcome::Refused;
         Note(updater, report);
@@ -190,6 +212,8 @@ std::vector<SetTurn> Engine::Turns() const { return Impl_->Turns(); }
 bool Engine::OpenFirst(TEngineObserver& observer) {
   PrepareSets();
   Impl_->FirstOpen_ = false;
+  // A removal cut short first: it merges sets of its own.
+  FinishRemoval();
   Updater& updater = Impl_->Use(Impl_->Turns()[0]);
   updater.OnHistoryWait = [&observer](const std::string& history) {
     observer.HistoryWait(history);
@@ -206,6 +230,40 @@ RunReport Engine::Run(TEngineObserver& observer, const RunOptions& options) {
   Impl_->FirstOpen_ = false;
   RunReport run;
   bool lastMerged = false;
+  // A removal cut short is finished before anything else reads the client
+  // archives: it merges sets of its own. Refused, the run merges nothing.
+  if (!opened) {
+    try {
+      if (!options.Check) {
+        const RemovalReport finished = FinishRemoval(options.Stop);
+        if (finished.What != RemovalReport::TWhat::Nothing)
+          observer.RemovalFinished(finished);
+      } else {
+        // A check cannot tell what a merge would do after the removal.
+        TFileSystem& fs = Impl_->FileSystem_;
+        HistoryJournal journal(fs);
+        try {
+          journal.Read(fs.StateFolder(), UpdatePaths(Impl_->Arguments_.Client));
+        } catch (const Exception&) {
+        }
+        if (journal.History())
+          if (const HistoryEvent* pending = journal.History()->PendingRemoval())
+            throw EUpdateError(TMsg::CheckAfterCutRemoval, {pending->Time});
+      }
+    } catch (const std::exception&) {
+      SetReport report;
+      report.Outcome = SetReport::TOutcome::Failed;
+      report.Error = std::current_exception();
+      observer.SetBegins(turns[0]);
+      run.Sets.push_back(report);
+      observer.SetEnded(turns[0], run.Sets.back());
+      run.Stopped = true;
+      for (size_t j = 1; j < turns.size(); ++j)
+        run.Left.push_back(turns[j].Source);
+      observer.RunEnded(run);
+      return run;
+    }
+  }
   for (const SetTurn& turn : turns) {
     observer.SetBegins(turn);
     run.Sets.push_back(
@@ -223,6 +281,10 @@ RunReport Engine::Run(TEngineObserver& observer, const RunOptions& options) {
       continue;
     }
     if (report.Outcome == TOutcome::Refused) run.Refused.push_back(turn.Source);
+    if (report.Outcome == TOutcome::TakenOut) {
+      run.TakenOut.push_back(turn.Source);
+      continue;
+    }
     const bool asked = options.Stop && options.Stop->load();
     run.Interrupted = report.Outcome == TOutcome::Interrupted || asked;
     // A merge that fails ends the run; a check goes on to the next set.
@@ -262,12 +324,45 @@ SetsNearby Engine::Nearby() {
 
 UndoReport Engine::Undo(const std::atomic<bool>* stop) {
   TFileSystem& fs = Impl_->FileSystem_;
+  FinishRemoval(stop);
   return HistoryJournal(fs).UndoLast(
       fs.StateFolder(), UpdatePaths(Impl_->Arguments_.Client), stop);
 }
 
+RemovalReport Engine::Remove(int64_t number, bool check,
+                             const std::atomic<bool>* stop) {
+  TFileSystem& fs = Impl_->FileSystem_;
+  Impl_->Current_.reset();  // the client archives are taken unshared
+  return MergeRemoval(fs, UpdatePaths(Impl_->Arguments_.Client),
+                      fs.StateFolder())
+      .Remove(number, check, stop);
+}
+
+RemovalReport Engine::FinishRemoval(const std::atomic<bool>* stop) {
+  TFileSystem& fs = Impl_->FileSystem_;
+  Impl_->Current_.reset();
+  return MergeRemoval(fs, UpdatePaths(Impl_->Arguments_.Client),
+                      fs.StateFolder())
+      .FinishCutShort(stop);
+}
+
+int64_t Engine::NumberOfSet() {
+  PrepareSets();
+  const SetTurn turn = Impl_->Turns()[0];
+  Updater& updater = Impl_->Use(turn);
+  std::optional<EarlierMergeFound> found;
+  if (updater.Open(Updater::TAccess::CheckOnly)) found = updater.EarlierMerge();
+  const std::string history = updater.HistoryPath();
+  Impl_->Current_.reset();
+  if (!found || found->Number <= 0 || !found->Elsewhere.empty())
+    throw EUpdateError(TMsg::RemovalSetNotFound,
+                       {turn.Paths.UpdateIndex(), history});
+  return found->Number;
+}
+
 ForgetReport Engine::Forget() {
   TFileSystem& fs = Impl_->FileSystem_;
+  FinishRemoval();
   return HistoryJournal(fs).ForgetCutShort(
       fs.StateFolder(), UpdatePaths(Impl_->Arguments_.Client));
 }

@@ -32,6 +32,7 @@
 #include "updater/history/LeftoverDeletion.h"
 #include "updater/history/MergeHistory.h"
 #include "updater/history/RecoveryNote.h"
+#include "updater/history/RemovalReport.h"
 #include "updater/history/UndoReports.h"
 #include "updater/pass/MergeTotals.h"
 #include "updater/sets/SetSource.h"
@@ -60,6 +61,8 @@ struct SetReport {
     Refused,      // cut short, or held already, and not to be merged
     Checked,      // walked without writing
     Merged,       // the merge stands (and, once told, its set is deleted)
+    TakenOut,     // held already, and its merge taken out as asked (see
+                  // TakenOut): the set itself is left where it lies
     Interrupted,  // stopped as asked: rolled back
     Failed,       // Error says why; the client as it was (see RolledBack)
   };
@@ -70,6 +73,9 @@ struct SetReport {
   // A merge the client's history holds of this set (asked; empty when
   // none, and when the run merges every set again).
   std::optional<EarlierMergeFound> HeldAlready;
+  // The removal of the merge HeldAlready names, when the answer asked for
+  // it (TakenOut).
+  std::optional<RemovalReport> TakenOut;
   // What Open found left of a merged set and deleted (a check: would).
   LeftoverDeletion Leftovers;
   // What the start of the pass finished first (a check: would), and the
@@ -102,6 +108,8 @@ struct RunReport {
   // Sources of the sets merged (or checked whole), and of those left
   // after a stop; Stopped by a failure or an interrupt.
   std::vector<std::string> Merged, Refused, Left;
+  // Sources of the sets whose earlier merge was taken out, as asked.
+  std::vector<std::string> TakenOut;
   bool Stopped = false;
   bool Interrupted = false;     // the stop was asked for
   std::vector<SetReport> Sets;  // one per set whose turn came
@@ -125,6 +133,8 @@ class TEngineObserver {
   virtual void Progress(int32_t /*percent*/) {}
   // The history is held by another run; the turn waits a few seconds.
   virtual void HistoryWait(const std::string& /*historyPath*/) {}
+  // A removal cut short was finished (or given up) before the run's sets.
+  virtual void RemovalFinished(const RemovalReport&) {}
   // A set's turn begins.
   virtual void SetBegins(const SetTurn&) {}
   // The questions before a set is merged: true to merge it all the same.
@@ -136,6 +146,15 @@ class TEngineObserver {
   }
   virtual bool MergeAgain(const SetTurn&, const EarlierMergeFound&) {
     return false;
+  }
+  // The same question with a third answer: take that earlier merge out
+  // (offered where it can be: Undoable, numbered, in this folder's
+  // history). By default MergeAgain's answer.
+  enum class TAgainAnswer { Leave, MergeAgain, TakeOut };
+  virtual TAgainAnswer AnswerAgain(const SetTurn& turn,
+                                   const EarlierMergeFound& found) {
+    return MergeAgain(turn, found) ? TAgainAnswer::MergeAgain
+                                   : TAgainAnswer::Leave;
   }
   // A set's turn ended; a merged set is deleted after this.
   virtual void SetEnded(const SetTurn&, const SetReport&) {}
@@ -201,9 +220,24 @@ class Engine {
   // any is opened: the client folder) holds none.
   SetsNearby Nearby();
 
-  // Removes the last merge recorded and not undone (see HistoryJournal.h).
+  // Removes the last merge recorded and not undone (see HistoryJournal.h),
+  // once a removal cut short is finished.
   UndoReport Undo(const std::atomic<bool>* stop = nullptr);
-  // Gives up the pass or undo the history records as cut short.
+  // Takes out the merge numbered so in the history's list (see
+  // updater/Removal.h): the merges after it are laid again without it. A
+  // check writes nothing and says what would move.
+  RemovalReport Remove(int64_t number, bool check,
+                       const std::atomic<bool>* stop = nullptr);
+  // The number of the merge of the run's first set (a folder or zip given,
+  // else the client folder's own) that the client holds, found by its
+  // content as a merge of it asks (see EarlierMergeFound). Raises
+  // RemovalSetNotFound when there is none, and what opening raises.
+  int64_t NumberOfSet();
+  // Finishes a removal the history records as cut short (see
+  // updater/Removal.h); What is Nothing when there is none.
+  RemovalReport FinishRemoval(const std::atomic<bool>* stop = nullptr);
+  // Gives up the pass or undo the history records as cut short, once a
+  // removal cut short is finished (its own passes are settled by it).
   ForgetReport Forget();
   // The client's history, read and let go.
   HistoryListing History();

@@ -125,6 +125,39 @@ int TApplication::ShowMessageBox(const std::wstring& text,
   return result;
 }
 
+namespace {
+
+// The labels of the choice box that is about to show, for the hook that
+// puts them on its buttons as it is activated.
+const std::wstring* ChoiceLabels = nullptr;
+HHOOK ChoiceHook = nullptr;
+
+LRESULT CALLBACK LabelChoiceButtons(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_ACTIVATE && ChoiceLabels) {
+    HWND box = reinterpret_cast<HWND>(wp);
+    SetDlgItemTextW(box, IDYES, ChoiceLabels[0].c_str());
+    SetDlgItemTextW(box, IDNO, ChoiceLabels[1].c_str());
+    SetDlgItemTextW(box, IDCANCEL, ChoiceLabels[2].c_str());
+    ChoiceLabels = nullptr;  // its own buttons only, once
+  }
+  return CallNextHookEx(ChoiceHook, code, wp, lp);
+}
+
+}  // namespace
+
+int TApplication::ShowChoiceBox(const std::wstring& text,
+                                const std::wstring& caption, UINT flags,
+                                const std::wstring (&labels)[3]) {
+  ChoiceLabels = labels;
+  ChoiceHook = SetWindowsHookExW(WH_CBT, LabelChoiceButtons, nullptr,
+                                 GetCurrentThreadId());
+  const int result = ShowMessageBox(text, caption, flags);
+  if (ChoiceHook) UnhookWindowsHookEx(ChoiceHook);
+  ChoiceHook = nullptr;
+  ChoiceLabels = nullptr;
+  return result;
+}
+
 void TApplication::ShowException(const std::exception& error) {
   auto* own = dynamic_cast<const Exception*>(&error);
   std::wstring message = ErrorMessage

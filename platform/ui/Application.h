@@ -49,6 +49,11 @@ class TApplication {
   // application is disabled while it is up.
   int ShowMessageBox(const std::wstring& text, const std::wstring& caption,
                      UINT flags);
+  // The same box with three buttons (MB_YESNOCANCEL in flags) that bear the
+  // labels given, for Yes, No and Cancel in that order; returns IDYES,
+  // IDNO or IDCANCEL (Escape and the close box too: IDCANCEL).
+  int ShowChoiceBox(const std::wstring& text, const std::wstring& caption,
+                    UINT flags, const std::wstring (&labels)[3]);
   // Runs work; an error that escapes it is shown by ShowException and the
   // program goes on.
   void Guard(const std::function<void()>& work);

@@ -118,7 +118,7 @@ check "check of a set placed again exits 4 ($rc)" [ $rc -eq 4 ]
 check "check of a set placed again warns" grep -q "^graphic-updater: warning: .*$ainfo: this update set was merged into this client already, on .*: a merge would refuse it without --again$" <<<"$out"
 err=$(run "$m" 2>&1); rc=$?
 check "a set placed again: exits 4 ($rc)" [ $rc -eq 4 ]
-check "a set placed again: says when and what to do" grep -q "$ainfo: this update set was merged into this client already, on [0-9-]* [0-9:]*.*Nothing was changed. To merge it again all the same, run with --again; to take that merge back out, run --undo$" <<<"$err"
+check "a set placed again: says when and what to do" grep -q "$ainfo: this update set was merged into this client already, on [0-9-]* [0-9:]*.*Nothing was changed. To merge it again all the same, run with --again; to take that merge back out, run --undo 1 " <<<"$err"
 check "a set placed again: nothing changed" [ "$(archives "$m")" = "$merged" ]
 check "a set placed again: the set stays" [ -e "$m/$ainfo" ]
 check "check --again: no warning" bash -c '! grep -q "merged into this client already" <<<"$1"' _ "$(run --check --again "$m" 2>&1)"

@@ -851,7 +851,7 @@ check "another version: --check warns" grep -q \
 out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
 check "another version: refused ($rc: $out)" [ $rc -eq 4 ]
 check "another version: says so, and the way out" grep -q \
-  "${update_file[Animeinfo]}: another version of this update set (the same animation index, other content) was merged into this client on .* Nothing was changed.*run with --again; to take that merge back out, run --undo$" <<<"$out"
+  "${update_file[Animeinfo]}: another version of this update set (the same animation index, other content) was merged into this client on .* Nothing was changed.*run with --again; to take that merge back out, run --undo 1 " <<<"$out"
 check "another version: nothing changed, nothing deleted" [ "$(sums "$d")" = "$before" ]
 check "another version: no history line" [ "$(sums "$s")" = "$hist" ]
 # A set whose bytes are gone from the archives (a backup from before its
@@ -938,9 +938,10 @@ else
 fi
 
 # The advice of a refusal is the way out that works. A set placed again
-# after another set was merged: the two merges must be undone, and the
-# refusal says so; followed (--undo twice, the set left in place), the set
-# merges without a question: the client with that set merged once.
+# after another set was merged: the refusal names its merge's number;
+# followed (--undo 1, the set left in place), that merge alone is taken out,
+# the later one laid again, and the set merges without a question: undoing
+# the two merges then leaves the client as it was before either.
 d=$work/advice s=$work/advice-state
 cp -r "$orig" "$d" && setup_merge "$s" "$d"
 mkdir "$d-later" && copy_set "$work/earlier-set" "$d-later"
@@ -949,27 +950,29 @@ copy_set "$orig" "$d"
 before=$(archives "$d") tree=$(listing "$d")
 out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
 check "placed again after another merge: refused ($rc: $out)" [ $rc -eq 4 ]
-check "placed again after another merge: names the merges after it" grep -q \
-  "merged into this client already, on .*; to take that merge back out, the 1 merge after it (the last begun [^)]*) must be undone first: run --undo 2 times" <<<"$out"
+check "placed again after another merge: names that merge's number" grep -q \
+  "merged into this client already, on .*; to take that merge back out, run --undo 1 " <<<"$out"
 check "placed again after another merge: not a plain --undo" \
   bash -c '! grep -q "run --undo$" <<<"$1"' _ "$out"
 check "placed again after another merge: nothing changed" [ "$(archives "$d")" = "$before" ]
-out=$(run_in "$s" --undo "$(as_tool "$d")" 2>&1); rc=$?
-check "the advice followed: the later merge undone ($rc: $out)" [ $rc -eq 0 ]
-out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
-check "one merge undone: refused, --undo now its way out ($rc: $out)" \
-  bash -c '[ $1 -eq 4 ] && grep -q "; to take that merge back out, run --undo$" <<<"$2"' _ "$rc" "$out"
-out=$(run_in "$s" --undo "$(as_tool "$d")" 2>&1); rc=$?
-check "the advice followed: the set's merge undone ($rc: $out)" \
-  bash -c '[ $1 -eq 0 ] && [ "$2" = "$3" ]' _ $rc "$(archives "$d")" "$(archives "$orig")"
+out=$(run_in "$s" --undo 1 "$(as_tool "$d")" 2>&1); rc=$?
+check "the advice followed: that merge taken out ($rc: $out)" \
+  bash -c '[ $1 -eq 0 ] && grep -q "^took out merge 1," <<<"$2"' _ $rc "$out"
 out=$(run_in "$s" "$(as_tool "$d")" 2>&1); rc=$?
 check "the advice followed: merged ($rc: $out)" [ $rc -eq 0 ]
 check "the advice followed: no question" \
   bash -c '! grep -q "merged into this client" <<<"$1"' _ "$out"
-check "the advice followed: the set merged once" [ "$(archives "$d")" = "$once" ]
 check "the advice followed: the set gone" set_gone "$d"
 check "the advice followed: nothing created in the client folder" \
   [ "$(listing "$d")" = "$tree" ]
+run_in "$s" --undo "$(as_tool "$d")" >/dev/null 2>&1
+run_in "$s" --undo "$(as_tool "$d")" >/dev/null 2>&1
+check "the advice followed: each set merged once" \
+  [ "$(archives "$d")" = "$(archives "$orig")" ]
+# The set merged again, as the rest of this table expects it.
+copy_set "$orig" "$d"
+setup_merge "$s" "$d"
+check "the set merged once more" [ "$(archives "$d")" = "$once" ]
 # Something appended after that merge since: no undo can take it out, and
 # the refusal names none.
 foreign_bytes 40 >>"$d/$(client_path Graphic)"

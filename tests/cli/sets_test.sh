@@ -199,12 +199,21 @@ check "--check of a zip: exits 0" [ $rc -eq 0 ]
 check "--check of a zip: reports frames" grep -q "200 frames" <<<"$out"
 check "--check of a zip: writes nothing" [ "$(sums "$work/check")" = "$before" ]
 check "--check of a zip: the temporary folder is gone" no_temp_left
-for mode in --verify --history --undo --forget; do
+for mode in --verify --history --forget; do
   err=$(cd "$work/check" && run $mode "$(arg "$work/root.zip")" 2>&1); rc=$?
   check "$mode with a zip: exits 2" [ $rc -eq 2 ]
   check "$mode with a zip: says it takes the client folder" \
     grep -qF -- "$mode takes the client folder, not an update set" <<<"$err"
 done
+# --undo takes a set, to take out its merge: a set never merged is found
+# nowhere, and nothing changes.
+err=$(cd "$work/check" && run --undo "$(arg "$work/root.zip")" 2>&1); rc=$?
+check "--undo with a zip never merged: exits 1 ($rc: $err)" [ $rc -eq 1 ]
+check "--undo with a zip never merged: says so" \
+  grep -q "records no merge of this update set" <<<"$err"
+check "--undo with a zip never merged: writes nothing" \
+  [ "$(sums "$work/check")" = "$before" ]
+check "--undo with a zip never merged: the temporary folder is gone" no_temp_left
 err=$(cd "$work/check" && run --verify "$(arg "$work/s2")" 2>&1); rc=$?
 check "--verify with a set folder: exits 2" [ $rc -eq 2 ]
 err=$(run "$(arg "$work/c0")" "$(arg "$work/ref")" 2>&1); rc=$?

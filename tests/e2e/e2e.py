@@ -39,6 +39,7 @@ WS_THICKFRAME, WS_CAPTION, WS_SYSMENU = 0x40000, 0xC00000, 0x80000
 WS_EX_DLGMODALFRAME, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW = 0x1, 0x80, 0x40000
 SS_ICON = 0x3
 IDYES, IDNO = 6, 7  # a Yes/No box's buttons
+IDCANCEL = 2  # and a Yes/No/Cancel box's third
 WAIT = 60  # seconds before a wait gives up: Wine can be slow to start
 STEP = 30  # seconds one helper program (probe, xdotool, import) may take
 
@@ -671,22 +672,95 @@ def asked_no_then_yes(args, p, name, asks, expected, what):
             check(after[file] == data, file + ' does not hold ' + what)
 
 
+CHOICES = {IDYES: '取出它', IDNO: '再次添加', IDCANCEL: '不做改动'}
+
+
+def merge_with_twin(args, folder, *sets):
+    """The command-line twin merges the folder's set (or the sets given)."""
+    twin = os.path.join(os.path.dirname(args.program), 'graphic-updater.exe')
+    run([os.environ.get('GU_WINE', 'wine'), twin, '.'] + list(sets),
+        cwd=folder, check=True, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+
+
+def asked_three_ways(p, name, asks, answer):
+    """The start button asks (asks: the question's text is right) with
+    three buttons, 不做改动 the default; the answer clicked."""
+    form = p.main_window()
+    p.click_start(form)
+    box, shot = p.settled_box('%s-%d.png' % (name, answer))
+    check(box['caption'] == '提示' and asks(box['text']) and
+          sorted(box['button_ids']) == sorted(CHOICES) and
+          sorted(box['buttons']) == sorted(CHOICES.values()),
+          'question box %r' % box)
+    p.click_rect(box['button_ids'][answer])
+    return box
+
+
 def merged_again(args):
     """The same set a second time (extracted again after its merge): the
-    start button asks first, 否 the default; 否 ends the program with every
-    file as it was; started again, 是 merges the set a second time."""
+    start button asks first, with three answers; 不做改动 ends the program
+    with every file as it was; started again, 再次添加 merges the set a
+    second time."""
     def prepare(folder):
-        twin = os.path.join(os.path.dirname(args.program), 'graphic-updater.exe')
-        run([os.environ.get('GU_WINE', 'wine'), twin, '.'], cwd=folder,
-            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        merge_with_twin(args, folder)
         fixtures.write(folder, fixtures.update_set(), fixtures.UPDATE_SET)
     update, client = fixtures.update_set(), fixtures.client_archives()
     twice = fixtures.merged(update, fixtures.merged(update, client))
     p = Program(args, full_folder(), prepare=prepare)
-    asked_no_then_yes(
-        args, p, 'merged-again',
-        lambda text: text.startswith('这套更新档已于 ') and
-        text.endswith('是否再次添加？'), twice, 'two merges')
+    asks = (lambda text: text.startswith('这套更新档已于 ') and
+            text.endswith('「不做改动」：一切保持原样。'))
+    asked_three_ways(p, 'merged-again', asks, IDCANCEL)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    check(p.files() == p.before, 'files changed after 不做改动')
+    args.folder = p.folder  # started again in the same folder
+    p = Program(args, [])
+    asked_three_ways(p, 'merged-again', asks, IDNO)
+    box, shot = p.settled_box('merged-again-complete.png')
+    check_box(box, '恭喜', '更新完成！', 'information', shot)
+    p.answer_box(box)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    after = p.files()
+    check(sorted(after) == sorted(fixtures.CLIENT),
+          'files left: %r' % sorted(after))
+    for file, data in zip(fixtures.CLIENT, twice):
+        check(after[file] == data, file + ' does not hold two merges')
+
+
+def taken_out(args):
+    """A set placed again after another was merged on top of it: 取出它
+    takes its merge out of the client, the later one laid again (the
+    client byte for byte that other set alone merged), tells so, and leaves
+    the set's files where they are."""
+    first = fixtures.update_set()
+    second = [b'\x01\x02\x03\x04' + first[0][4:]] + first[1:]
+    client = fixtures.client_archives()
+
+    def prepare(folder):
+        merge_with_twin(args, folder)
+        os.makedirs(os.path.join(folder, 'second'))
+        fixtures.write(os.path.join(folder, 'second'), second,
+                       fixtures.UPDATE_SET)
+        merge_with_twin(args, folder, 'second')
+        fixtures.write(folder, first, fixtures.UPDATE_SET)
+    p = Program(args, full_folder(), prepare=prepare)
+    asked_three_ways(
+        p, 'taken-out', lambda text: text.startswith('这套更新档已于 ') and
+        '「取出它」' in text, IDYES)
+    box, shot = p.settled_box('taken-out-done.png')
+    check(box['caption'] == '恭喜' and box['text'].startswith('已取出：') and
+          '文件仍留在原处' in box['text'] and len(box['buttons']) == 1,
+          'box %r' % box)
+    check(icon_kind(shot, box['icon']) == 'information', 'not an information box')
+    p.answer_box(box)
+    check(p.wait_exit() == 0, 'exit code is not 0')
+    after = p.files()
+    expected = fixtures.merged(second, client)
+    for file, data in zip(fixtures.CLIENT, expected):
+        check(after.get(file) == data,
+              file + ' is not the other set alone merged')
+    for file, data in zip(fixtures.UPDATE_SET, first):
+        check(after.get(file) == data, file + ' was not left in place')
 
 
 def cut_short_asked(args):
@@ -747,7 +821,7 @@ def dropped_sets(args):
 
 def dropped_sets_one_declined(args):
     """Two sets dropped, the second one the client holds already: its
-    question names it (set 2 of 2); after 否 the first is merged, the
+    question names it (set 2 of 2); after 不做改动 the first is merged, the
     completion message says which was merged and which left, and the
     second stays where it was."""
     first = fixtures.update_set()
@@ -776,9 +850,9 @@ def dropped_sets_one_declined(args):
     box, shot = p.settled_box('one-declined-question.png')
     check(box['caption'] == '提示' and
           box['text'].startswith('第 2 个更新档（共 2 个）：second\n\n这套更新档已于 ') and
-          sorted(box['button_ids']) == [IDYES, IDNO],
+          sorted(box['button_ids']) == sorted(CHOICES),
           'question box %r' % box)
-    p.click_rect(box['button_ids'][IDNO])
+    p.click_rect(box['button_ids'][IDCANCEL])
     box, shot = p.settled_box('one-declined-complete.png')
     check_box(box, '恭喜',
               '更新完成！\n\n已添加：first。\n未添加（按您的选择）：second。',
@@ -1149,7 +1223,7 @@ SCENARIOS = {f.__name__: f for f in (no_update_set, placement_hints,
                                      layout, minimised_start, high_dpi,
                                      cut_pass_recovered, merged_before,
                                      refusal_shown, error_advice,
-                                     merged_again, cut_short_asked,
+                                     merged_again, taken_out, cut_short_asked,
                                      dropped_sets, dropped_sets_one_declined,
                                      loose_files_dropped, deep_zip_dropped,
                                      rar_dropped,

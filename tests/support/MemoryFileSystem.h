@@ -58,6 +58,14 @@ class MemoryFileSystem : public TFileSystem {
   void MakeReadOnly(const std::string& path) { ReadOnly.insert(path); }
   // A folder exists when a file lies in it, or when it is added here.
   std::set<std::string> Folders;
+  // What FreeSpace tells of every folder (-1: the system does not tell).
+  int64_t Free = -1;
+  int64_t FreeSpace(const std::string&) override { return Free; }
+  // What StateFolder tells, when set (else the user's, as the system's).
+  std::string State;
+  std::string StateFolder() override {
+    return State.empty() ? TFileSystem::StateFolder() : State;
+  }
 
   std::unique_ptr<TStream> OpenFile(const std::string& path,
                                     TFileMode mode) override;

@@ -53,18 +53,27 @@ std::optional<EarlierMergeFound> EarlierMergeOf(
   const auto& merges = history.Merges();
   for (auto m = merges.rbegin(); m != merges.rend(); ++m) {
     if (!m->Completed || m->Undone) continue;
-    const TSetRelation relation = RelationOf(m->Set, present, indexPrefixIs);
+    // A merge laid again by a removal is the first merge of its set, moved:
+    // the set's pass replayed where it lies now gives the same bytes.
+    MergeRecord as = *m;
+    if (m->LaidAgain) {
+      as.Time = m->FirstTime;
+      as.Set = m->FirstSet;
+      as.FirstRecord = m->FirstFirstRecord;
+    }
+    const TSetRelation relation = RelationOf(as.Set, present, indexPrefixIs);
     if (relation == TSetRelation::None) continue;
     const int64_t records =
         relation == TSetRelation::Prefix
-            ? m->Set.Files[TArchive::Animeinfo] / int64_t(AnimeInfoRecord::Size)
+            ? as.Set.Files[TArchive::Animeinfo] / int64_t(AnimeInfoRecord::Size)
             : -1;
-    if (!HeldBy(relation, replay(*m, records))) continue;
+    if (!HeldBy(relation, replay(as, records))) continue;
     EarlierMergeFound found;
     found.Relation = relation;
-    found.Merge = *m;
+    found.Merge = as;
+    found.Number = history.NumberOf(&*m);
     found.MergedRecords =
-        m->Set.Files[TArchive::Animeinfo] / int64_t(AnimeInfoRecord::Size);
+        as.Set.Files[TArchive::Animeinfo] / int64_t(AnimeInfoRecord::Size);
     for (auto after = m.base(); after != merges.end(); ++after)
       if (after->Completed && !after->Undone) found.After.push_back(*after);
     found.Undoable =

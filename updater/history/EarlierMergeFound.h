@@ -21,13 +21,15 @@ enum class TSetRelation {
 struct EarlierMergeFound {
   TSetRelation Relation = TSetRelation::None;
   MergeRecord Merge;
+  // Its number as --history lists it: --undo with it takes it out.
+  int64_t Number = 0;
   // The animations of that merge's set (for a part, the ones it merged).
   int64_t MergedRecords = 0;
-  // The merges recorded after it and not undone, oldest first: an undo
-  // takes those out before it (none: --undo removes this one).
+  // The merges recorded after it and not undone, oldest first: taking it
+  // out lays them again (none: it is the last).
   std::vector<MergeRecord> After;
-  // The archives end where the last of them (or it) left them: --undo, run
-  // once for each of them and once more, takes it out. Else nothing can.
+  // The archives end where the last of them (or it) left them: --undo with
+  // its Number takes it out. Else nothing can.
   bool Undoable = false;
   // The history it was found in, when not this folder's own: the folder's
   // identity changed since (moved to another disk, mounted again), and this

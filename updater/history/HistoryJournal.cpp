@@ -578,3 +578,39 @@ ForgetReport HistoryJournal::ForgetCutShort(const std::string& folder,
   File_->Append(forgotten);
   return report;
 }
+
+void HistoryJournal::OpenToRecord(const std::string& folder,
+                                  const UpdatePaths& p) {
+  Locate(folder, p.Root);
+  Patiently([&] { File_->OpenToAppend(FileSystem_.Now()); });
+  Writable_ = true;
+}
+
+const std::string& HistoryJournal::FolderIdentity() const {
+  static const std::string none;
+  return File_ ? File_->FolderIdentity() : none;
+}
+
+void HistoryJournal::RecordRemoval(const HistoryEvent& remove) {
+  if (!File_ || !Writable_) throw EWriteError(ErrorDetail(Path_));
+  HistoryEvent e = remove;
+  e.Kind = HistoryEvent::TKind::Remove;
+  e.Time = FileSystem_.Now();
+  File_->Append(e);
+}
+
+void HistoryJournal::RecordRemovalEnd() {
+  if (!File_ || !Writable_) throw EWriteError(ErrorDetail(Path_));
+  HistoryEvent e;
+  e.Kind = HistoryEvent::TKind::Removed;
+  e.Time = FileSystem_.Now();
+  File_->Append(e);
+}
+
+void HistoryJournal::RecordRemovalGivenUp() {
+  if (!File_ || !Writable_) throw EWriteError(ErrorDetail(Path_));
+  HistoryEvent e;
+  e.Kind = HistoryEvent::TKind::Forgotten;
+  e.Time = FileSystem_.Now();
+  File_->Append(e);
+}

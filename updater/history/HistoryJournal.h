@@ -147,6 +147,20 @@ class HistoryJournal {
   ForgetReport ForgetCutShort(const std::string& folder,
                               const UpdatePaths& paths);
 
+  // For a removal of a merge not the last (see updater/Removal.h): the
+  // history of the client folder at paths, kept in folder, opened to
+  // append and held until Close (History, Path tell it). Raises the open
+  // errors, NoHistoryFolder when folder is empty.
+  void OpenToRecord(const std::string& folder, const UpdatePaths& paths);
+  // The folder's identity, as the history is keyed by it.
+  const std::string& FolderIdentity() const;
+  // The removal's lines: its start (before its first cut), its end (every
+  // saved set merged again), or its giving up (before its first cut). Each
+  // is flushed; a failure raises and records nothing.
+  void RecordRemoval(const HistoryEvent& remove);
+  void RecordRemovalEnd();
+  void RecordRemovalGivenUp();
+
  private:
   // The plan for what history leaves unfinished, on this client.
   RecoveryPlan Plan(const MergeHistory& history, const TPresentSet& present,

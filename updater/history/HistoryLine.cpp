@@ -26,6 +26,8 @@ constexpr KindName kKindNames[] = {
     {HistoryKind::Undo, "undo"},
     {HistoryKind::Undone, "undone"},
     {HistoryKind::Forgotten, "forgotten"},
+    {HistoryKind::Remove, "remove"},
+    {HistoryKind::Removed, "removed"},
 };
 
 const char* Name(HistoryKind kind) {
@@ -206,6 +208,76 @@ bool LaterVersions(const HistoryEvent& e, HistoryEvent* event) {
   return true;
 }
 
+// A removal's saved sets: their count, then the sizes and the content
+// hashes of all their files, four a set, in one list each.
+void AppendRemove(std::string& out, const HistoryEvent& e) {
+  AppendSizes(out, "from", e.From);
+  AppendSizes(out, "to", e.Sizes);
+  AppendSizes(out, "at", e.At);
+  AppendClient(out, e);
+  AppendBoot(out, e);
+  AppendHashes(out, "cut", e.Cut);
+  out += " saved=" + std::to_string(e.Saved.size());
+  out += " files=";
+  for (size_t i = 0; i < e.Saved.size(); ++i)
+    for (size_t k = 0; k < kArchiveCount; ++k) {
+      if (i + k > 0) out += ',';
+      out += std::to_string(e.Saved[i].Files.Values[k]);
+    }
+  out += " sums=";
+  for (size_t i = 0; i < e.Saved.size(); ++i)
+    for (size_t k = 0; k < kArchiveCount; ++k) {
+      if (i + k > 0) out += ',';
+      AppendHex(out, e.Saved[i].Content.Values[k], 16);
+    }
+  out += " in=" + e.Folder;
+}
+
+bool ParseSaved(Fields& f, std::vector<SetIdentity>* saved) {
+  const char* v;
+  size_t n;
+  int64_t count = 0;
+  if (!f.Next("saved", &v, &n) || n == 0 || n > 6) return false;
+  const auto [stop, ec] = std::from_chars(v, v + n, count);
+  if (ec != std::errc() || stop != v + n || count < 1) return false;
+  saved->assign(size_t(count), SetIdentity());
+  if (!f.Next("files", &v, &n)) return false;
+  const char* e = v + n;
+  for (int64_t i = 0; i < count * int64_t(kArchiveCount); ++i) {
+    if (i > 0 && (v == e || *v++ != ',')) return false;
+    int64_t size;
+    if (v == e || *v < '0' || *v > '9') return false;
+    const auto [next, err] = std::from_chars(v, e, size);
+    if (err != std::errc()) return false;
+    (*saved)[size_t(i / 4)].Files.Values[size_t(i % 4)] = size;
+    v = next;
+  }
+  if (v != e) return false;
+  if (!f.Next("sums", &v, &n)) return false;
+  e = v + n;
+  for (int64_t i = 0; i < count * int64_t(kArchiveCount); ++i) {
+    if (i > 0 && (v == e || *v++ != ',')) return false;
+    uint64_t hash;
+    if (e - v < 16 || !ParseHex64(v, 16, &hash)) return false;
+    SetIdentity& set = (*saved)[size_t(i / 4)];
+    set.Content.Values[size_t(i % 4)] = hash;
+    set.HasContent = true;
+    v += 16;
+  }
+  return v == e;
+}
+
+// The saved sets' folder in the state folder: a name alone.
+bool ParseFolderName(Fields& f, std::string* name) {
+  const char* v;
+  size_t n;
+  if (!f.Next("in", &v, &n) || n == 0) return false;
+  name->assign(v, n);
+  for (char c : *name)
+    if (c == '/' || c == '\\' || c == ':') return false;
+  return *name != "." && *name != "..";
+}
+
 }  // namespace
 
 void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
@@ -251,10 +323,14 @@ void AppendHistoryLine(const HistoryEvent& e, std::string& out) {
       AppendBoot(out, e);
       if (e.HasCut) AppendHashes(out, "cut", e.Cut);
       break;
+    case HistoryEvent::TKind::Remove:
+      AppendRemove(out, e);
+      break;
     case HistoryEvent::TKind::Deleted:
     case HistoryEvent::TKind::Recovered:
     case HistoryEvent::TKind::Undone:
     case HistoryEvent::TKind::Forgotten:
+    case HistoryEvent::TKind::Removed:
     case HistoryEvent::TKind::Unknown:
       break;
   }
@@ -317,10 +393,20 @@ bool ParseHistoryLine(const char* line, size_t length, HistoryEvent* event) {
           !f.Hashes("cut", &e.HasCut, &e.Cut))
         return f.OtherCount && LaterVersions(e, event);
       break;
+    case HistoryKind::Remove:
+      if (!f.Sizes("from", &e.From) || !f.Sizes("to", &e.Sizes) ||
+          !f.Sizes("at", &e.At) || !f.Hash("client", &e.HasClient, &e.Client) ||
+          !f.Hash("content", &e.HasContent, &e.Content) ||
+          !f.Hash("boot", &e.HasBoot, &e.Boot) ||
+          !f.Hashes("cut", &e.HasCut, &e.Cut) || !e.HasCut ||
+          !ParseSaved(f, &e.Saved) || !ParseFolderName(f, &e.Folder))
+        return f.OtherCount && LaterVersions(e, event);
+      break;
     case HistoryKind::Deleted:
     case HistoryKind::Recovered:
     case HistoryKind::Undone:
     case HistoryKind::Forgotten:
+    case HistoryKind::Removed:
       break;
     case HistoryKind::Unknown:
       // A later version's: its check holds, so the line is sound.

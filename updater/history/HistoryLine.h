@@ -19,6 +19,15 @@
 // versions), XXH3 in the end line's xxh3= (since: taken beside the pass,
 // they are known only at its end, which is before anything is deleted).
 //
+// A removal of a merge not the last (a kind the released readers pass
+// over) writes, before its first cut,
+//
+//   remove from=<four sizes> to=<four sizes> at=<four sizes> client=...
+//   content=... boot=... cut=<four hashes> saved=<n> files=<4n sizes>
+//   sums=<4n hashes> in=<the saved sets' folder, in the state folder>
+//
+// and, once every saved set is merged again, "removed".
+//
 // Sizes and sums are always in the archives' order (Archives.def):
 // Animeinfo, Anime, Graphicinfo, Graphic for the client; Ainfo, A, Ginfo, G
 // for the set. A list's count is its own, told by its commas, one value per
@@ -32,6 +41,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "updater/archive/Archives.h"
 
@@ -70,6 +80,10 @@ struct HistoryEvent {
     Undone,     // the archives are cut back
     Forgotten,  // the pass or undo cut short is given up, the archives left
                 // as they were
+    Remove,     // a merge is taken out, the merges after it laid again:
+                // Sizes (its start, where the archives are cut to), At (its
+                // end), From (the archives' sizes before), Cut, Saved
+    Removed,    // the removal ended: every saved set merged again
     Unknown,    // a sound line of a kind this version does not know
   };
   TKind Kind = TKind::Unknown;
@@ -105,6 +119,13 @@ struct HistoryEvent {
   // Sizes to From), which proves an archive not yet cut the merge's still.
   bool HasCut = false;
   PerArchive<uint64_t> Cut;
+  // For Remove: the end of the merge taken out, and the merges after it read
+  // back out of the archives as sets and saved (their sizes and content
+  // hashes), in their order: what is merged again after the cut. They lie
+  // in the folder of the state folder that Folder names, one folder each
+  // (1, 2, ...).
+  FourSizes At;
+  std::vector<SetIdentity> Saved;
 };
 
 // The line for the event, "\n" included, appended to out (which keeps its

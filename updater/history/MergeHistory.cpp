@@ -103,10 +103,11 @@ void MergeHistory::Apply(const HistoryEvent& e) {
       m.Buffers = e.Buffers;
       m.FirstRecord = e.FirstRecord;
       if (Merges_.size() == kMaxMerges) {
-        EarlierMerges_ += Merges_.front().Completed;
+        EarlierMerges_ += Merges_.front().Completed && !Merges_.front().Moved;
         Merges_.pop_front();
       }
       Merges_.push_back(m);
+      ++MergeLines_;
       Pending_ = TPending::CutMerge;
       return;
     }
@@ -123,6 +124,7 @@ void MergeHistory::Apply(const HistoryEvent& e) {
         Merges_.back().Set.Content = e.Set.Content;
       }
       Pending_ = TPending::NotDeleted;
+      if (RemovalPending_) LinkLaidAgain();
       return;
     case K::Deleted:
       if (Pending_ != TPending::NotDeleted) return;
@@ -148,13 +150,106 @@ void MergeHistory::Apply(const HistoryEvent& e) {
       Pending_ = TPending::None;
       return;
     case K::Forgotten:
+      // A removal given up before its first cut: the merges stand.
+      if (Pending_ == TPending::None && RemovalPending_ &&
+          MergeLines_ == RemovalFrom_) {
+        for (int64_t line : RemovalMarked_)
+          if (MergeRecord* m = ByLine(line))
+            m->Undone = m->Removed = m->Moved = false;
+        RemovalPending_ = false;
+        RemovalMarked_.clear();
+        return;
+      }
       if (Pending_ == TPending::CutMerge) Merges_.back().Forgotten = true;
       if (Pending_ == TPending::CutMerge || Pending_ == TPending::CutUndo)
         Pending_ = TPending::None;
       return;
+    case K::Remove:
+      ApplyRemove(e);
+      return;
+    case K::Removed:
+      RemovalPending_ = false;
+      RemovalMarked_.clear();
+      return;
     case K::Unknown:
       return;
   }
+}
+
+MergeRecord* MergeHistory::ByLine(int64_t line) {
+  const int64_t first = MergeLines_ - int64_t(Merges_.size());
+  if (line < first || line >= MergeLines_) return nullptr;
+  return &Merges_[size_t(line - first)];
+}
+
+void MergeHistory::ApplyRemove(const HistoryEvent& e) {
+  // The merge taken out: the last standing one that began and ended where
+  // the line says; those standing after it are laid again.
+  const int64_t first = MergeLines_ - int64_t(Merges_.size());
+  int64_t removed = -1;
+  for (int64_t i = int64_t(Merges_.size()); i-- > 0;) {
+    const MergeRecord& m = Merges_[size_t(i)];
+    if (m.Completed && !m.Undone && m.Start == e.Sizes && m.End == e.At) {
+      removed = i;
+      break;
+    }
+  }
+  Removal_ = e;
+  RemovalPending_ = true;
+  RemovalFrom_ = MergeLines_;
+  RemovalMarked_.clear();
+  if (removed < 0) return;
+  for (int64_t i = removed; i < int64_t(Merges_.size()); ++i) {
+    MergeRecord& m = Merges_[size_t(i)];
+    if (!m.Completed || m.Undone) continue;
+    m.Undone = true;
+    m.UndoneTime = e.Time;
+    (i == removed ? m.Removed : m.Moved) = true;
+    RemovalMarked_.push_back(first + i);
+  }
+}
+
+void MergeHistory::LinkLaidAgain() {
+  // The n-th merge completed since the removal lays the n-th one it moved.
+  size_t done = 0;
+  for (const MergeRecord* m : MergesSinceRemoval()) done += m->Completed;
+  if (done == 0 || done >= RemovalMarked_.size()) return;
+  const MergeRecord* moved = ByLine(RemovalMarked_[done]);
+  if (!moved) return;
+  MergeRecord& laid = Merges_.back();
+  laid.LaidAgain = true;
+  laid.FirstTime = moved->MergedTime();
+  laid.FirstSet = moved->MergedSet();
+  laid.FirstFirstRecord =
+      moved->LaidAgain ? moved->FirstFirstRecord : moved->FirstRecord;
+}
+
+std::vector<const MergeRecord*> MergeHistory::MergesSinceRemoval() const {
+  std::vector<const MergeRecord*> since;
+  if (!RemovalPending_) return since;
+  const int64_t first = MergeLines_ - int64_t(Merges_.size());
+  for (int64_t line = std::max(first, RemovalFrom_); line < MergeLines_; ++line)
+    since.push_back(&Merges_[size_t(line - first)]);
+  return since;
+}
+
+int64_t MergeHistory::NumberOf(const MergeRecord* merge) const {
+  int64_t n = EarlierMerges_;
+  for (const MergeRecord& m : Merges_) {
+    if (!m.Completed || m.Moved) continue;
+    ++n;
+    if (&m == merge) return n;
+  }
+  return 0;
+}
+
+const MergeRecord* MergeHistory::Numbered(int64_t number) const {
+  int64_t n = EarlierMerges_;
+  for (const MergeRecord& m : Merges_) {
+    if (!m.Completed || m.Moved) continue;
+    if (++n == number) return &m;
+  }
+  return nullptr;
 }
 
 std::string HistoryFileNameFor(const std::string& identity) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/Stream.h"
 #include "updater/history/HistoryLine.h"
@@ -34,7 +35,21 @@ struct MergeRecord {
                            // left as they were
   bool Undone = false;
   int64_t UndoneTime = 0;
+  // Taken out by a removal (Undone too, at the removal's time).
+  bool Removed = false;
+  // A merge after one taken out: its bytes were laid again, by a merge of
+  // its own recorded after the removal (Undone too; that merge stands for
+  // it). And that merge: LaidAgain, with the first merge's time, set and
+  // first record, which say what it is.
+  bool Moved = false;
+  bool LaidAgain = false;
+  int64_t FirstTime = 0;
+  SetIdentity FirstSet;
+  int64_t FirstFirstRecord = 0;
   int64_t Added() const { return End.Total() - Start.Total(); }
+  // When it was first merged, and what set (through any removal since).
+  int64_t MergedTime() const { return LaidAgain ? FirstTime : Time; }
+  const SetIdentity& MergedSet() const { return LaidAgain ? FirstSet : Set; }
 };
 
 class MergeHistory {
@@ -73,6 +88,19 @@ class MergeHistory {
   const MergeRecord* Undoable() const;
   // The undo under way (for CutUndo): Time, From and Sizes (where to).
   const HistoryEvent& PendingUndo() const { return Undo_; }
+  // A removal begun and not ended: its line (see HistoryLine.h); null when
+  // none. And the merges recorded since it began, oldest first (the saved
+  // sets merged again, and passes of them cut short).
+  const HistoryEvent* PendingRemoval() const {
+    return RemovalPending_ ? &Removal_ : nullptr;
+  }
+  std::vector<const MergeRecord*> MergesSinceRemoval() const;
+
+  // The merges as --history numbers them, from 1: every completed one,
+  // undone or not, but those laid again by a removal (the merge that laid
+  // them stands in their place). 0 and null when there is none.
+  int64_t NumberOf(const MergeRecord* merge) const;
+  const MergeRecord* Numbered(int64_t number) const;
   // Bytes of text up to the end of the last sound line: where the next
   // line goes, after cutting off what a cut write left beyond it.
   int64_t SoundLength() const { return SoundLength_; }
@@ -90,6 +118,15 @@ class MergeHistory {
 
   std::deque<MergeRecord> Merges_;
   int64_t EarlierMerges_ = 0;
+  // Every merge line read, kept or not: a merge's place in the file.
+  int64_t MergeLines_ = 0;
+  bool RemovalPending_ = false;
+  HistoryEvent Removal_;
+  int64_t RemovalFrom_ = 0;             // merge lines before the removal's
+  std::vector<int64_t> RemovalMarked_;  // merge lines it marked
+  MergeRecord* ByLine(int64_t line);
+  void ApplyRemove(const HistoryEvent& e);
+  void LinkLaidAgain();
   TPending Pending_ = TPending::None;
   HistoryEvent Undo_;
   std::string Folder_;
