@@ -1,6 +1,7 @@
 #include "updater/history/ContentHash.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -22,51 +23,45 @@ XXH3_state_t* Xxh3(unsigned char* state) {
 
 }  // namespace
 
+unsigned char* ContentHash::State() const {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(Raw_);
+  return const_cast<unsigned char*>(Raw_) + ((64 - at % 64) % 64);
+}
+
 ContentHash::ContentHash(TSum sum) : Sum_(sum) {
   if (Sum_ == TSum::Xxh3) {
-    XXH3_INITSTATE(new (State_) XXH3_state_t);
-    XXH3_64bits_reset(Xxh3(State_));
+    XXH3_INITSTATE(new (State()) XXH3_state_t);
+    XXH3_64bits_reset(Xxh3(State()));
   } else {
-    XXH64_reset(new (State_) XXH64_state_t, 0);
+    XXH64_reset(new (State()) XXH64_state_t, 0);
   }
 }
 
 void ContentHash::Add(const void* data, size_t n) {
   if (Sum_ == TSum::Xxh3)
-    XXH3_64bits_update(Xxh3(State_), data, n);
+    XXH3_64bits_update(Xxh3(State()), data, n);
   else
-    XXH64_update(Xxh64(State_), data, n);
+    XXH64_update(Xxh64(State()), data, n);
 }
 
 uint64_t ContentHash::Value() const {
-  unsigned char* state = const_cast<unsigned char*>(State_);
-  return Sum_ == TSum::Xxh3 ? XXH3_64bits_digest(Xxh3(state))
-                            : XXH64_digest(Xxh64(state));
+  return Sum_ == TSum::Xxh3 ? XXH3_64bits_digest(Xxh3(State()))
+                            : XXH64_digest(Xxh64(State()));
 }
 
 uint64_t ContentHashOf(TStream& file, int64_t size, uint8_t* buffer,
                        size_t bufferSize, TSum sum) {
   ContentHash hash(sum);
-  file.SetPosition(0);
-  for (int64_t at = 0; at < size;) {
-    const size_t n = size_t(std::min<int64_t>(size - at, int64_t(bufferSize)));
-    file.ReadBuffer(buffer, n);
-    hash.Add(buffer, n);
-    at += int64_t(n);
-  }
+  ReadInPieces(file, 0, size, buffer, bufferSize,
+               [&hash](const uint8_t* piece, size_t n) { hash.Add(piece, n); });
   return hash.Value();
 }
 
 uint64_t ContentHashOfRange(TStream& file, int64_t from, int64_t to) {
   std::vector<uint8_t> buffer(size_t(1) << 20);
   ContentHash hash;
-  for (int64_t at = from; at < to;) {
-    const size_t n = size_t(std::min<int64_t>(to - at, int64_t(buffer.size())));
-    file.SetPosition(at);
-    file.ReadBuffer(buffer.data(), n);
-    hash.Add(buffer.data(), n);
-    at += int64_t(n);
-  }
+  ReadInPieces(file, from, to, buffer.data(), buffer.size(),
+               [&hash](const uint8_t* piece, size_t n) { hash.Add(piece, n); });
   return hash.Value();
 }
 

@@ -12,18 +12,22 @@
 #include "platform/Stream.h"
 #include "updater/history/HistoryLine.h"  // TSum
 
-
 class ContentHash {
  public:
   explicit ContentHash(TSum sum = TSum::Xxh64);
+  ContentHash(const ContentHash&) = delete;
+  ContentHash& operator=(const ContentHash&) = delete;
   void Add(const void* data, size_t n);
   uint64_t Value() const;
 
  private:
-  TSum Sum_;
   // xxHash's streaming state, whichever the construction (its header is
-  // kept out of this one; ContentHash.cpp checks the size).
-  alignas(64) unsigned char State_[640];
+  // kept out of this one; ContentHash.cpp checks the size), aligned within
+  // Raw_ by hand: an over-aligned member would make the heap allocate the
+  // object with _aligned_malloc, which Windows XP's C runtime lacks.
+  unsigned char* State() const;
+  TSum Sum_;
+  unsigned char Raw_[640 + 64];
 };
 
 // The hash of the first size bytes of file, read through buffer.
