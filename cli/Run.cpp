@@ -118,11 +118,27 @@ std::string RemovalText(const RemovalReport& r, TLanguage l) {
   return std::string();
 }
 
+// An undo's or a removal's work, interrupts caught: stopped before its
+// first cut or between two, or refused, as its error says.
+template <class TWork>
+int Undoing(TLanguage l, const TWork& work) {
+  InterruptScope interrupts;
+  try {
+    return work();
+  } catch (const EUndoInterrupted& stopped) {
+    Err(Say(l, stopped.Midway ? TMsg::UndoInterruptedMidway
+                              : TMsg::UndoInterruptedBefore));
+    return kExitInterrupted;
+  } catch (const std::exception& error) {
+    Err(ExplainError(error, l));
+    return InterruptRequest().load() ? kExitInterrupted : kExitError;
+  }
+}
+
 // --undo N, --undo SET, and a check of any undo: the merge taken out by its
 // number (a set's found by its content), the merges after it laid again.
 int Remove(Engine& engine, const CliOptions& options, TLanguage l) {
-  InterruptScope interrupts;
-  try {
+  return Undoing(l, [&] {
     int64_t number = options.UndoNumber;
     if (number == 0 && !engine.Arguments().Sets.empty()) {
       number = engine.NumberOfSet();
@@ -143,34 +159,19 @@ int Remove(Engine& engine, const CliOptions& options, TLanguage l) {
     if (report.Undo.HistoryProblem)
       Err(Say(l, TMsg::UndoNotRecorded,
               {ExplainError(report.Undo.HistoryProblem, l)}));
-    return kExitOk;
-  } catch (const EUndoInterrupted& stopped) {
-    Err(Say(l, stopped.Midway ? TMsg::UndoInterruptedMidway
-                              : TMsg::UndoInterruptedBefore));
-    return kExitInterrupted;
-  } catch (const std::exception& error) {
-    Err(ExplainError(error, l));
-    return InterruptRequest().load() ? kExitInterrupted : kExitError;
-  }
+    return int(kExitOk);
+  });
 }
 
 int Undo(Engine& engine, TLanguage l) {
-  InterruptScope interrupts;
-  try {
+  return Undoing(l, [&] {
     const UndoReport report = engine.Undo(&InterruptRequest());
     ConsoleWrite(ConsoleStream::Out, UndoText(report, l));
     if (report.HistoryProblem)
       Err(Say(l, TMsg::UndoNotRecorded,
               {ExplainError(report.HistoryProblem, l)}));
-    return kExitOk;
-  } catch (const EUndoInterrupted& stopped) {
-    Err(Say(l, stopped.Midway ? TMsg::UndoInterruptedMidway
-                              : TMsg::UndoInterruptedBefore));
-    return kExitInterrupted;
-  } catch (const std::exception& error) {
-    Err(ExplainError(error, l));
-    return InterruptRequest().load() ? kExitInterrupted : kExitError;
-  }
+    return int(kExitOk);
+  });
 }
 
 // "<sha-256>  <name>", as SHA256SUMS.txt lists the release's files.
