@@ -77,6 +77,19 @@ void Note(const Updater& updater, SetReport& report) {
   report.HistoryProblem = updater.HistoryProblem();
 }
 
+// The error being handled, as the turn's end: a stop asked for, or a
+// failure. Called only from a handler.
+void NoteError(SetReport& report) {
+  report.Error = std::current_exception();
+  try {
+    throw;
+  } catch (const EInterrupted&) {
+    report.Outcome = SetReport::TOutcome::Interrupted;
+  } catch (...) {
+    report.Outcome = SetReport::TOutcome::Failed;
+  }
+}
+
 }  // namespace
 
 SetReport EngineImpl::Turn(const SetTurn& turn, TEngineObserver& observer,
@@ -130,12 +143,8 @@ SetReport EngineImpl::Turn(const SetTurn& turn, TEngineObserver& observer,
                            FileSystem_.StateFolder())
                   .Remove(found->Number, false, options.Stop);
           report.Outcome = SetReport::TOutcome::TakenOut;
-        } catch (const EInterrupted&) {
-          report.Outcome = SetReport::TOutcome::Interrupted;
-          report.Error = std::current_exception();
         } catch (const std::exception&) {
-          report.Outcome = SetReport::TOutcome::Failed;
-          report.Error = std::current_exception();
+          NoteError(report);
         }
         return report;
       }
@@ -157,12 +166,8 @@ SetReport EngineImpl::Turn(const SetTurn& turn, TEngineObserver& observer,
       report.Totals = updater.Totals();
       report.Outcome = SetReport::TOutcome::Merged;
     }
-  } catch (const EInterrupted&) {
-    report.Outcome = SetReport::TOutcome::Interrupted;
-    report.Error = std::current_exception();
   } catch (const std::exception&) {
-    report.Outcome = SetReport::TOutcome::Failed;
-    report.Error = std::current_exception();
+    NoteError(report);
   }
   report.RolledBack = updater.State() == Updater::TState::MergeFailed;
   // Rolled back: the client holds the sets merged before this one.

@@ -509,15 +509,17 @@ def left_unfinished(args, lines):
     return prepare
 
 
-def merge_completes(p, form, name, expected, what, text='更新完成！'):
-    """Start pressed: the completion message with the bar full; after OK
-    the program ends, leaving only the client archives, holding expected."""
-    p.click_start(form)
+def completed_holding(p, name, expected, what, text='更新完成！',
+                      bar_full=False):
+    """The completion message (with bar_full, the bar at its end), answered;
+    the program ends with the client archives alone left, holding expected
+    (what: its words for them)."""
     box, shot = p.settled_box(name + '-complete.png')
     check_box(box, '恭喜', text, 'information', shot)
-    bar = [c for c in p.form(p.snapshot)['children']
-           if c['class'] == 'msctls_progress32'][0]
-    check(bar['pos'] == 100, 'progress bar at %r' % bar['pos'])
+    if bar_full:
+        bar = [c for c in p.form(p.snapshot)['children']
+               if c['class'] == 'msctls_progress32'][0]
+        check(bar['pos'] == 100, 'progress bar at %r' % bar['pos'])
     p.answer_box(box)
     check(p.wait_exit() == 0, 'exit code is not 0')
     after = p.files()
@@ -525,6 +527,13 @@ def merge_completes(p, form, name, expected, what, text='更新完成！'):
           'files left: %r' % sorted(after))
     for file, data in zip(fixtures.CLIENT, expected):
         check(after[file] == data, file + ' does not hold ' + what)
+
+
+def merge_completes(p, form, name, expected, what, text='更新完成！'):
+    """Start pressed: the completion message with the bar full; after OK
+    the program ends, leaving only the client archives, holding expected."""
+    p.click_start(form)
+    completed_holding(p, name, expected, what, text, bar_full=True)
 
 
 def completes_as_one_merge(args, lines, name):
@@ -661,15 +670,7 @@ def asked_no_then_yes(args, p, name, asks, expected, what):
             args.folder = p.folder  # started again in the same folder
             p = Program(args, [])
             continue
-        box, shot = p.settled_box(name + '-complete.png')
-        check_box(box, '恭喜', '更新完成！', 'information', shot)
-        p.answer_box(box)
-        check(p.wait_exit() == 0, 'exit code is not 0')
-        after = p.files()
-        check(sorted(after) == sorted(fixtures.CLIENT),
-              'files left: %r' % sorted(after))
-        for file, data in zip(fixtures.CLIENT, expected):
-            check(after[file] == data, file + ' does not hold ' + what)
+        completed_holding(p, name, expected, what)
 
 
 CHOICES = {IDYES: '取出它', IDNO: '再次添加', IDCANCEL: '不做改动'}
@@ -716,15 +717,7 @@ def merged_again(args):
     args.folder = p.folder  # started again in the same folder
     p = Program(args, [])
     asked_three_ways(p, 'merged-again', asks, IDNO)
-    box, shot = p.settled_box('merged-again-complete.png')
-    check_box(box, '恭喜', '更新完成！', 'information', shot)
-    p.answer_box(box)
-    check(p.wait_exit() == 0, 'exit code is not 0')
-    after = p.files()
-    check(sorted(after) == sorted(fixtures.CLIENT),
-          'files left: %r' % sorted(after))
-    for file, data in zip(fixtures.CLIENT, twice):
-        check(after[file] == data, file + ' does not hold two merges')
+    completed_holding(p, 'merged-again', twice, 'two merges')
 
 
 def taken_out(args):
