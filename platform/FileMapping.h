@@ -52,9 +52,15 @@ class TFileMapping {
 // How much of a file one mapping may map at once: Views windows of
 // ViewBytes each (ViewBytes 0: the whole file in one). Tests shrink it to
 // drive the windows of a 32-bit process in any build.
+//
+// ResidentBytes bounds the mapped pages a mapping keeps in memory (0: no
+// bound): a page touched stays in the process's resident set until its
+// view is unmapped, so once the pages its copies may have brought in
+// reach the bound, every view is let go and mapped again when next needed.
 struct TMappingLimits {
   size_t ViewBytes;
   int Views;
+  size_t ResidentBytes = 0;
 };
 TMappingLimits& MappingLimits();
 

@@ -4,12 +4,24 @@
 
 #include "platform/Exceptions.h"
 
+namespace {
+
+constexpr size_t kResidentBytes = size_t(40) << 20;
+// What one copy may bring into memory beside its own bytes: the system
+// maps pages around the one touched (Linux 64 KiB by default; Windows
+// reads clusters of similar size).
+constexpr size_t kTouchBytes = size_t(64) << 10;
+
+}  // namespace
+
 TMappingLimits& MappingLimits() {
   // A 64-bit process maps a whole file at once; a 32-bit one at most four
-  // windows of 32 MiB, whatever the file's size.
-  static TMappingLimits limits = sizeof(void*) >= 8
-                                     ? TMappingLimits{0, 1}
-                                     : TMappingLimits{size_t(32) << 20, 4};
+  // windows of 32 MiB, whatever the file's size. Either keeps at most
+  // about 40 MiB of a file's pages in memory, however many graphics of a
+  // large set it copies out.
+  static TMappingLimits limits =
+      sizeof(void*) >= 8 ? TMappingLimits{0, 1, kResidentBytes}
+                         : TMappingLimits{size_t(32) << 20, 4, kResidentBytes};
   return limits;
 }
 
@@ -22,6 +34,7 @@ TMappedFile::TMappedFile(intptr_t handle, const std::string& path, int64_t size)
           ? size_t(size)
           : std::max(granularity, limits.ViewBytes / granularity * granularity);
   ViewCount_ = std::min(std::max(limits.Views, 1), kMaxViews);
+  ResidentBytes_ = limits.ResidentBytes;
 }
 
 std::unique_ptr<TMappedFile> TMappedFile::Open(intptr_t handle,
@@ -49,7 +62,7 @@ void TMappedFile::Fail(int64_t pos, size_t n) const {
   throw EReadError(detail);
 }
 
-const TMappedFile::View* TMappedFile::ViewOf(int64_t pos) {
+TMappedFile::View* TMappedFile::ViewOf(int64_t pos) {
   View* free = nullptr;
   View* oldest = nullptr;
   for (int k = 0; k < ViewCount_; ++k) {
@@ -72,12 +85,35 @@ const TMappedFile::View* TMappedFile::ViewOf(int64_t pos) {
   }
   const int64_t start = pos / int64_t(ViewBytes_) * int64_t(ViewBytes_);
   const size_t length = size_t(std::min<int64_t>(ViewBytes_, Size_ - start));
+  Touched_ -= slot->Touched;
+  *slot = View();
   slot->Data = MapView(start, length);
   if (!slot->Data) return nullptr;
   slot->Start = start;
   slot->Length = length;
   slot->LastUse = ++Clock_;
   return slot;
+}
+
+void TMappedFile::NoteTouch(View& view, size_t offset, size_t n) {
+  if (ResidentBytes_ == 0) return;
+  // Counted by the blocks of the view a copy falls in; copies one after
+  // another in the same block count once.
+  const size_t first = offset / kTouchBytes;
+  const size_t last = (offset + n - 1) / kTouchBytes;
+  if (first == view.LastBlock && last == first) return;
+  view.LastBlock = last;
+  // At most the whole view: a small file's mapping never lets go.
+  const size_t before = view.Touched;
+  view.Touched =
+      std::min(view.Length, view.Touched + (last - first + 1) * kTouchBytes);
+  Touched_ += view.Touched - before;
+  if (Touched_ <= ResidentBytes_) return;
+  for (View& each : Views_) {
+    if (each.Data) UnmapView(each.Data, each.Length);
+    each = View();
+  }
+  Touched_ = 0;
 }
 
 void TMappedFile::CheckInside(int64_t pos, size_t n) {
@@ -91,13 +127,14 @@ void TMappedFile::CopyOut(int64_t pos, void* buffer, size_t n) {
   int64_t at = pos;
   size_t left = n;
   while (left > 0) {
-    const View* view = ViewOf(at);
+    View* view = ViewOf(at);
     if (!view) Fail(pos, n);
     const size_t offset = size_t(at - view->Start);
     const size_t piece = std::min(left, view->Length - offset);
     // The fault names no code: the device failed, or another program cut
     // the file short.
     if (!GuardedCopy(out, view->Data + offset, piece)) Fail(pos, n);
+    NoteTouch(*view, offset, piece);
     out += piece;
     at += int64_t(piece);
     left -= piece;

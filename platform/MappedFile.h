@@ -29,11 +29,17 @@ class TMappedFile final : public TFileMapping {
     size_t Length = 0;
     const uint8_t* Data = nullptr;
     uint64_t LastUse = 0;
+    // The bytes of it that copies may have brought into memory.
+    size_t Touched = 0;
+    size_t LastBlock = SIZE_MAX;
   };
   static constexpr int kMaxViews = 16;
 
   TMappedFile(intptr_t handle, const std::string& path, int64_t size);
-  const View* ViewOf(int64_t pos);
+  View* ViewOf(int64_t pos);
+  // Counts what a copy of the n bytes at offset in view may have brought
+  // into memory; lets every view go once that passes the bound.
+  void NoteTouch(View& view, size_t offset, size_t n);
   // Raises the read error of the n bytes at pos, with the system's code in
   // Error_ when it gave one.
   [[noreturn]] void Fail(int64_t pos, size_t n) const;
@@ -65,5 +71,7 @@ class TMappedFile final : public TFileMapping {
   int ViewCount_;
   View Views_[kMaxViews];
   uint64_t Clock_ = 0;
+  size_t ResidentBytes_ = 0;
+  size_t Touched_ = 0;
   long Error_ = 0;
 };

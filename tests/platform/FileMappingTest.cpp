@@ -33,6 +33,18 @@ class Limits {
   TMappingLimits Saved_;
 };
 
+// Windows mapped in turn, then also with the mapped pages bounded: every
+// view let go at each new block a copy touches, or now and then, whether
+// the file is mapped in windows or whole.
+const TMappingLimits kLimitSets[] = {
+    {1, 2, 0}, {1, 2, 1}, {0, 1, 1}, {0, 1, 150000}, {1, 3, 150000}};
+
+std::string NameOf(const TMappingLimits& l) {
+  return "views of " + std::to_string(l.ViewBytes) + " x " +
+         std::to_string(l.Views) + ", resident bound " +
+         std::to_string(l.ResidentBytes);
+}
+
 class FileMappingTest : public testing::Test {
  protected:
   TempDir dir;
@@ -43,26 +55,29 @@ TEST_F(FileMappingTest, CopiesFallAnywhereAcrossTheWindows) {
   // two at a time, over a file of many: copies inside one window, across a
   // boundary, spanning several, at both ends, and back and forth so that
   // windows are dropped and mapped again.
-  const Limits limits({1, 2});
   const std::vector<uint8_t> bytes = Pattern(700001);
   const std::string path = dir / "data.bin";
   WriteBytes(path, bytes);
-  TFileStream file(path, fmOpenRead);
-  const std::unique_ptr<TFileMapping> mapping = file.Map();
-  ASSERT_TRUE(mapping);
-  struct Range {
-    size_t Pos, Length;
-  };
-  const Range ranges[] = {{0, 1},          {0, 4096},       {4090, 20},
-                          {65530, 12},     {1000, 300000},  {699990, 11},
-                          {700000, 1},     {131072, 65536}, {10, 699991},
-                          {350000, 70000}, {5, 5},          {600000, 100001},
-                          {0, 700001}};
-  for (const Range& r : ranges) {
-    std::vector<uint8_t> got(r.Length);
-    mapping->CopyOut(int64_t(r.Pos), got.data(), r.Length);
-    EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + r.Pos))
-        << r.Pos << "+" << r.Length;
+  for (const TMappingLimits& set : kLimitSets) {
+    SCOPED_TRACE(NameOf(set));
+    const Limits limits(set);
+    TFileStream file(path, fmOpenRead);
+    const std::unique_ptr<TFileMapping> mapping = file.Map();
+    ASSERT_TRUE(mapping);
+    struct Range {
+      size_t Pos, Length;
+    };
+    const Range ranges[] = {{0, 1},          {0, 4096},       {4090, 20},
+                            {65530, 12},     {1000, 300000},  {699990, 11},
+                            {700000, 1},     {131072, 65536}, {10, 699991},
+                            {350000, 70000}, {5, 5},          {600000, 100001},
+                            {0, 700001}};
+    for (const Range& r : ranges) {
+      std::vector<uint8_t> got(r.Length);
+      mapping->CopyOut(int64_t(r.Pos), got.data(), r.Length);
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + r.Pos))
+          << r.Pos << "+" << r.Length;
+    }
   }
 }
 
@@ -70,33 +85,37 @@ TEST_F(FileMappingTest, CopiesFallAnywhereAcrossTheWindows) {
 // bytes that copies one after another give: small and large ones, across
 // windows, more than one batch of them, in any order.
 TEST_F(FileMappingTest, CopiesMadeTogetherGiveTheFilesBytes) {
-  const Limits limits({1, 2});
   const std::vector<uint8_t> bytes = Pattern(500000);
   const std::string path = dir / "data.bin";
   WriteBytes(path, bytes);
-  TFileStream file(path, fmOpenRead);
-  const std::unique_ptr<TFileMapping> mapping = file.Map();
-  ASSERT_TRUE(mapping);
-  struct Range {
-    size_t Pos, Length;
-  };
-  std::vector<Range> ranges = {
-      {0, 0},        {0, 40},      {499960, 40}, {499000, 1000}, {4000, 200},
-      {65530, 3000}, {10, 200000}, {127, 127},   {300000, 128},  {499999, 1}};
-  for (size_t k = 0; k < 150; ++k)  // scattered, back and forth
-    ranges.push_back({(k * 7919 * 13) % 490000, 100 + (k * 37) % 4000});
-  std::vector<std::vector<uint8_t>> got;
-  std::vector<TFileMapping::TPiece> pieces;
-  for (const Range& r : ranges) got.emplace_back(r.Length + 1, 0xEE);
-  for (size_t k = 0; k < ranges.size(); ++k)
-    pieces.push_back({int64_t(ranges[k].Pos), got[k].data(), ranges[k].Length});
-  mapping->CopyOutMany(pieces.data(), pieces.size());
-  for (size_t k = 0; k < ranges.size(); ++k) {
-    const Range& r = ranges[k];
-    EXPECT_TRUE(std::equal(got[k].begin(), got[k].begin() + r.Length,
-                           bytes.begin() + r.Pos))
-        << r.Pos << "+" << r.Length;
-    EXPECT_EQ(got[k][r.Length], 0xEE) << "past the piece at " << r.Pos;
+  for (const TMappingLimits& set : kLimitSets) {
+    SCOPED_TRACE(NameOf(set));
+    const Limits limits(set);
+    TFileStream file(path, fmOpenRead);
+    const std::unique_ptr<TFileMapping> mapping = file.Map();
+    ASSERT_TRUE(mapping);
+    struct Range {
+      size_t Pos, Length;
+    };
+    std::vector<Range> ranges = {
+        {0, 0},        {0, 40},      {499960, 40}, {499000, 1000}, {4000, 200},
+        {65530, 3000}, {10, 200000}, {127, 127},   {300000, 128},  {499999, 1}};
+    for (size_t k = 0; k < 150; ++k)  // scattered, back and forth
+      ranges.push_back({(k * 7919 * 13) % 490000, 100 + (k * 37) % 4000});
+    std::vector<std::vector<uint8_t>> got;
+    std::vector<TFileMapping::TPiece> pieces;
+    for (const Range& r : ranges) got.emplace_back(r.Length + 1, 0xEE);
+    for (size_t k = 0; k < ranges.size(); ++k)
+      pieces.push_back(
+          {int64_t(ranges[k].Pos), got[k].data(), ranges[k].Length});
+    mapping->CopyOutMany(pieces.data(), pieces.size());
+    for (size_t k = 0; k < ranges.size(); ++k) {
+      const Range& r = ranges[k];
+      EXPECT_TRUE(std::equal(got[k].begin(), got[k].begin() + r.Length,
+                             bytes.begin() + r.Pos))
+          << r.Pos << "+" << r.Length;
+      EXPECT_EQ(got[k][r.Length], 0xEE) << "past the piece at " << r.Pos;
+    }
   }
 }
 
