@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/CountingFileSystem.h"
 #include "bench/FloorCopy.h"
 #include "bench/PeakMemory.h"
+#include "bench/RunProgram.h"
 #include "platform/Exceptions.h"
 #include "updater/Updater.h"
 #include "updater/messages/Explain.h"
@@ -39,7 +41,11 @@ const char kUsage[] =
     "--recovery also times a merge that first recovers from a pass cut\n"
     "halfway (its bytes proven and cut off), paired with a plain merge.\n"
     "Every merge starts from an empty history of its own (a temporary\n"
-    "folder), as a new set's merge does: none recovers from the last.\n";
+    "folder), as a new set's merge does: none recovers from the last.\n"
+    "Each timed run is a process of its own: the merge this program run\n"
+    "again with --one-merge, the floor the program floor-copy beside it.\n"
+    "The calls, the memory and the phases are of merges run inside this\n"
+    "process.\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -109,6 +115,38 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+// The wall time of one run of a program, from its start to its end; the
+// page cache dropped first when asked.
+double TimeProgram(const std::vector<std::string>& args) {
+  ColdIfAsked();
+  const Clock::time_point start = Clock::now();
+  const int code = RunProgram(args);
+  const double seconds = Seconds(start);
+  if (code != 0)
+    throw std::runtime_error(args[0] + " ended with code " +
+                             std::to_string(code));
+  return seconds;
+}
+
+double TimeMergeProgram(const std::string& dir, bool skipFlushes) {
+  std::vector<std::string> args = {ProgramBeside("merge-bench"), "--one-merge",
+                                   "--history", gHistory};
+  if (skipFlushes) args.push_back("--no-flushes");
+  if (gNoMappings) args.push_back("--no-mappings");
+  args.push_back(dir);
+  return TimeProgram(args);
+}
+
+double TimeFloorProgram(const std::string& dir, const MergeTotals& totals,
+                        bool durable) {
+  std::vector<std::string> args = {ProgramBeside("floor-copy")};
+  if (durable) args.push_back("--durable");
+  args.push_back(dir);
+  for (TArchive k : kArchives)
+    args.push_back(std::to_string(totals.Appended[k]));
+  return TimeProgram(args);
+}
+
 struct MergeRun {
   double Seconds = 0;
   int64_t Calls = 0, Reads = 0, Flushes = 0, MappedCopies = 0,
@@ -153,14 +191,6 @@ MergeRun TimeMerge(const std::string& dir, bool skipFlushes,
   run.PeakPrivate = std::max(peak, PeakPrivateBytes());
   run.Phases = fs.Phases;
   return run;
-}
-
-double TimeFloor(const std::string& dir, const MergeTotals& totals,
-                 bool durable) {
-  CountingFileSystem fs(RealFileSystem());
-  const Clock::time_point start = Clock::now();
-  FloorCopy(fs, UpdatePaths(dir), totals, durable);
-  return Seconds(start);
 }
 
 double Median(std::vector<double> v) {
@@ -213,8 +243,8 @@ void PrintRatio(const char* name, const std::vector<double>& a,
 
 int main(int argc, char** argv) {
   int runs = 3;
-  bool mergeOnly = false, recovery = false;
-  std::string dir;
+  bool mergeOnly = false, recovery = false, oneMerge = false;
+  std::string dir, history;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
@@ -230,6 +260,10 @@ int main(int argc, char** argv) {
       recovery = true;
     } else if (arg == "--merge-only") {
       mergeOnly = true;
+    } else if (arg == "--one-merge") {
+      oneMerge = true;
+    } else if (arg == "--history" && i + 1 < argc) {
+      history = argv[++i];
     } else if (arg == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (dir.empty() && arg[0] != '-') {
@@ -242,6 +276,24 @@ int main(int argc, char** argv) {
   if (dir.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+
+  // A timed merge's own process: the merge alone, the history where the
+  // benchmark keeps it, the client left as the merge leaves it.
+  if (oneMerge) {
+    if (history.empty()) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    try {
+      gHistory = history;
+      TimeMerge(dir, gNoFlushes);
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "merge-bench: %s\n",
+                   ExplainError(e, TLanguage::English).c_str());
+      return 1;
+    }
   }
 
   try {
@@ -273,31 +325,21 @@ int main(int argc, char** argv) {
     // the merge must.
     std::vector<double> merge, unflushed, floor, durable, recovered;
     for (int r = 0; r < runs; ++r) {
-      merge.push_back(guarded([&] {
-                        ColdIfAsked();
-                        return TimeMerge(dir, mergeOnly && gNoFlushes);
-                      }).Seconds);
+      merge.push_back(guarded(
+          [&] { return TimeMergeProgram(dir, mergeOnly && gNoFlushes); }));
       if (recovery) {
         recovered.push_back(guarded([&] {
           TimeMerge(dir, true);
           CutHalfway(paths, before, first.Totals.Appended);
-          ColdIfAsked();
-          return TimeMerge(dir, false).Seconds;
+          return TimeMergeProgram(dir, false);
         }));
       }
       if (mergeOnly) continue;
-      unflushed.push_back(guarded([&] {
-                            ColdIfAsked();
-                            return TimeMerge(dir, true);
-                          }).Seconds);
-      floor.push_back(guarded([&] {
-        ColdIfAsked();
-        return TimeFloor(dir, first.Totals, false);
-      }));
-      durable.push_back(guarded([&] {
-        ColdIfAsked();
-        return TimeFloor(dir, first.Totals, true);
-      }));
+      unflushed.push_back(guarded([&] { return TimeMergeProgram(dir, true); }));
+      floor.push_back(
+          guarded([&] { return TimeFloorProgram(dir, first.Totals, false); }));
+      durable.push_back(
+          guarded([&] { return TimeFloorProgram(dir, first.Totals, true); }));
     }
 
     // Last, once the files are as warm as in the timed runs: the phases.

@@ -1,0 +1,27 @@
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+#include "bench/RunProgram.h"
+#include "platform/ProgramFolder.h"
+
+extern char** environ;
+
+int RunProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ProgramBeside(const std::string& name) {
+  return ProgramFolder() + "/" + name;
+}
