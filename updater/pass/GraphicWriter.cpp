@@ -46,6 +46,14 @@ void GraphicWriter::AddPiece(int64_t address, size_t length,
 
 void GraphicWriter::Place() {
   if (RunLength_ == 0 && PieceCount_ == 0) return;
+  if (Written_ + int64_t(Filled_) >= SkipFrom_) {
+    Filled_ += PieceBytes_ + RunLength_;
+    RunLength_ = 0;
+    PieceCount_ = 0;
+    PieceBytes_ = 0;
+    FetchCount_ = 0;
+    return;
+  }
   uint8_t* base = Buffer_ + Filled_;
   // The run is read with one call where its first bytes belong; going from
   // the back, each later segment moves right to make room for the pieces
@@ -121,8 +129,10 @@ const uint8_t* GraphicWriter::Held(int64_t address, int64_t length) const {
 void GraphicWriter::CopyLarge(int64_t address, int64_t length) {
   while (length > 0) {
     const size_t piece = size_t(std::min<int64_t>(length, Capacity_));
-    Source_.SetPosition(address);
-    Source_.ReadBuffer(Buffer_, piece);
+    if (Written_ < SkipFrom_) {
+      Source_.SetPosition(address);
+      Source_.ReadBuffer(Buffer_, piece);
+    }
     WriteOut(Buffer_, piece);
     address += int64_t(piece);
     length -= int64_t(piece);

@@ -26,6 +26,11 @@ class GraphicWriter : public ArchiveWriter {
   // lie inside it).
   void Copy(int64_t address, int64_t length);
   void Drain() override;
+  // Bytes that land at or past `position` of the archive are not read from
+  // the source: whatever the buffer holds is written in their place. For a
+  // replay, whose archive ends there, so that nothing past it is compared:
+  // the sizes, the writes and the flushes stay the pass's own.
+  void SkipBytesFrom(int64_t position) { SkipFrom_ = position; }
 
  private:
   // A graphic placed among the run's bytes, before run byte RunOffset.
@@ -70,4 +75,5 @@ class GraphicWriter : public ArchiveWriter {
   size_t FetchCount_ = 0;
   Span Spans_[kSpans];
   size_t SpanCount_ = 0;
+  int64_t SkipFrom_ = INT64_MAX;
 };

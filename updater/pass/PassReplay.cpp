@@ -1,12 +1,29 @@
 #include "updater/pass/PassReplay.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "updater/pass/MergePass.h"
 
 namespace {
+
+// How many of the first n bytes of a and b are the same. The library's
+// memcmp compares many bytes at once, where a plain loop compares one.
+size_t SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  constexpr size_t kBlock = 4096;
+  size_t same = 0;
+  while (same < n) {
+    const size_t m = std::min(kBlock, n - same);
+    if (std::memcmp(a + same, b + same, m) != 0)
+      return same +
+             size_t(std::mismatch(a + same, a + same + m, b + same).first -
+                    (a + same));
+    same += m;
+  }
+  return same;
+}
 
 // The moments of the replayed pass, in order, and whether the client
 // archives are the pass cut at one of them. Per archive: where the pass has
@@ -69,8 +86,7 @@ class Moments {
       file.SetPosition(p);
       file.ReadBuffer(Held_.data(), m);
       const uint8_t* expected = data + (p - at);
-      const size_t same = size_t(
-          std::mismatch(expected, expected + m, Held_.data()).first - expected);
+      const size_t same = SameBytes(expected, Held_.data(), m);
       Good_[k] = p + int64_t(same);
       if (same != m) return;
       p += int64_t(m);
@@ -169,6 +185,9 @@ PassProof ReplayPass(const PerArchive<TStream*>& update, int64_t indexSize,
   tails.Animeinfo.Whole = start[TArchive::Animeinfo];
   tails.Graphicinfo.Whole = start[TArchive::Graphicinfo];
   ClientWriters out(replayed, paths, in, buffers, tails);
+  // Past the client's graphic data nothing is compared: its bytes need not
+  // be read, which spares reading the rest of a pass cut early.
+  out.Graphic.SkipBytesFrom(client[TArchive::Graphic]->Size());
   MergeTotals totals;
   totals.Start = start;
   WalkUpdateSet(in, out, indexSize, paths, nullptr, stop, totals, firstRecord);
