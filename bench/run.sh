@@ -63,6 +63,14 @@ generate() {  # pattern, frames, folder
   if [ "$pattern" = far-large-client ]; then graphics=$((client * 3)); fi
   build/native/bin/make-sample --seed 7 --frames "$frames" \
     --client-graphics "$graphics" "$@" "$dir"
+  # Files just written sit in the page cache in small pieces, files read
+  # from the disk in large ones, and copies out of a mapping of the first
+  # kind cost more (under Wine, 108 against 53 ms on the far set). The
+  # timed runs start from files read back once, as after a restart.
+  if [ -n "$cold" ]; then
+    sync && echo 3 >/proc/sys/vm/drop_caches
+    find "$dir" -type f -exec cat {} + >/dev/null
+  fi
 }
 
 # Cold runs only where the page cache can be dropped.
