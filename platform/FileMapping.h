@@ -53,10 +53,11 @@ class TFileMapping {
 // ViewBytes each (ViewBytes 0: the whole file in one). Tests shrink it to
 // drive the windows of a 32-bit process in any build.
 //
-// ResidentBytes bounds the mapped pages a mapping keeps in memory (0: no
-// bound): a page touched stays in the process's resident set until its
-// view is unmapped, so once the pages its copies may have brought in
-// reach the bound, every view is let go and mapped again when next needed.
+// ResidentBytes bounds the mapped pages the process's mappings keep in
+// memory together (0: no bound): a page touched stays in the process's
+// resident set until its view is unmapped, so once the pages their copies
+// may have brought in pass the bound, the mapping that holds the most lets
+// every view go, mapped again when next needed.
 struct TMappingLimits {
   size_t ViewBytes;
   int Views;

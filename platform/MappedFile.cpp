@@ -1,24 +1,33 @@
 #include "platform/MappedFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 #include "platform/Exceptions.h"
 
 namespace {
 
-constexpr size_t kResidentBytes = size_t(32) << 20;
+constexpr size_t kResidentBytes = size_t(36) << 20;
 // What one copy may bring into memory beside its own bytes: the system
 // maps pages around the one touched (Linux 64 KiB by default; Windows
 // reads clusters of similar size).
 constexpr size_t kTouchBytes = size_t(64) << 10;
+
+// Every open mapping, for the bound they keep together: linked through
+// their Next_, guarded by the lock; and what their copies may have brought
+// into memory, all together.
+std::mutex gMappingsLock;
+TMappedFile* gMappings = nullptr;
+std::atomic<size_t> gTouchedAll{0};
 
 }  // namespace
 
 TMappingLimits& MappingLimits() {
   // A 64-bit process maps a whole file at once; a 32-bit one at most four
   // windows of 32 MiB, whatever the file's size. Either keeps at most
-  // about 32 MiB of a file's pages in memory, however many graphics of a
-  // large set it copies out.
+  // about 36 MiB of its mapped files' pages in memory, however many
+  // graphics of a large set it copies out.
   static TMappingLimits limits =
       sizeof(void*) >= 8 ? TMappingLimits{0, 1, kResidentBytes}
                          : TMappingLimits{size_t(32) << 20, 4, kResidentBytes};
@@ -35,6 +44,9 @@ TMappedFile::TMappedFile(intptr_t handle, const std::string& path, int64_t size)
           : std::max(granularity, limits.ViewBytes / granularity * granularity);
   ViewCount_ = std::min(std::max(limits.Views, 1), kMaxViews);
   ResidentBytes_ = limits.ResidentBytes;
+  const std::lock_guard<std::mutex> lock(gMappingsLock);
+  Next_ = gMappings;
+  gMappings = this;
 }
 
 std::unique_ptr<TMappedFile> TMappedFile::Open(intptr_t handle,
@@ -48,9 +60,27 @@ std::unique_ptr<TMappedFile> TMappedFile::Open(intptr_t handle,
 }
 
 TMappedFile::~TMappedFile() {
+  {
+    const std::lock_guard<std::mutex> lock(gMappingsLock);
+    for (TMappedFile** at = &gMappings; *at; at = &(*at)->Next_) {
+      if (*at != this) continue;
+      *at = Next_;
+      break;
+    }
+    gTouchedAll -= Touched_;
+  }
   for (View& view : Views_)
     if (view.Data) UnmapView(view.Data, view.Length);
   CloseSection();
+}
+
+void TMappedFile::LetGo() {
+  for (View& each : Views_) {
+    if (each.Data) UnmapView(each.Data, each.Length);
+    each = View();
+  }
+  gTouchedAll -= Touched_;
+  Touched_ = 0;
 }
 
 void TMappedFile::Fail(int64_t pos, size_t n) const {
@@ -86,6 +116,7 @@ TMappedFile::View* TMappedFile::ViewOf(int64_t pos) {
   const int64_t start = pos / int64_t(ViewBytes_) * int64_t(ViewBytes_);
   const size_t length = size_t(std::min<int64_t>(ViewBytes_, Size_ - start));
   Touched_ -= slot->Touched;
+  gTouchedAll -= slot->Touched;
   *slot = View();
   slot->Data = MapView(start, length);
   if (!slot->Data) return nullptr;
@@ -108,12 +139,14 @@ void TMappedFile::NoteTouch(View& view, size_t offset, size_t n) {
   view.Touched =
       std::min(view.Length, view.Touched + (last - first + 1) * kTouchBytes);
   Touched_ += view.Touched - before;
-  if (Touched_ <= ResidentBytes_) return;
-  for (View& each : Views_) {
-    if (each.Data) UnmapView(each.Data, each.Length);
-    each = View();
-  }
-  Touched_ = 0;
+  if ((gTouchedAll += view.Touched - before) <= ResidentBytes_) return;
+  // The mapping that holds the most lets go: the one copied out of at
+  // random, more often than not, where the others read close together.
+  const std::lock_guard<std::mutex> lock(gMappingsLock);
+  TMappedFile* most = this;
+  for (TMappedFile* m = gMappings; m; m = m->Next_)
+    if (m->Touched_ > most->Touched_) most = m;
+  most->LetGo();
 }
 
 void TMappedFile::CheckInside(int64_t pos, size_t n) {

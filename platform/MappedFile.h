@@ -38,8 +38,12 @@ class TMappedFile final : public TFileMapping {
   TMappedFile(intptr_t handle, const std::string& path, int64_t size);
   View* ViewOf(int64_t pos);
   // Counts what a copy of the n bytes at offset in view may have brought
-  // into memory; lets every view go once that passes the bound.
+  // into memory; once what every mapping's copies may have brought passes
+  // the bound, the mapping holding the most lets all its views go. Copies
+  // out of the process's views are made on one thread at a time (the pass's;
+  // ReadAside maps nothing).
   void NoteTouch(View& view, size_t offset, size_t n);
+  void LetGo();
   // Raises the read error of the n bytes at pos, with the system's code in
   // Error_ when it gave one.
   [[noreturn]] void Fail(int64_t pos, size_t n) const;
@@ -73,5 +77,6 @@ class TMappedFile final : public TFileMapping {
   uint64_t Clock_ = 0;
   size_t ResidentBytes_ = 0;
   size_t Touched_ = 0;
+  TMappedFile* Next_ = nullptr;
   long Error_ = 0;
 };

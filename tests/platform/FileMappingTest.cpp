@@ -119,6 +119,39 @@ TEST_F(FileMappingTest, CopiesMadeTogetherGiveTheFilesBytes) {
   }
 }
 
+// Mappings share one bound: copies out of one make another, holding more,
+// let its views go; both still give their files' bytes, whether the other
+// was let go in the middle of its copies or not.
+TEST_F(FileMappingTest, MappingsShareTheirBound) {
+  const std::vector<uint8_t> big = Pattern(900000);
+  const std::vector<uint8_t> small = RandomBytes(300000, 777);
+  WriteBytes(dir / "big.bin", big);
+  WriteBytes(dir / "small.bin", small);
+  for (const TMappingLimits& set :
+       {TMappingLimits{0, 1, 200000}, TMappingLimits{1, 3, 200000},
+        TMappingLimits{0, 1, 1}}) {
+    SCOPED_TRACE(NameOf(set));
+    const Limits limits(set);
+    TFileStream a(dir / "big.bin", fmOpenRead),
+        b(dir / "small.bin", fmOpenRead);
+    const std::unique_ptr<TFileMapping> ma = a.Map(), mb = b.Map();
+    ASSERT_TRUE(ma && mb);
+    std::vector<uint8_t> got(5000);
+    for (size_t k = 0; k < 400; ++k) {
+      // The big file copied out of at random, the small one in order.
+      const size_t pa = (k * 7919 * 31) % (big.size() - 5000);
+      const size_t pb = (k * 700) % (small.size() - 5000);
+      const size_t n = 1 + (k * 37) % 5000;
+      ma->CopyOut(int64_t(pa), got.data(), n);
+      ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, big.begin() + pa))
+          << "big at " << pa;
+      mb->CopyOut(int64_t(pb), got.data(), n);
+      ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, small.begin() + pb))
+          << "small at " << pb;
+    }
+  }
+}
+
 // A piece of a batch outside the file fails the batch with a read error
 // that names the piece, however large it is.
 TEST_F(FileMappingTest, APieceOutsideTheFileFailsItsBatch) {
