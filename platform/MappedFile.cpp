@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t kResidentBytes = size_t(36) << 20;
+constexpr size_t kResidentBytes = size_t(32) << 20;
 // What one copy may bring into memory beside its own bytes: the system
 // maps pages around the one touched (Linux 64 KiB by default; Windows
 // reads clusters of similar size).
@@ -26,7 +26,7 @@ std::atomic<size_t> gTouchedAll{0};
 TMappingLimits& MappingLimits() {
   // A 64-bit process maps a whole file at once; a 32-bit one at most four
   // windows of 32 MiB, whatever the file's size. Either keeps at most
-  // about 36 MiB of its mapped files' pages in memory, however many
+  // about 32 MiB of its mapped files' pages in memory, however many
   // graphics of a large set it copies out.
   static TMappingLimits limits =
       sizeof(void*) >= 8 ? TMappingLimits{0, 1, kResidentBytes}
