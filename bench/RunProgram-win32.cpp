@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdio>
+
 #include "bench/RunProgram.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Utf.h"
@@ -43,6 +45,9 @@ int RunProgram(const std::vector<std::string>& args) {
   DWORD code = DWORD(-1);
   if (!::GetExitCodeProcess(process.hProcess, &code)) code = DWORD(-1);
   ::CloseHandle(process.hProcess);
+  if (code > 255)
+    std::fprintf(stderr, "%s ended with status 0x%08lx\n", args[0].c_str(),
+                 code);
   return int(code);
 }
 
