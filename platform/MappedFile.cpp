@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 
 #include "platform/Exceptions.h"
+#include "platform/Lock.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr size_t kTouchBytes = size_t(64) << 10;
 // Every open mapping, for the bound they keep together: linked through
 // their Next_, guarded by the lock; and what their copies may have brought
 // into memory, all together.
-std::mutex gMappingsLock;
+TLock gMappingsLock;
 TMappedFile* gMappings = nullptr;
 std::atomic<size_t> gTouchedAll{0};
 
@@ -44,7 +44,7 @@ TMappedFile::TMappedFile(intptr_t handle, const std::string& path, int64_t size)
           : std::max(granularity, limits.ViewBytes / granularity * granularity);
   ViewCount_ = std::min(std::max(limits.Views, 1), kMaxViews);
   ResidentBytes_ = limits.ResidentBytes;
-  const std::lock_guard<std::mutex> lock(gMappingsLock);
+  const TLockHold hold(gMappingsLock);
   Next_ = gMappings;
   gMappings = this;
 }
@@ -61,7 +61,7 @@ std::unique_ptr<TMappedFile> TMappedFile::Open(intptr_t handle,
 
 TMappedFile::~TMappedFile() {
   {
-    const std::lock_guard<std::mutex> lock(gMappingsLock);
+    const TLockHold hold(gMappingsLock);
     for (TMappedFile** at = &gMappings; *at; at = &(*at)->Next_) {
       if (*at != this) continue;
       *at = Next_;
@@ -142,7 +142,7 @@ void TMappedFile::NoteTouch(View& view, size_t offset, size_t n) {
   if ((gTouchedAll += view.Touched - before) <= ResidentBytes_) return;
   // The mapping that holds the most lets go: the one copied out of at
   // random, more often than not, where the others read close together.
-  const std::lock_guard<std::mutex> lock(gMappingsLock);
+  const TLockHold hold(gMappingsLock);
   TMappedFile* most = this;
   for (TMappedFile* m = gMappings; m; m = m->Next_)
     if (m->Touched_ > most->Touched_) most = m;
