@@ -15,9 +15,13 @@ constexpr size_t kResidentBytes = size_t(32) << 20;
 constexpr size_t kTouchBytes = size_t(64) << 10;
 
 // Every open mapping, for the bound they keep together: linked through
-// their Next_, guarded by the lock; and what their copies may have brought
-// into memory, all together.
-TLock gMappingsLock;
+// their Next_, guarded by the lock (made on first use, so that a mapping
+// opened while other files' statics are made still finds it ready); and
+// what their copies may have brought into memory, all together.
+TLock& MappingsLock() {
+  static TLock lock;
+  return lock;
+}
 TMappedFile* gMappings = nullptr;
 std::atomic<size_t> gTouchedAll{0};
 
@@ -44,7 +48,7 @@ TMappedFile::TMappedFile(intptr_t handle, const std::string& path, int64_t size)
           : std::max(granularity, limits.ViewBytes / granularity * granularity);
   ViewCount_ = std::min(std::max(limits.Views, 1), kMaxViews);
   ResidentBytes_ = limits.ResidentBytes;
-  const TLockHold hold(gMappingsLock);
+  const TLockHold hold(MappingsLock());
   Next_ = gMappings;
   gMappings = this;
 }
@@ -61,7 +65,7 @@ std::unique_ptr<TMappedFile> TMappedFile::Open(intptr_t handle,
 
 TMappedFile::~TMappedFile() {
   {
-    const TLockHold hold(gMappingsLock);
+    const TLockHold hold(MappingsLock());
     for (TMappedFile** at = &gMappings; *at; at = &(*at)->Next_) {
       if (*at != this) continue;
       *at = Next_;
@@ -142,7 +146,7 @@ void TMappedFile::NoteTouch(View& view, size_t offset, size_t n) {
   if ((gTouchedAll += view.Touched - before) <= ResidentBytes_) return;
   // The mapping that holds the most lets go: the one copied out of at
   // random, more often than not, where the others read close together.
-  const TLockHold hold(gMappingsLock);
+  const TLockHold hold(MappingsLock());
   TMappedFile* most = this;
   for (TMappedFile* m = gMappings; m; m = m->Next_)
     if (m->Touched_ > most->Touched_) most = m;
