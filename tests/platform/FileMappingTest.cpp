@@ -45,6 +45,20 @@ std::string NameOf(const TMappingLimits& l) {
          std::to_string(l.ResidentBytes);
 }
 
+// Maps the file at path under each set of limits in turn and hands the
+// mapping to check.
+template <typename Check>
+void UnderEachLimitSet(const std::string& path, Check check) {
+  for (const TMappingLimits& set : kLimitSets) {
+    SCOPED_TRACE(NameOf(set));
+    const Limits limits(set);
+    TFileStream file(path, fmOpenRead);
+    const std::unique_ptr<TFileMapping> mapping = file.Map();
+    ASSERT_TRUE(mapping);
+    check(*mapping);
+  }
+}
+
 class FileMappingTest : public testing::Test {
  protected:
   TempDir dir;
@@ -58,12 +72,7 @@ TEST_F(FileMappingTest, CopiesFallAnywhereAcrossTheWindows) {
   const std::vector<uint8_t> bytes = Pattern(700001);
   const std::string path = dir / "data.bin";
   WriteBytes(path, bytes);
-  for (const TMappingLimits& set : kLimitSets) {
-    SCOPED_TRACE(NameOf(set));
-    const Limits limits(set);
-    TFileStream file(path, fmOpenRead);
-    const std::unique_ptr<TFileMapping> mapping = file.Map();
-    ASSERT_TRUE(mapping);
+  UnderEachLimitSet(path, [&](TFileMapping& mapping) {
     struct Range {
       size_t Pos, Length;
     };
@@ -74,11 +83,11 @@ TEST_F(FileMappingTest, CopiesFallAnywhereAcrossTheWindows) {
                             {0, 700001}};
     for (const Range& r : ranges) {
       std::vector<uint8_t> got(r.Length);
-      mapping->CopyOut(int64_t(r.Pos), got.data(), r.Length);
+      mapping.CopyOut(int64_t(r.Pos), got.data(), r.Length);
       EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + r.Pos))
           << r.Pos << "+" << r.Length;
     }
-  }
+  });
 }
 
 // Copies made together (as a pass fetches the graphics of a run) give the
@@ -88,12 +97,7 @@ TEST_F(FileMappingTest, CopiesMadeTogetherGiveTheFilesBytes) {
   const std::vector<uint8_t> bytes = Pattern(500000);
   const std::string path = dir / "data.bin";
   WriteBytes(path, bytes);
-  for (const TMappingLimits& set : kLimitSets) {
-    SCOPED_TRACE(NameOf(set));
-    const Limits limits(set);
-    TFileStream file(path, fmOpenRead);
-    const std::unique_ptr<TFileMapping> mapping = file.Map();
-    ASSERT_TRUE(mapping);
+  UnderEachLimitSet(path, [&](TFileMapping& mapping) {
     struct Range {
       size_t Pos, Length;
     };
@@ -108,7 +112,7 @@ TEST_F(FileMappingTest, CopiesMadeTogetherGiveTheFilesBytes) {
     for (size_t k = 0; k < ranges.size(); ++k)
       pieces.push_back(
           {int64_t(ranges[k].Pos), got[k].data(), ranges[k].Length});
-    mapping->CopyOutMany(pieces.data(), pieces.size());
+    mapping.CopyOutMany(pieces.data(), pieces.size());
     for (size_t k = 0; k < ranges.size(); ++k) {
       const Range& r = ranges[k];
       EXPECT_TRUE(std::equal(got[k].begin(), got[k].begin() + r.Length,
@@ -116,7 +120,7 @@ TEST_F(FileMappingTest, CopiesMadeTogetherGiveTheFilesBytes) {
           << r.Pos << "+" << r.Length;
       EXPECT_EQ(got[k][r.Length], 0xEE) << "past the piece at " << r.Pos;
     }
-  }
+  });
 }
 
 // Mappings share one bound: copies out of one make another, holding more,
