@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/MappedFile.h"
+#include "platform/ReadAt-posix.h"
 #include "platform/ReadRing.h"
 
 bool TMappedFile::CreateSection() { return true; }
@@ -47,20 +48,7 @@ size_t TMappedFile::ReadPieces(const TPiece* pieces, size_t count) {
 
 bool TMappedFile::ReadAt(int64_t pos, void* buffer, size_t n,
                          long* code) const {
-  uint8_t* to = static_cast<uint8_t*>(buffer);
-  *code = 0;
-  while (n > 0) {
-    const ssize_t got = ::pread(static_cast<int>(Handle_), to, n, off_t(pos));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got < 0) *code = errno;
-      return false;
-    }
-    to += got;
-    pos += got;
-    n -= size_t(got);
-  }
-  return true;
+  return ReadWholeAt(static_cast<int>(Handle_), buffer, n, pos, code);
 }
 
 size_t TMappedFile::Granularity() {

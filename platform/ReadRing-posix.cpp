@@ -9,33 +9,12 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/ReadAt-posix.h"
 #include "platform/ReadRing.h"
 
 #ifdef GU_HAVE_LIBURING
 #include <liburing.h>
 #endif
-
-namespace {
-
-// Reads n bytes at pos whole; false when the file ends first (*error 0) or
-// the read fails (*error the system's code).
-bool ReadWhole(int fd, uint8_t* to, size_t n, int64_t pos, long* error) {
-  *error = 0;
-  while (n > 0) {
-    const ssize_t got = ::pread(fd, to, n, off_t(pos));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got < 0) *error = errno;
-      return false;
-    }
-    to += got;
-    pos += got;
-    n -= size_t(got);
-  }
-  return true;
-}
-
-}  // namespace
 
 TReadRing::~TReadRing() { TearDown(); }
 
@@ -58,8 +37,8 @@ size_t TReadRing::Read(int fd, const TFileMapping::TPiece* pieces,
       // which also tells a file that ends early from a passing error.
       const size_t got = Results_[k] > 0 ? size_t(Results_[k]) : 0;
       if (got >= p.Count) continue;
-      if (!ReadWhole(fd, static_cast<uint8_t*>(p.Buffer) + got, p.Count - got,
-                     p.Position + int64_t(got), &Error_))
+      if (!ReadWholeAt(fd, static_cast<uint8_t*>(p.Buffer) + got, p.Count - got,
+                       p.Position + int64_t(got), &Error_))
         return done + k;
     }
     done += n;
