@@ -18,6 +18,8 @@ class TWorker {
 
   // Waits for the job to end; rethrows what it threw. Once only.
   void Join();
+  // False when no thread could be started: the job waits for Join.
+  bool Started() const { return Started_; }
 
   // The thread's body (for the backends): runs the job, keeping what it
   // threw.
