@@ -114,6 +114,11 @@ class CountingStream : public ForwardingStream {
     PhaseTimer timer(Fs_, Phase(&Fs_.Phases.Appending));
     ForwardingStream::Truncate(size);
   }
+  // Appends beside the pass count only their calls (see Calls); timed by
+  // phase, every call stays on the pass's thread.
+  bool CanWriteBehind() const override {
+    return !Fs_.TimePhases && Inner_->CanWriteBehind();
+  }
   std::unique_ptr<TFileMapping> Map() override {
     if (Fs_.NoMappings) return nullptr;
     ++Fs_.Calls;

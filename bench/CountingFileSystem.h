@@ -34,7 +34,8 @@ class CountingFileSystem : public ForwardingFileSystem {
   std::string FolderIdentity(const std::string& path) override;
   std::vector<std::string> ListFiles(const std::string& folder) override;
 
-  int64_t Calls = 0;
+  // Also taken from the thread that appends beside the pass.
+  std::atomic<int64_t> Calls{0};
   int64_t Flushes = 0;  // also counted in Calls
   int64_t Reads = 0;    // also counted in Calls
   // Copies out of file mappings (no system call; mapping a file is one).

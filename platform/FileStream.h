@@ -33,6 +33,17 @@ class TFileStream : public TStream {
   void StartWriteBack(int64_t offset, int64_t length) override;
   void Truncate(int64_t size) override;
   std::unique_ptr<TFileMapping> Map() override;
+  bool CanWriteBehind() const override { return kCanWriteBehind; }
+  // A constant, so that a build whose files never take writes from a
+  // second thread keeps no buffer for them. A Windows handle could, but
+  // under Wine that bought nothing beyond the spread of a durable merge's
+  // runs (its flushes, which wait for the device, are most of it) for 1.7
+  // MiB more private memory: the second buffer and the thread.
+#ifdef _WIN32
+  static constexpr bool kCanWriteBehind = false;
+#else
+  static constexpr bool kCanWriteBehind = true;
+#endif
 
   std::string Path() const override { return FileName_; }
   std::string Identity() override;

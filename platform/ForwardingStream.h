@@ -33,6 +33,8 @@ class ForwardingStream : public TStream {
   }
   void Truncate(int64_t size) override { Inner_->Truncate(size); }
   std::unique_ptr<TFileMapping> Map() override { return Inner_->Map(); }
+  // CanWriteBehind is not passed on: a layer is not known to take calls
+  // from two threads until it says so.
   std::string Path() const override { return Inner_->Path(); }
   std::string Identity() override { return Inner_->Identity(); }
 

@@ -60,6 +60,13 @@ class TStream {
   // code when it refused the write.
   void WriteBuffer(const void* buffer, size_t count);
 
+  // True when a thread of the caller's may write, flush-start and size this
+  // stream while the opener's thread works on the other streams of its file
+  // system (never on this one at the same time): the operating system's
+  // files. A layer that watches calls says no unless it can take them from
+  // two threads.
+  virtual bool CanWriteBehind() const { return false; }
+
   // A read-only mapping of the file as it is now, or null where the stream
   // has none (the caller then reads). Must not outlive the stream.
   virtual std::unique_ptr<TFileMapping> Map() { return nullptr; }

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 GraphicWriter::GraphicWriter(TStream& file, std::string path, TStream& source,
                              TFileMapping* mapping, uint8_t* buffer,
-                             size_t capacity)
-    : ArchiveWriter(file, std::move(path), buffer, capacity, nullptr),
+                             size_t capacity, uint8_t* spare,
+                             TJobThread* behind)
+    : ArchiveWriter(file, std::move(path), buffer, capacity, nullptr, -1,
+                    behind),
       Source_(source),
-      Mapping_(mapping) {}
+      Mapping_(mapping),
+      Spare_(spare && CanWriteBehind() ? spare : nullptr) {}
 
 void GraphicWriter::Copy(int64_t address, int64_t length) {
   if (length <= 0) return;
@@ -143,6 +147,11 @@ void GraphicWriter::Drain() {
   Place();
   SpanCount_ = 0;
   if (Filled_ == 0) return;
-  WriteOut(Buffer_, Filled_);
+  if (Spare_) {
+    WriteOutBehind(Buffer_, Filled_);
+    std::swap(Buffer_, Spare_);
+  } else {
+    WriteOut(Buffer_, Filled_);
+  }
   Filled_ = 0;
 }

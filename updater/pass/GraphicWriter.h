@@ -9,6 +9,10 @@
 // pieces of a run in one batch) or, without one, read on its own. The buffer is
 // written out when it is full. A graphic larger than the buffer is copied in
 // pieces.
+//
+// Given a spare buffer of the same size and a thread, a full buffer is
+// written on the thread while the next one fills (where the archive can be
+// written so).
 #pragma once
 
 #include <cstdint>
@@ -18,9 +22,12 @@
 
 class GraphicWriter : public ArchiveWriter {
  public:
-  // source: the update graphic data file; mapping: its mapping, or null.
+  // source: the update graphic data file; mapping: its mapping, or null;
+  // spare: a second buffer of capacity bytes, or null; behind: the thread
+  // the pass's writers share, or null.
   GraphicWriter(TStream& file, std::string path, TStream& source,
-                TFileMapping* mapping, uint8_t* buffer, size_t capacity);
+                TFileMapping* mapping, uint8_t* buffer, size_t capacity,
+                uint8_t* spare = nullptr, TJobThread* behind = nullptr);
 
   // Appends the length bytes at address of the source (already checked to
   // lie inside it).
@@ -76,4 +83,6 @@ class GraphicWriter : public ArchiveWriter {
   Span Spans_[kSpans];
   size_t SpanCount_ = 0;
   int64_t SkipFrom_ = INT64_MAX;
+  // The buffer not being filled, which the thread may be writing out.
+  uint8_t* Spare_;
 };

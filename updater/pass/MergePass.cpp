@@ -31,15 +31,23 @@ ClientWriters::ClientWriters(const ClientArchives& files,
                              const ClientTails& tails)
     : Graphic(*files[TArchive::Graphic], paths.Client[TArchive::Graphic],
               in.Graphic, in.GraphicMapping.get(), buffers.Graphic.Data,
-              buffers.Graphic.Size),
+              buffers.Graphic.Size, buffers.GraphicSpare.Data, &Behind_),
       Graphicinfo(*files[TArchive::Graphicinfo],
                   paths.Client[TArchive::Graphicinfo], buffers.Graphicinfo.Data,
-                  buffers.Graphicinfo.Size, &Graphic, tails.Graphicinfo.Whole),
+                  buffers.Graphicinfo.Size, &Graphic, tails.Graphicinfo.Whole,
+                  &Behind_),
       Anime(*files[TArchive::Anime], paths.Client[TArchive::Anime],
-            buffers.Anime.Data, buffers.Anime.Size, &Graphicinfo),
+            buffers.Anime.Data, buffers.Anime.Size, &Graphicinfo, -1, &Behind_),
       Animeinfo(*files[TArchive::Animeinfo], paths.Client[TArchive::Animeinfo],
                 buffers.Animeinfo.Data, buffers.Animeinfo.Size, &Anime,
-                tails.Animeinfo.Whole) {}
+                tails.Animeinfo.Whole, &Behind_) {}
+
+ClientWriters::~ClientWriters() {
+  try {
+    Behind_.Wait();
+  } catch (...) {
+  }
+}
 
 namespace {
 

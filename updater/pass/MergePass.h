@@ -46,6 +46,10 @@ class ClientWriters {
   ClientWriters(const ClientArchives& files, const UpdatePaths& paths,
                 UpdateSetInput& in, const PassBuffers& buffers,
                 const ClientTails& tails);
+  // Waits for a write still under way beside the pass.
+  ~ClientWriters();
+  ClientWriters(const ClientWriters&) = delete;
+  ClientWriters& operator=(const ClientWriters&) = delete;
 
   // Bottom up, each level durable before the level that points at it. Once
   // the animation index is on disk the merge stands, so a stop request is
@@ -59,6 +63,12 @@ class ClientWriters {
   ArchiveWriter& operator[](TArchive archive);
   const ArchiveWriter& operator[](TArchive archive) const;
 
+ private:
+  // Where the graphic data's writes go on while the pass reads on; first,
+  // so that it outlives the writers.
+  TJobThread Behind_;
+
+ public:
   // Bottom up: each points into the one before it.
   GraphicWriter Graphic;
   ArchiveWriter Graphicinfo, Anime, Animeinfo;

@@ -2,16 +2,22 @@
 
 #include <algorithm>
 
+#include "platform/FileStream.h"
+
 namespace {
 
 constexpr MergeBufferSizes kMost{};
 constexpr size_t kLeast = 64;
 
-// The six buffers besides the transfer buffer, back to back. Zero-filled
-// by the loader, which costs no memory until written.
+// The graphic bytes' second buffer, where the system's files can take it.
+constexpr size_t kSpare =
+    TFileStream::kCanWriteBehind ? kMost.GraphicBuffer : 0;
+
+// The buffers besides the transfer buffer, back to back. Zero-filled by the
+// loader, which costs no memory until written.
 uint8_t gStorage[kMost.AinfoWindow + kMost.AWindow + kMost.GinfoWindow +
                  kMost.AnimeinfoBuffer + kMost.AnimeBuffer +
-                 kMost.GraphicinfoBuffer];
+                 kMost.GraphicinfoBuffer + kSpare];
 
 }  // namespace
 
@@ -31,4 +37,5 @@ PassBuffers::PassBuffers(const MergeBufferSizes& sizes, uint8_t* transfer,
   Graphicinfo = take(sizes.GraphicinfoBuffer, kMost.GraphicinfoBuffer);
   Graphic = {transfer, std::min(std::max(sizes.GraphicBuffer, kLeast),
                                 std::min(kMost.GraphicBuffer, transferSize))};
+  if (kSpare > 0) GraphicSpare = {next, Graphic.Size};
 }

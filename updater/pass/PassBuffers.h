@@ -40,4 +40,8 @@ struct PassBuffers {
 
   Span AinfoWindow, AWindow, GinfoWindow;
   Span Animeinfo, Anime, Graphicinfo, Graphic;
+  // The graphic bytes' second buffer, of the same size, for appends that
+  // go on while the next bytes are read (touched only then); none (null)
+  // where the system's files take no writes from a second thread.
+  Span GraphicSpare{nullptr, 0};
 };
