@@ -17,6 +17,7 @@
 #include "bench/PeakMemory.h"
 #include "bench/RunProgram.h"
 #include "platform/Exceptions.h"
+#include "platform/FileMapping.h"
 #include "updater/Updater.h"
 #include "updater/messages/Explain.h"
 #include "updater/messages/UpdateErrors.h"
@@ -25,7 +26,8 @@ namespace {
 
 const char kUsage[] =
     "usage: merge-bench [--runs N] [--merge-only [--no-flushes]]\n"
-    "                   [--no-mappings] [--cold] [--recovery] DIR\n"
+    "                   [--no-mappings] [--windows] [--cold] [--recovery]\n"
+    "                   DIR\n"
     "DIR holds an update set and a client (make-sample writes one).\n"
     "Runs the merge and the plain-copy floor N times each (default 3),\n"
     "alternating, restoring the client after each; also the floor with a\n"
@@ -36,6 +38,8 @@ const char kUsage[] =
     "with --no-flushes its merges skip their flushes (for profiling the\n"
     "pass's own work).\n"
     "--no-mappings gives the merge no file mappings: it reads everything.\n"
+    "--windows maps each file in at most four windows of 32 MiB, as a\n"
+    "32-bit process (the release) does, in any build.\n"
     "--cold drops the system's page cache before every timed run (where\n"
     "the system lets it: /proc/sys/vm/drop_caches, as root).\n"
     "--recovery also times a merge that first recovers from a pass cut\n"
@@ -50,6 +54,7 @@ const char kUsage[] =
 using Clock = std::chrono::steady_clock;
 
 bool gNoMappings = false;
+bool gWindows = false;
 bool gNoFlushes = false;
 bool gCold = false;
 // The merges' history folder, emptied after each run.
@@ -133,6 +138,7 @@ double TimeMergeProgram(const std::string& dir, bool skipFlushes) {
                                    "--history", gHistory};
   if (skipFlushes) args.push_back("--no-flushes");
   if (gNoMappings) args.push_back("--no-mappings");
+  if (gWindows) args.push_back("--windows");
   args.push_back(dir);
   return TimeProgram(args);
 }
@@ -252,6 +258,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--no-mappings") {
       gNoMappings = true;
+    } else if (arg == "--windows") {
+      gWindows = true;
     } else if (arg == "--no-flushes") {
       gNoFlushes = true;
     } else if (arg == "--cold") {
@@ -276,6 +284,10 @@ int main(int argc, char** argv) {
   if (dir.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (gWindows) {
+    MappingLimits().ViewBytes = size_t(32) << 20;
+    MappingLimits().Views = 4;
   }
 
   // A timed merge's own process: the merge alone, the history where the

@@ -13,6 +13,18 @@ constexpr size_t kResidentBytes = size_t(32) << 20;
 // maps pages around the one touched (Linux 64 KiB by default; Windows
 // reads clusters of similar size).
 constexpr size_t kTouchBytes = size_t(64) << 10;
+// A window not mapped is read from, not mapped, until it has been asked for
+// this many times lately: mapping it and unmapping another costs as much as
+// several reads (under Wine, 70 us against a few), and copies from all over
+// a large file (graphics used again from far back) would otherwise remap a
+// view for nearly every one.
+constexpr uint8_t kAskedToMap = 8;
+// The counts of windows a file has are halved every this many misses per
+// window: a window asked for at random among many stays below the mark, one
+// asked for again and again reaches it within a few misses.
+constexpr size_t kMissesPerWindowToAge = 1;
+// Files in more windows than this keep no counts: every miss maps.
+constexpr int64_t kMostCountedWindows = 1 << 16;
 
 // Every open mapping, for the bound they keep together: linked through
 // their Next_, guarded by the lock (made on first use, so that a mapping
@@ -48,6 +60,10 @@ TMappedFile::TMappedFile(intptr_t handle, const std::string& path, int64_t size)
           : std::max(granularity, limits.ViewBytes / granularity * granularity);
   ViewCount_ = std::min(std::max(limits.Views, 1), kMaxViews);
   ResidentBytes_ = limits.ResidentBytes;
+  const int64_t windows =
+      (size + int64_t(ViewBytes_) - 1) / int64_t(ViewBytes_);
+  if (windows > ViewCount_ && windows <= kMostCountedWindows)
+    Asked_.assign(size_t(windows), 0);
   const TLockHold hold(MappingsLock());
   Next_ = gMappings;
   gMappings = this;
@@ -130,6 +146,24 @@ TMappedFile::View* TMappedFile::ViewOf(int64_t pos) {
   return slot;
 }
 
+bool TMappedFile::WorthAView(int64_t pos) {
+  if (Asked_.empty()) return true;
+  for (int k = 0; k < ViewCount_; ++k) {
+    const View& view = Views_[k];
+    if (!view.Data) return true;
+    if (pos >= view.Start && pos < view.Start + int64_t(view.Length))
+      return true;
+  }
+  uint8_t& asked = Asked_[size_t(pos / int64_t(ViewBytes_))];
+  if (++asked >= kAskedToMap) {
+    asked = 0;
+    return true;
+  }
+  if (++Misses_ % (kMissesPerWindowToAge * Asked_.size()) == 0)
+    for (uint8_t& each : Asked_) each = uint8_t(each / 2);
+  return false;
+}
+
 void TMappedFile::NoteTouch(View& view, size_t offset, size_t n) {
   if (ResidentBytes_ == 0) return;
   // Counted by the blocks of the view a copy falls in; copies one after
@@ -164,6 +198,14 @@ void TMappedFile::CopyOut(int64_t pos, void* buffer, size_t n) {
   int64_t at = pos;
   size_t left = n;
   while (left > 0) {
+    if (!WorthAView(at)) {
+      long code = 0;
+      if (!ReadAt(at, out, left, &code)) {
+        Error_ = code;
+        Fail(pos, n);
+      }
+      return;
+    }
     View* view = ViewOf(at);
     if (!view) Fail(pos, n);
     const size_t offset = size_t(at - view->Start);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/FileMapping.h"
 
@@ -37,6 +38,10 @@ class TMappedFile final : public TFileMapping {
 
   TMappedFile(intptr_t handle, const std::string& path, int64_t size);
   View* ViewOf(int64_t pos);
+  // True when a copy at pos should map the window that holds it: it is
+  // mapped already, a view is free, or the window has been asked for often
+  // enough lately to be worth one. Otherwise the copy reads its bytes.
+  bool WorthAView(int64_t pos);
   // Counts what a copy of the n bytes at offset in view may have brought
   // into memory; once what every mapping's copies may have brought passes
   // the bound, the mapping holding the most lets all its views go. Copies
@@ -74,6 +79,10 @@ class TMappedFile final : public TFileMapping {
   size_t ViewBytes_;
   int ViewCount_;
   View Views_[kMaxViews];
+  // A file in more windows than views: how often lately each window was
+  // asked for while not mapped (halved every few misses); empty otherwise.
+  std::vector<uint8_t> Asked_;
+  size_t Misses_ = 0;
   uint64_t Clock_ = 0;
   size_t ResidentBytes_ = 0;
   size_t Touched_ = 0;

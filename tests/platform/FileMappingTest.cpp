@@ -126,6 +126,34 @@ TEST_F(FileMappingTest, CopiesMadeTogetherGiveTheFilesBytes) {
 // Mappings share one bound: copies out of one make another, holding more,
 // let its views go; both still give their files' bytes, whether the other
 // was let go in the middle of its copies or not.
+// With every view taken, a copy from a window not mapped reads its bytes
+// until the window has been asked for often enough, then maps it in place
+// of another: either way the file's bytes, whether the windows are asked
+// for in turns, one after another, or scattered.
+TEST_F(FileMappingTest, WindowsAskedForOftenAreMappedTheOthersRead) {
+  const std::vector<uint8_t> bytes = Pattern(400000);
+  const std::string path = dir / "data.bin";
+  WriteBytes(path, bytes);
+  const Limits limits({1, 2, 0});  // windows of an allocation unit, two
+  TFileStream file(path, fmOpenRead);
+  const std::unique_ptr<TFileMapping> mapping = file.Map();
+  ASSERT_TRUE(mapping);
+  const size_t window = size_t(std::min<int64_t>(65536, 400000 / 4));
+  std::vector<size_t> positions;
+  for (size_t turn = 0; turn < 3; ++turn)  // three windows in turns of 20
+    for (size_t w = 0; w < 3; ++w)
+      for (size_t k = 0; k < 20; ++k) positions.push_back(w * window + k * 7);
+  for (size_t k = 0; k < 300; ++k)  // then anywhere
+    positions.push_back((k * 104729) % (bytes.size() - 300));
+  for (size_t pos : positions) {
+    std::vector<uint8_t> got(300);
+    const size_t n = std::min(got.size(), bytes.size() - pos);
+    mapping->CopyOut(int64_t(pos), got.data(), n);
+    ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, bytes.begin() + pos))
+        << pos;
+  }
+}
+
 TEST_F(FileMappingTest, MappingsShareTheirBound) {
   const std::vector<uint8_t> big = Pattern(900000);
   const std::vector<uint8_t> small = RandomBytes(300000, 777);
@@ -241,6 +269,28 @@ TEST_F(FileMappingTest, AFileCutShortUnderTheMappingIsAReadError) {
   } catch (const EReadError& e) {
     EXPECT_EQ(e.Detail.Path, path);
     EXPECT_EQ(e.Detail.Offset, 2000);
+  }
+}
+
+// Bytes read from a window not mapped, and gone: a read error as well.
+TEST_F(FileMappingTest, AFileCutShortUnderAWindowReadIsAReadError) {
+  const std::string path = dir / "data.bin";
+  const std::vector<uint8_t> bytes = Pattern(256 * 1024);
+  WriteBytes(path, bytes);
+  const Limits limits({1, 1, 0});
+  TFileStream file(path, fmOpenRead);
+  const std::unique_ptr<TFileMapping> mapping = file.Map();
+  ASSERT_TRUE(mapping);
+  std::vector<uint8_t> got(5000);
+  mapping->CopyOut(0, got.data(), 100);  // the one view, at the start
+  ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+  try {
+    mapping->CopyOut(200000, got.data(), 5000);
+    ADD_FAILURE() << "read bytes that are gone";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Detail.Path, path);
+    EXPECT_EQ(e.Detail.Offset, 200000);
+    EXPECT_EQ(e.Detail.Length, 5000);
   }
 }
 #else
