@@ -12,7 +12,7 @@ pthread_mutex_t* MutexIn(unsigned char* space) {
 
 TLock::TLock() {
   static_assert(sizeof(pthread_mutex_t) <= sizeof Space_ &&
-                alignof(pthread_mutex_t) <= alignof(std::max_align_t));
+                alignof(pthread_mutex_t) <= kInPlaceAlign);
   new (Space_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
 }
 

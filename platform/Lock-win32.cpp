@@ -13,7 +13,7 @@ CRITICAL_SECTION* SectionIn(unsigned char* space) {
 
 TLock::TLock() {
   static_assert(sizeof(CRITICAL_SECTION) <= sizeof Space_ &&
-                alignof(CRITICAL_SECTION) <= alignof(std::max_align_t));
+                alignof(CRITICAL_SECTION) <= kInPlaceAlign);
   ::InitializeCriticalSection(new (Space_) CRITICAL_SECTION);
 }
 

@@ -3,7 +3,7 @@
 // Lock-win32.cpp).
 #pragma once
 
-#include <cstddef>
+#include "platform/InPlace.h"
 
 class TLock {
  public:
@@ -17,7 +17,7 @@ class TLock {
 
  private:
   // The system's lock, held in place (the backend checks that it fits).
-  alignas(std::max_align_t) unsigned char Space_[64];
+  alignas(kInPlaceAlign) unsigned char Space_[64];
 };
 
 // Holds a lock for its scope.

@@ -58,7 +58,7 @@ io_uring* RingIn(unsigned char* space) {
 
 bool TReadRing::SetUp() {
   static_assert(sizeof(io_uring) <= sizeof Ring_ &&
-                alignof(io_uring) <= alignof(std::max_align_t));
+                alignof(io_uring) <= kInPlaceAlign);
   io_uring* ring = new (Ring_) io_uring{};
   if (io_uring_queue_init(kEntries, ring, 0) < 0) return false;
   RingOpen_ = true;

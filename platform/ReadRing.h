@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/FileMapping.h"
+#include "platform/InPlace.h"
 
 class TReadRing {
  public:
@@ -48,7 +49,7 @@ class TReadRing {
   // liburing's ring (its struct io_uring), held in place so that setting
   // it up allocates nothing, and its header kept out of this one (the
   // backend checks that it fits). Unused where the build has no liburing.
-  [[maybe_unused]] alignas(std::max_align_t) unsigned char Ring_[256];
+  [[maybe_unused]] alignas(kInPlaceAlign) unsigned char Ring_[256];
   [[maybe_unused]] bool RingOpen_ = false;
   int64_t Results_[kEntries];
 };

@@ -21,7 +21,7 @@ Parts* PartsIn(unsigned char* space) {
 
 TSignal::TSignal() {
   static_assert(sizeof(Parts) <= sizeof Space_ &&
-                alignof(Parts) <= alignof(std::max_align_t));
+                alignof(Parts) <= kInPlaceAlign);
   new (Space_) Parts();
   Ready_ = true;
 }

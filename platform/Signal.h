@@ -4,7 +4,7 @@
 // Signal-win32.cpp).
 #pragma once
 
-#include <cstddef>
+#include "platform/InPlace.h"
 
 class TSignal {
  public:
@@ -22,6 +22,6 @@ class TSignal {
 
  private:
   // The system's objects, held in place (the backend checks that they fit).
-  alignas(std::max_align_t) unsigned char Space_[160];
+  alignas(kInPlaceAlign) unsigned char Space_[160];
   bool Ready_ = false;
 };
