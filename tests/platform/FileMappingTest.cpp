@@ -233,6 +233,20 @@ TEST_F(FileMappingTest, AnEmptyFileHasNoMapping) {
 }
 
 #ifndef _WIN32
+// Copying the n bytes at pos is a read error naming the file and the bytes.
+void ExpectCopyFails(TFileMapping& mapping, const std::string& path,
+                     int64_t pos, size_t n) {
+  std::vector<uint8_t> got(n);
+  try {
+    mapping.CopyOut(pos, got.data(), n);
+    ADD_FAILURE() << "read bytes that are gone: " << pos << "+" << n;
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Detail.Path, path);
+    EXPECT_EQ(e.Detail.Offset, pos);
+    EXPECT_EQ(e.Detail.Length, int64_t(n));
+  }
+}
+
 // Another program cuts the file short while it is mapped: reading the bytes
 // that are gone raises SIGBUS, which must become a read error.
 TEST_F(FileMappingTest, AFileCutShortUnderTheMappingIsAReadError) {
@@ -248,14 +262,7 @@ TEST_F(FileMappingTest, AFileCutShortUnderTheMappingIsAReadError) {
   std::vector<uint8_t> got(bytes.size());
   mapping->CopyOut(0, got.data(), got.size());  // every page mapped once
   ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
-  try {
-    mapping->CopyOut(100000, got.data(), 5000);
-    ADD_FAILURE() << "read bytes that are gone";
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Detail.Path, path);
-    EXPECT_EQ(e.Detail.Offset, 100000);
-    EXPECT_EQ(e.Detail.Length, 5000);
-  }
+  ExpectCopyFails(*mapping, path, 100000, 5000);
   // The bytes still there read on, and a second fault is caught too.
   mapping->CopyOut(0, got.data(), 4096);
   EXPECT_TRUE(std::equal(got.begin(), got.begin() + 4096, bytes.begin()));
@@ -281,17 +288,10 @@ TEST_F(FileMappingTest, AFileCutShortUnderAWindowReadIsAReadError) {
   TFileStream file(path, fmOpenRead);
   const std::unique_ptr<TFileMapping> mapping = file.Map();
   ASSERT_TRUE(mapping);
-  std::vector<uint8_t> got(5000);
-  mapping->CopyOut(0, got.data(), 100);  // the one view, at the start
+  std::vector<uint8_t> got(100);
+  mapping->CopyOut(0, got.data(), got.size());  // the one view, at the start
   ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
-  try {
-    mapping->CopyOut(200000, got.data(), 5000);
-    ADD_FAILURE() << "read bytes that are gone";
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Detail.Path, path);
-    EXPECT_EQ(e.Detail.Offset, 200000);
-    EXPECT_EQ(e.Detail.Length, 5000);
-  }
+  ExpectCopyFails(*mapping, path, 200000, 5000);
 }
 #else
 // A page of a mapped view the system cannot read: the guarded copy reports
